@@ -1,0 +1,16 @@
+// Export macro of the library. The library is built with hidden default visibility: only
+// what carries this macro (the exported classes and the two free functions) is visible.
+#ifndef KOLV_XMPLANT_UTILS_EXPORT_H
+#define KOLV_XMPLANT_UTILS_EXPORT_H
+
+#if defined(_WIN32)
+#if defined(KOLVXMPLANTUTILS_BUILDING)
+#define KOLVXMPLANTUTILS_EXPORT __declspec(dllexport)
+#else
+#define KOLVXMPLANTUTILS_EXPORT __declspec(dllimport)
+#endif
+#else
+#define KOLVXMPLANTUTILS_EXPORT __attribute__((visibility("default")))
+#endif
+
+#endif

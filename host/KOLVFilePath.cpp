@@ -1,0 +1,5 @@
+#include "KOLVFilePath.h"
+
+KOLVFilePath::~KOLVFilePath() = default;
+
+KOLVString KOLVFilePath::GetPath() const { return path_; }

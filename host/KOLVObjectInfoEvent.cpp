@@ -1,0 +1,3 @@
+#include "KOLVObjectInfoEvent.h"
+
+KOLVObjectInfoEvent::~KOLVObjectInfoEvent() = default;

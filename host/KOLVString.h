@@ -1,0 +1,83 @@
+// The host's string: an immutable-by-default Unicode text held as valid UTF-8. Every
+// constructor yields the same representation for the same characters, so equality, order and
+// hash agree whichever way a string was made. A value type: copies are independent; one
+// object may be read from several threads, but not written while being read.
+#ifndef KOLV_STRING_H
+#define KOLV_STRING_H
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "KOLVHostExport.h"
+#include "KOLVResult.h"
+
+class KOLVHOST_EXPORT KOLVString {
+ public:
+  // The empty string; never allocates.
+  KOLVString() = default;
+
+  // Text in the named encoding. Only "UTF-8" is known (any letter case, with or without the
+  // dash); any other name throws std::invalid_argument. Each malformed UTF-8 sequence
+  // (overlong forms, surrogates, code points above U+10FFFF, stray or missing continuation
+  // bytes) becomes one U+FFFD; nothing is read past the terminating zero. A null `text` is
+  // the empty string.
+  KOLVString(const char* text, const char* encoding);
+
+  // Wide text: UTF-32 where wchar_t has 32 bits, UTF-16 where it has 16 (Windows).
+  // Unpaired surrogates and values above U+10FFFF become U+FFFD. A null `text` is empty.
+  KOLVString(const wchar_t* text);  // NOLINT(google-explicit-constructor): host interface
+
+  // The decimal text of `number`, e.g. "0" or "-17".
+  explicit KOLVString(int number);
+
+  KOLVString(const KOLVString& other) = default;
+  KOLVString(KOLVString&& other) noexcept = default;
+  KOLVString& operator=(const KOLVString& other) = default;
+  KOLVString& operator=(KOLVString&& other) noexcept = default;
+  virtual ~KOLVString();
+
+  // True exactly when both hold the same characters.
+  bool operator==(const KOLVString& other) const {
+    return utf8_.size() == other.utf8_.size() && utf8_.compare(other.utf8_) == 0;
+  }
+  bool operator!=(const KOLVString& other) const { return !(*this == other); }
+
+  // Strict weak (in fact total) order: by Unicode code point, character by character.
+  bool operator<(const KOLVString& other) const { return utf8_.compare(other.utf8_) < 0; }
+
+  // 32-bit FNV-1a over the UTF-8 bytes; equal strings give equal codes.
+  unsigned int hashCode() const;
+
+  // The number of Unicode characters (code points): 0 exactly for the empty string.
+  int length() const { return static_cast<int>(codePoints_); }
+
+  // Writes the text as zero-terminated UTF-8 into `buffer`, never more than `size` bytes.
+  // When the text and its terminator do not fit, writes an empty string (when `size` > 0)
+  // and returns a failure; a character is never cut in half. A null buffer or a size below 1
+  // writes nothing and fails.
+  KOLVResult convertToUTF8(char* buffer, int size) const;
+
+  // Host-side conveniences beyond the interface the library uses.
+  const std::string& ToUTF8() const { return utf8_; }
+  std::wstring ToWide() const;
+  bool IsEmpty() const { return utf8_.empty(); }
+
+ private:
+  std::string utf8_;           // always valid UTF-8
+  std::size_t codePoints_ = 0;  // number of code points in utf8_
+};
+
+// Hash of every unordered map keyed by KOLVString: the standard hash of the 32-bit code.
+struct KOLVHOST_EXPORT KOLVStringHasher {
+  std::size_t operator()(const KOLVString& text) const {
+    return std::hash<unsigned int>()(text.hashCode());
+  }
+};
+
+// Key equality of every unordered map keyed by KOLVString.
+struct KOLVHOST_EXPORT KOLVStringEquals {
+  bool operator()(const KOLVString& a, const KOLVString& b) const { return a == b; }
+};
+
+#endif

@@ -1,0 +1,26 @@
+// The kind of translation being run, as the host reports it.
+// Built and posted by the host; the payload is copied in on construction and never changes.
+#ifndef KOLVTRANSLATION_TYPE_INFO_EVENT_H
+#define KOLVTRANSLATION_TYPE_INFO_EVENT_H
+
+#include "KOLVString.h"
+#include "KOLCEvent.h"
+#include "KOLVHostExport.h"
+
+class KOLVHOST_EXPORT KOLVTranslationTypeInfoEvent : public KOLCEvent {
+ public:
+  // Named "KOLVTranslationTypeInfoEvent".
+  explicit KOLVTranslationTypeInfoEvent(const KOLVString& type);
+  ~KOLVTranslationTypeInfoEvent() override;
+  KOLCEvent* Clone() const override;
+
+  KOLVString GetTranslationType();
+
+ protected:
+  KOLVTranslationTypeInfoEvent(const KOLVTranslationTypeInfoEvent& other) = default;
+
+ private:
+  KOLVString type_;
+};
+
+#endif
