@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "KOLVHostExport.h"
 #include "KOLVResult.h"
@@ -18,10 +19,11 @@ class KOLVHOST_EXPORT KOLVString {
   KOLVString() = default;
 
   // Text in the named encoding. Only "UTF-8" is known (any letter case, with or without the
-  // dash); any other name throws std::invalid_argument. Each malformed UTF-8 sequence
-  // (overlong forms, surrogates, code points above U+10FFFF, stray or missing continuation
-  // bytes) becomes one U+FFFD; nothing is read past the terminating zero. A null `text` is
-  // the empty string.
+  // dash); any other name throws std::invalid_argument. Malformed UTF-8 becomes U+FFFD, one
+  // per maximal subpart as Unicode recommends: a truncated sequence or a stray byte gives
+  // one, an overlong form, a surrogate or a code point above U+10FFFF one per byte, since no
+  // prefix of those could have been valid. Nothing is read past the terminating zero. A null
+  // `text` is the empty string.
   KOLVString(const char* text, const char* encoding);
 
   // Wide text: UTF-32 where wchar_t has 32 bits, UTF-16 where it has 16 (Windows).
@@ -32,9 +34,20 @@ class KOLVHOST_EXPORT KOLVString {
   explicit KOLVString(int number);
 
   KOLVString(const KOLVString& other) = default;
-  KOLVString(KOLVString&& other) noexcept = default;
+  // A moved-from string is the empty string (the cached length must follow the text).
+  KOLVString(KOLVString&& other) noexcept
+      : utf8_(std::move(other.utf8_)), codePoints_(std::exchange(other.codePoints_, 0)) {
+    other.utf8_.clear();
+  }
   KOLVString& operator=(const KOLVString& other) = default;
-  KOLVString& operator=(KOLVString&& other) noexcept = default;
+  KOLVString& operator=(KOLVString&& other) noexcept {
+    if (this != &other) {
+      utf8_ = std::move(other.utf8_);
+      codePoints_ = std::exchange(other.codePoints_, 0);
+      other.utf8_.clear();
+    }
+    return *this;
+  }
   virtual ~KOLVString();
 
   // True exactly when both hold the same characters.
@@ -64,7 +77,7 @@ class KOLVHOST_EXPORT KOLVString {
   bool IsEmpty() const { return utf8_.empty(); }
 
  private:
-  std::string utf8_;           // always valid UTF-8
+  std::string utf8_;            // always valid UTF-8
   std::size_t codePoints_ = 0;  // number of code points in utf8_
 };
 
