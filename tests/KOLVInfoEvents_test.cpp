@@ -1,0 +1,119 @@
+// The four information events that a host posts about its translation.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "KOLCEventBus.h"
+#include "KOLCEventListener.h"
+#include "KOLVSourceFileExtensionInfoEvent.h"
+#include "KOLVSourceFilePathInfoEvent.h"
+#include "KOLVTranslationOptionInfoEvent.h"
+#include "KOLVTranslationTypeInfoEvent.h"
+
+namespace {
+
+KOLVString U(const char* text) {
+  return KOLVString(text, "UTF-8");
+}
+
+struct InfoEventCase {
+  const char* name;
+  std::function<std::unique_ptr<KOLCEvent>()> make;
+  // Reads the payload through the event's own accessor; fails when the class is wrong.
+  std::function<void(KOLCEvent&)> expectPayload;
+};
+
+const InfoEventCase kInfoEvents[] = {
+    {"KOLVTranslationOptionInfoEvent",
+     [] {
+       return std::make_unique<KOLVTranslationOptionInfoEvent>(U("MergeMode"),
+                                                               U("Advanced \xC3\xA9"));
+     },
+     [](KOLCEvent& event) {
+       auto* info = dynamic_cast<KOLVTranslationOptionInfoEvent*>(&event);
+       ASSERT_NE(info, nullptr);
+       KOLVString option(L"stale"), value(L"stale");
+       info->GetOptionAndValue(option, value);
+       EXPECT_EQ(option.ToUTF8(), "MergeMode");
+       EXPECT_EQ(value.ToUTF8(), "Advanced \xC3\xA9");
+     }},
+    {"KOLVSourceFileExtensionInfoEvent",
+     [] { return std::make_unique<KOLVSourceFileExtensionInfoEvent>(U(".xml")); },
+     [](KOLCEvent& event) {
+       auto* info = dynamic_cast<KOLVSourceFileExtensionInfoEvent*>(&event);
+       ASSERT_NE(info, nullptr);
+       EXPECT_EQ(info->GetFileExtension().ToUTF8(), ".xml");
+     }},
+    {"KOLVTranslationTypeInfoEvent",
+     [] { return std::make_unique<KOLVTranslationTypeInfoEvent>(U("XMpLant to product")); },
+     [](KOLCEvent& event) {
+       auto* info = dynamic_cast<KOLVTranslationTypeInfoEvent*>(&event);
+       ASSERT_NE(info, nullptr);
+       EXPECT_EQ(info->GetTranslationType().ToUTF8(), "XMpLant to product");
+     }},
+    {"KOLVSourceFilePathInfoEvent",
+     [] {
+       return std::make_unique<KOLVSourceFilePathInfoEvent>(
+           KOLVFilePath(U("models/plant \xE2\x82\xAC.xml")));
+     },
+     [](KOLCEvent& event) {
+       auto* info = dynamic_cast<KOLVSourceFilePathInfoEvent*>(&event);
+       ASSERT_NE(info, nullptr);
+       EXPECT_EQ(info->GetSourceFilePath().GetPath().ToUTF8(), "models/plant \xE2\x82\xAC.xml");
+     }},
+};
+
+TEST(KOLVInfoEventsTest, EachCarriesItsNameAndPayload) {
+  for (const InfoEventCase& c : kInfoEvents) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<KOLCEvent> event = c.make();
+    EXPECT_STREQ(event->GetEventName(), c.name);
+    EXPECT_TRUE(event->IsA(const_cast<char*>(c.name)));
+    c.expectPayload(*event);
+    for (const InfoEventCase& other : kInfoEvents) {
+      if (&other != &c) {
+        EXPECT_FALSE(event->IsA(const_cast<char*>(other.name))) << other.name;
+      }
+    }
+  }
+}
+
+TEST(KOLVInfoEventsTest, CloneKeepsClassNameAndPayloadAndOutlivesTheOriginal) {
+  for (const InfoEventCase& c : kInfoEvents) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<KOLCEvent> clone(c.make()->Clone());  // the original dies here
+    EXPECT_TRUE(clone->IsA(const_cast<char*>(c.name)));
+    c.expectPayload(*clone);
+  }
+}
+
+// What a host does: post the events on the bus, where a listener reads them by name.
+class PayloadChecker : public KOLCEventListener {
+ public:
+  explicit PayloadChecker(const InfoEventCase& expected) : expected_(expected) {}
+  void HandleEvent(KOLCEvent& event) override {
+    ++seen_;
+    EXPECT_TRUE(event.IsA(const_cast<char*>(expected_.name)));
+    expected_.expectPayload(event);
+  }
+  int seen_ = 0;
+
+ private:
+  const InfoEventCase& expected_;
+};
+
+TEST(KOLVInfoEventsTest, PostedEventsReachListenersWithTheirPayload) {
+  for (const InfoEventCase& c : kInfoEvents) {
+    SCOPED_TRACE(c.name);
+    PayloadChecker checker(c);
+    KOLCEventBus& bus = KOLCEventBus::GetEventBus();
+    ASSERT_TRUE(bus.AddListener(&checker));
+    bus.PostEvent(*c.make());
+    EXPECT_TRUE(bus.RemoveListener(&checker));
+    EXPECT_EQ(checker.seen_, 1);
+  }
+}
+
+}  // namespace
