@@ -3,32 +3,24 @@
 // home's Filter folder whose file name is a piece of one line of the file.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "KOLVAdvMergeInitialize.h"
 
 namespace {
 
-std::string home;     // the temporary home, as XMpLantHomeOVERRIDE names it
-std::string iniPath;  // its Ini/XmPlant.ini
-
-void Check(bool invariant) {
-  if (!invariant)
-    __builtin_trap();
-}
+std::string home;               // the temporary home, as XMpLantHomeOVERRIDE names it
+std::filesystem::path iniPath;  // its Ini/XmPlant.ini
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/kolv-merge-switch-XXXXXX";
-  if (mkdtemp(pattern) == nullptr)
-    std::abort();
-  home = pattern;
-  if (std::system(("mkdir -p '" + home + "/Ini'").c_str()) != 0)
-    std::abort();
-  iniPath = home + "/Ini/XmPlant.ini";
+  home = kolv_fuzz::MakeRunDirectory("kolv-merge-switch").string();
+  std::filesystem::create_directory(std::filesystem::path(home) / "Ini");
+  iniPath = std::filesystem::path(home) / "Ini" / "XmPlant.ini";
   // Set once, before any call: the switch reads the environment on every call.
   setenv("XMpLantHomeOVERRIDE", home.c_str(), 1);
   unsetenv("QABInstallPath");
@@ -36,24 +28,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(iniPath.c_str(), "wb");
-  if (file == nullptr)
-    std::abort();
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  kolv_fuzz::WriteInput(iniPath, data, size);
 
   const std::string before = "left as it was";
   std::string path = before;
   const int result = KOLVAdvMergeInitialize(path);
-  Check(result == 0 || result == 1);
+  kolv_fuzz::Check(result == 0 || result == 1);
   if (result == 0) {
-    Check(path == before);
+    kolv_fuzz::Check(path == before);
     return 0;
   }
   const std::string prefix = home + "//Filter/";
-  Check(path.compare(0, prefix.size(), prefix) == 0);
+  kolv_fuzz::Check(path.compare(0, prefix.size(), prefix) == 0);
   const std::string value = path.substr(prefix.size());
-  Check(value.find('\n') == std::string::npos);
-  Check(std::string(reinterpret_cast<const char*>(data), size).find(value) != std::string::npos);
+  kolv_fuzz::Check(value.find('\n') == std::string::npos);
+  kolv_fuzz::Check(std::string(reinterpret_cast<const char*>(data), size).find(value) !=
+                   std::string::npos);
   return 0;
 }

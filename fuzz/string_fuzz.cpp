@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "KOLVString.h"
 
 namespace {
@@ -47,11 +48,6 @@ long CountValidUTF8(const std::string& text) {
   return count;
 }
 
-void Check(bool invariant) {
-  if (!invariant)
-    __builtin_trap();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,22 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const KOLVString text(input.c_str(), "UTF-8");
   const std::string& utf8 = text.ToUTF8();
 
-  Check(CountValidUTF8(utf8) == text.length());
-  Check(KOLVString(utf8.c_str(), "UTF-8").ToUTF8() == utf8);
+  kolv_fuzz::Check(CountValidUTF8(utf8) == text.length());
+  kolv_fuzz::Check(KOLVString(utf8.c_str(), "UTF-8").ToUTF8() == utf8);
   const std::string prefix(input.c_str());
   if (CountValidUTF8(prefix) >= 0)
-    Check(utf8 == prefix);
-  Check(KOLVString(text.ToWide().c_str()) == text);
+    kolv_fuzz::Check(utf8 == prefix);
+  kolv_fuzz::Check(KOLVString(text.ToWide().c_str()) == text);
 
   // A buffer of exactly `room` bytes on the heap, so that a write past it is caught.
   const int room = size > 0 ? data[0] : 0;
   std::unique_ptr<char[]> buffer(new char[room > 0 ? room : 1]);
   const bool fits = utf8.size() < static_cast<std::size_t>(room);
   const KOLVResult result = text.convertToUTF8(buffer.get(), room);
-  Check(result.Succeeded() == fits);
+  kolv_fuzz::Check(result.Succeeded() == fits);
   if (fits)
-    Check(utf8 == buffer.get());
+    kolv_fuzz::Check(utf8 == buffer.get());
   if (!fits && room > 0)
-    Check(buffer[0] == '\0');
+    kolv_fuzz::Check(buffer[0] == '\0');
   return 0;
 }

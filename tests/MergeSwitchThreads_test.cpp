@@ -5,7 +5,6 @@
 #include "KOLVAdvMergeInitialize.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -14,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestEnvironment.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,6 +22,16 @@ namespace fs = std::filesystem;
 constexpr int kThreads = 8;
 constexpr int kCallsPerThread = 200;
 constexpr char kCallerText[] = "caller's text";
+#if defined(_WIN32)
+constexpr char kSeparator[] = "\\";
+#else
+constexpr char kSeparator[] = "/";
+#endif
+
+// home + separator + "Filter" + separator + file: the doubled separator hosts receive.
+std::string Reported(const fs::path& home, const std::string& file) {
+  return home.string() + kSeparator + kSeparator + "Filter" + kSeparator + file;
+}
 
 struct Outcome {
   int result;
@@ -60,19 +71,11 @@ int CountDifferingConcurrentCalls(const Outcome& expected) {
 
 class MergeSwitchThreads : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "merge-switch-threads-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    unsetenv("XMpLantHomeOVERRIDE");
-    unsetenv("QABInstallPath");
-  }
-  void TearDown() override {
-    unsetenv("XMpLantHomeOVERRIDE");
-    unsetenv("QABInstallPath");
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  // Both variables start unset and get their old values back after the test.
+  kolv_test::ScopedEnv override_{"XMpLantHomeOVERRIDE", std::nullopt};
+  kolv_test::ScopedEnv installPath_{"QABInstallPath", std::nullopt};
+  kolv_test::TemporaryDirectory directory_{"merge-switch-threads"};
+  const fs::path& root_ = directory_.path();
 
   void WriteFile(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
@@ -85,36 +88,34 @@ class MergeSwitchThreads : public testing::Test {
     ASSERT_EQ(CallSwitch(), expected) << expected.rulesFilePath;
     EXPECT_EQ(CountDifferingConcurrentCalls(expected), 0) << expected.rulesFilePath;
   }
-
-  fs::path root_;
 };
 
 TEST_F(MergeSwitchThreads, OverrideHomeWithIniFile) {
   const fs::path home = root_ / "home";
   WriteFile(home / "Ini" / "XmPlant.ini", "[general]\r\nX=1\r\n[filter]\r\nMerge=Rules.xml\r\n");
-  setenv("XMpLantHomeOVERRIDE", home.c_str(), 1);
-  ExpectConcurrentCallsAgree({1, home.string() + "//Filter/Rules.xml"});
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", home.string());
+  ExpectConcurrentCallsAgree({1, Reported(home, "Rules.xml")});
 }
 
 TEST_F(MergeSwitchThreads, InstallPathListWithDefaultRulesFile) {
   const fs::path home = root_ / "second" / "resources" / "XMpLant";
   WriteFile(home / "Filter" / "Advanced_Merge.xml", "<MergeSet/>");
   const std::string list = (root_ / "missing").string() + ";;" + (root_ / "second").string();
-  setenv("QABInstallPath", list.c_str(), 1);
-  ExpectConcurrentCallsAgree({1, home.string() + "//Filter/Advanced_Merge.xml"});
+  kolv_test::SetEnv("QABInstallPath", list);
+  ExpectConcurrentCallsAgree({1, Reported(home, "Advanced_Merge.xml")});
 }
 
 TEST_F(MergeSwitchThreads, IniFileWithoutKeyLeavesTheCallersText) {
   const fs::path home = root_ / "home";
   WriteFile(home / "Ini" / "XmPlant.ini", "[filter]\nmerge=lower.xml\n[other]\nMerge=x.xml\n");
   WriteFile(home / "Filter" / "Advanced_Merge.xml", "<MergeSet/>");
-  setenv("XMpLantHomeOVERRIDE", home.c_str(), 1);
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", home.string());
   ExpectConcurrentCallsAgree({0, kCallerText});
 }
 
 TEST_F(MergeSwitchThreads, NoHomeLeavesTheCallersText) {
-  setenv("XMpLantHomeOVERRIDE", (root_ / "missing").c_str(), 1);
-  setenv("QABInstallPath", root_.c_str(), 1);
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", (root_ / "missing").string());
+  kolv_test::SetEnv("QABInstallPath", root_.string());
   ExpectConcurrentCallsAgree({0, kCallerText});
 }
 

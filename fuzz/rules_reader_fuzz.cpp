@@ -1,0 +1,56 @@
+// The rules-file reader over arbitrary bytes: written to a temporary file, loaded into two
+// rule maps, then every filed rule destroyed. The sanitizers judge memory and undefined
+// behaviour; the one check is that no more rules are filed than Load reports having made.
+#include <unistd.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+
+#include "FuzzSupport.h"
+#include "KOLVAdvMerge.h"
+#include "KOLVAdvMergeReader.h"
+#include "KOLVFilePath.h"
+#include "KOLVString.h"
+#include "KOLVXercesInit.h"
+
+namespace {
+
+using RuleMap =
+    std::unordered_map<KOLVString, const KOLVAdvMerge*, KOLVStringHasher, KOLVStringEquals>;
+
+std::filesystem::path rulesPath;  // the temporary rules file, rewritten for every input
+
+std::size_t DeleteRules(RuleMap& map) {
+  const std::size_t count = map.size();
+  for (auto& entry : map)
+    delete entry.second;
+  map.clear();
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Keeps the XML platform up between inputs; each reader's own guard then only nests.
+  static KOLVXercesInit platform;
+  rulesPath = kolv_fuzz::MakeRunDirectory("kolv-rules-reader") / "Advanced_Merge.xml";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kolv_fuzz::WriteInput(rulesPath, data, size);
+
+  RuleMap s3dTypeRules, componentClassRules;
+  int made;
+  {
+    KOLVAdvMergeReader reader(s3dTypeRules, componentClassRules);
+    made = reader.Load(KOLVFilePath(KOLVString(rulesPath.string().c_str(), "UTF-8")));
+  }
+  const std::size_t filed = DeleteRules(s3dTypeRules) + DeleteRules(componentClassRules);
+  kolv_fuzz::Check(made >= -1);
+  kolv_fuzz::Check(filed <= static_cast<std::size_t>(made < 0 ? 0 : made));
+  return 0;
+}
