@@ -52,8 +52,15 @@ constexpr char kMergeKey[] = "Merge=";
 // Whether the file system reports the path, file or directory alike (file-status query).
 bool StatusExists(const std::string& path) {
 #if defined(_WIN32)
+  // The Windows runtime's _stat refuses a directory path with a trailing separator (other than
+  // a root such as "C:\"), and every home candidate has one: query the path without them.
+  std::string queried = path;
+  while (queried.size() > 1 && (queried.back() == '\\' || queried.back() == '/') &&
+         !(queried.size() == 3 && queried[1] == ':')) {
+    queried.pop_back();
+  }
   struct _stat status;
-  return _stat(path.c_str(), &status) == 0;
+  return _stat(queried.c_str(), &status) == 0;
 #else
   struct stat status;
   return stat(path.c_str(), &status) == 0;

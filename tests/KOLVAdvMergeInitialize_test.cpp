@@ -3,7 +3,6 @@
 #include "KOLVAdvMergeInitialize.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "TestEnvironment.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,24 +22,27 @@ constexpr char kOverrideVariable[] = "XMpLantHomeOVERRIDE";
 constexpr char kInstallPathVariable[] = "QABInstallPath";
 // What the caller's string holds before each call; a result of 0 must leave it so.
 constexpr char kCallerText[] = "caller's text";
-constexpr char kDefaultRules[] = "/Filter/Advanced_Merge.xml";
 
 struct Outcome {
   int result;
   std::string rulesFilePath;
 };
 
-std::optional<std::string> GetVariable(const char* name) {
-  const char* value = getenv(name);
-  return value ? std::optional<std::string>(value) : std::nullopt;
+// The path written with "/" as separator, in the platform's own separator.
+std::string Native(std::string path) {
+#if defined(_WIN32)
+  for (char& c : path) {
+    if (c == '/') {
+      c = '\\';
+    }
+  }
+#endif
+  return path;
 }
 
-void SetVariable(const char* name, const std::optional<std::string>& value) {
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
+// The path the switch reports for a rules file of the home.
+std::string Reported(const std::string& home, const std::string& file) {
+  return home + Native("/Filter/") + file;
 }
 
 std::string WithCrLf(const std::string& text) {
@@ -51,23 +55,6 @@ std::string WithCrLf(const std::string& text) {
 
 class MergeSwitchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    savedOverride_ = GetVariable(kOverrideVariable);
-    savedInstallPath_ = GetVariable(kInstallPathVariable);
-    unsetenv(kOverrideVariable);
-    unsetenv(kInstallPathVariable);
-    std::string pattern = (fs::temp_directory_path() / "merge-switch-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-
-  void TearDown() override {
-    SetVariable(kOverrideVariable, savedOverride_);
-    SetVariable(kInstallPathVariable, savedInstallPath_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
   // A new, empty directory under the temporary root.
   std::string NewDirectory(const std::string& name) {
     const fs::path dir = root_ / (name + std::to_string(++directories_));
@@ -82,12 +69,14 @@ class MergeSwitchTest : public ::testing::Test {
     return install;
   }
 
-  static std::string HomeOf(const std::string& install) { return install + "/resources/XMpLant/"; }
+  static std::string HomeOf(const std::string& install) {
+    return install + Native("/resources/XMpLant/");
+  }
 
   // A new home that QABInstallPath names (alone); returns the home, ending with "/".
   std::string NewInstalledHome() {
     const std::string install = NewInstall();
-    SetVariable(kInstallPathVariable, install);
+    kolv_test::SetEnv(kInstallPathVariable, install);
     return HomeOf(install);
   }
 
@@ -123,13 +112,15 @@ class MergeSwitchTest : public ::testing::Test {
 
   // The empty entry of the installation list names a home relative to the root of the file
   // system, which a test cannot create safely; cases that try it assume it is absent.
-  static bool RootHomeExists() { return fs::exists("/resources/XMpLant/"); }
+  static bool RootHomeExists() { return fs::exists(Native("/resources/XMpLant/")); }
 
  private:
-  fs::path root_;
+  // Both variables start unset and get their old values back after the test.
+  kolv_test::ScopedEnv override_{kOverrideVariable, std::nullopt};
+  kolv_test::ScopedEnv installPath_{kInstallPathVariable, std::nullopt};
+  kolv_test::TemporaryDirectory directory_{"merge-switch"};
+  const fs::path& root_ = directory_.path();
   int directories_ = 0;
-  std::optional<std::string> savedOverride_;
-  std::optional<std::string> savedInstallPath_;
 };
 
 TEST_F(MergeSwitchTest, OutcomesOnceAHomeIsFound) {
@@ -139,17 +130,17 @@ TEST_F(MergeSwitchTest, OutcomesOnceAHomeIsFound) {
     Ini ini;
     const char* iniText;
     bool defaultRulesFile;
-    const char* expectedUnderHome;  // nullptr: off
+    const char* expectedFile;  // in the home's Filter folder; nullptr: off
   };
   const Case cases[] = {
-      {"no ini, default rules file", Ini::kNone, "", true, kDefaultRules},
+      {"no ini, default rules file", Ini::kNone, "", true, "Advanced_Merge.xml"},
       {"no ini, no default rules file", Ini::kNone, "", false, nullptr},
       {"ini key decides, named file need not exist", Ini::kText, "[filter]\nMerge=MyRules.xml\n",
-       true, "/Filter/MyRules.xml"},
+       true, "MyRules.xml"},
       {"ini without key, no fallback to default", Ini::kText, "[filter]\nOther=1\n", true, nullptr},
       {"empty ini, no fallback to default", Ini::kText, "", true, nullptr},
-      // fopen opens a directory on Linux, but reading it fails (EISDIR): the file cannot be
-      // read, and a read error never falls back to the default rules file.
+      // Linux opens a directory for reading, but reading it fails (EISDIR); Windows refuses
+      // to open it. Either way the file cannot be read, with no fallback to the default.
       {"ini is a directory that cannot be read", Ini::kDirectory, "", true, nullptr},
   };
   for (const Case& c : cases) {
@@ -163,21 +154,21 @@ TEST_F(MergeSwitchTest, OutcomesOnceAHomeIsFound) {
     if (c.defaultRulesFile) {
       WriteDefaultRules(home);
     }
-    ExpectOutcome(c.expectedUnderHome ? std::optional<std::string>(home + c.expectedUnderHome)
-                                      : std::nullopt);
+    ExpectOutcome(c.expectedFile ? std::optional<std::string>(Reported(home, c.expectedFile))
+                                 : std::nullopt);
   }
 }
 
 TEST_F(MergeSwitchTest, DefaultRulesPathDoublesTheSeparatorBeforeFilter) {
   const std::string install = NewInstall();
   WriteDefaultRules(HomeOf(install));
-  SetVariable(kInstallPathVariable, install);
-  ExpectOutcome(install + "/resources/XMpLant//Filter/Advanced_Merge.xml");
+  kolv_test::SetEnv(kInstallPathVariable, install);
+  ExpectOutcome(install + Native("/resources/XMpLant//Filter/Advanced_Merge.xml"));
 }
 
 // Each case names its directories with {A} and {B} (installations whose homes hold the
 // default rules file), {O} (an override directory holding it) and {M} (a path that does
-// not exist).
+// not exist), and writes "/" for the platform's separator.
 TEST_F(MergeSwitchTest, HomeDiscovery) {
   struct Case {
     const char* name;
@@ -210,7 +201,7 @@ TEST_F(MergeSwitchTest, HomeDiscovery) {
   const std::string m = NewDirectory("missing") + "/absent";
   WriteDefaultRules(HomeOf(a));
   WriteDefaultRules(HomeOf(b));
-  WriteDefaultRules(o + "/");
+  WriteDefaultRules(o + Native("/"));
   const auto expand = [&](std::string text) {
     const std::pair<const char*, const std::string*> names[] = {
         {"{A}", &a}, {"{B}", &b}, {"{O}", &o}, {"{M}", &m}};
@@ -219,7 +210,7 @@ TEST_F(MergeSwitchTest, HomeDiscovery) {
         text.replace(at, 3, *dir);
       }
     }
-    return text;
+    return Native(text);
   };
   const auto expandOptional = [&](const std::optional<std::string>& text) {
     return text ? std::optional<std::string>(expand(*text)) : std::nullopt;
@@ -228,29 +219,32 @@ TEST_F(MergeSwitchTest, HomeDiscovery) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.triesRootEntry && RootHomeExists()) {
-      std::cerr << "not checked (/resources/XMpLant/ exists): " << c.name << "\n";
+      std::cerr << "not checked (the root's resources/XMpLant exists): " << c.name << "\n";
       continue;
     }
-    SetVariable(kOverrideVariable, expandOptional(c.overrideValue));
-    SetVariable(kInstallPathVariable, expandOptional(c.installPath));
-    ExpectOutcome(c.expectedHome
-                      ? std::optional<std::string>(expand(c.expectedHome) + kDefaultRules)
-                      : std::nullopt);
+    if (!kolv_test::kEnvKeepsEmptyValues && (c.overrideValue == "" || c.installPath == "")) {
+      continue;  // the runtime cannot hold an empty variable
+    }
+    kolv_test::SetEnv(kOverrideVariable, expandOptional(c.overrideValue));
+    kolv_test::SetEnv(kInstallPathVariable, expandOptional(c.installPath));
+    ExpectOutcome(c.expectedHome ? std::optional<std::string>(
+                                       Reported(expand(c.expectedHome), "Advanced_Merge.xml"))
+                                 : std::nullopt);
   }
 }
 
 TEST_F(MergeSwitchTest, OverrideWinsEvenWhenItDoesNotExist) {
   const std::string home = NewInstalledHome();
   WriteIni(home, "[filter]\nMerge=Valid.xml\n");
-  SetVariable(kOverrideVariable, NewDirectory("gone") + "/absent");
+  kolv_test::SetEnv(kOverrideVariable, NewDirectory("gone") + Native("/absent"));
   ExpectOutcome(std::nullopt);
 }
 
 TEST_F(MergeSwitchTest, OverrideHomeLocatesTheIni) {
   const std::string dir = NewDirectory("override");
-  WriteIni(dir + "/", "[filter]\nMerge=Mine.xml\n");
-  SetVariable(kOverrideVariable, dir);
-  ExpectOutcome(dir + "//Filter/Mine.xml");
+  WriteIni(dir + Native("/"), "[filter]\nMerge=Mine.xml\n");
+  kolv_test::SetEnv(kOverrideVariable, dir);
+  ExpectOutcome(dir + Native("//Filter/Mine.xml"));
 }
 
 struct ScanCase {
@@ -304,14 +298,16 @@ TEST_F(MergeSwitchTest, FilterSectionScanWithLfAndCrLfLineEnds) {
       SCOPED_TRACE(std::string(c.name) + (crLf ? " (CR LF)" : " (LF)"));
       const std::string home = NewInstalledHome();
       WriteIni(home, crLf ? WithCrLf(c.ini) : c.ini);
-      ExpectOutcome(c.value ? std::optional<std::string>(home + "/Filter/" + *c.value)
-                            : std::nullopt);
+      ExpectOutcome(c.value ? std::optional<std::string>(Reported(home, *c.value)) : std::nullopt);
     }
   }
 }
 
 // Paths longer than 255 characters are composed whole; the file system decides.
 TEST_F(MergeSwitchTest, LongPathsAreComposedWhole) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "paths beyond MAX_PATH depend on the system's long-path setting";
+#endif
   fs::path install = NewDirectory("install");
   for (int level = 0; level < 3; ++level) {
     install /= std::string(100, static_cast<char>('a' + level));
@@ -319,22 +315,22 @@ TEST_F(MergeSwitchTest, LongPathsAreComposedWhole) {
   const std::string home = HomeOf(install.string());
   fs::create_directories(home);
   ASSERT_GT(home.size(), 300u);
-  SetVariable(kInstallPathVariable, install.string());
+  kolv_test::SetEnv(kInstallPathVariable, install.string());
 
   WriteDefaultRules(home);
-  ExpectOutcome(home + kDefaultRules);
+  ExpectOutcome(Reported(home, "Advanced_Merge.xml"));
   WriteIni(home, "[filter]\nMerge=Deep.xml\n");
-  ExpectOutcome(home + "/Filter/Deep.xml");
+  ExpectOutcome(Reported(home, "Deep.xml"));
 }
 
 TEST_F(MergeSwitchTest, EveryCallReadsTheEnvironmentAndFilesAgain) {
   const std::string home = NewInstalledHome();
   ExpectOutcome(std::nullopt);
   WriteDefaultRules(home);
-  ExpectOutcome(home + kDefaultRules);
+  ExpectOutcome(Reported(home, "Advanced_Merge.xml"));
   WriteIni(home, "[filter]\nMerge=Changed.xml\n");
-  ExpectOutcome(home + "/Filter/Changed.xml");
-  unsetenv(kInstallPathVariable);
+  ExpectOutcome(Reported(home, "Changed.xml"));
+  kolv_test::UnsetEnv(kInstallPathVariable);
   ExpectOutcome(std::nullopt);
 }
 
