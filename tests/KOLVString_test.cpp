@@ -41,9 +41,23 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
+// The code points of wide text: UTF-32 where wchar_t has 32 bits, UTF-16 where it has 16
+// (Windows), where a surrogate pair is one code point. The text must be well formed.
+std::u32string CodePoints(const std::wstring& wide) {
+  std::u32string out;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    char32_t cp = static_cast<char32_t>(wide[i]);
+    if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size()) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(wide[++i]) - 0xDC00);
+    }
+    out += cp;
+  }
+  return out;
+}
+
 struct WellFormedCase {
   std::string utf8;
-  std::wstring wide;  // the same characters, one wchar_t per code point
+  std::wstring wide;  // the same characters as wide text
 };
 
 const WellFormedCase kWellFormed[] = {
@@ -83,7 +97,7 @@ TEST(KOLVStringTest, WellFormedTextRoundTripsThroughUTF8AndWide) {
     EXPECT_EQ(fromUtf8.ToUTF8(), c.utf8);
     EXPECT_EQ(fromWide.ToUTF8(), c.utf8);
     EXPECT_EQ(fromUtf8.ToWide(), c.wide);
-    EXPECT_EQ(fromUtf8.length(), static_cast<int>(c.wide.size()));
+    EXPECT_EQ(fromUtf8.length(), static_cast<int>(CodePoints(c.wide).size()));
     EXPECT_TRUE(fromUtf8 == fromWide);
     EXPECT_EQ(fromUtf8.hashCode(), fromWide.hashCode());
 
@@ -146,16 +160,30 @@ TEST(KOLVStringTest, MalformedUTF8BecomesReplacementCharacters) {
 }
 
 TEST(KOLVStringTest, InvalidWideUnitsBecomeReplacementCharacters) {
-  if (sizeof(wchar_t) != 4)
-    GTEST_SKIP() << "wide text here is UTF-16";
-  const wchar_t kBad[] = {static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0xDFFF),
-                          static_cast<wchar_t>(0x110000), static_cast<wchar_t>(-1)};
-  for (const wchar_t bad : kBad) {
-    SCOPED_TRACE(static_cast<long>(bad));
-    const wchar_t text[] = {L'a', bad, L'b', 0};
-    const KOLVString decoded(text);
-    EXPECT_EQ(decoded.ToUTF8(), "a" + kReplacement + "b");
-    EXPECT_EQ(decoded.length(), 3);
+  // Each unpaired surrogate is one U+FFFD in UTF-16 and in UTF-32 alike (a low surrogate
+  // before a high one pairs with nothing); values above U+10FFFF exist only in UTF-32.
+  struct Case {
+    std::vector<wchar_t> units;
+    int replacements;
+  };
+  std::vector<Case> cases = {{{static_cast<wchar_t>(0xD800)}, 1},
+                             {{static_cast<wchar_t>(0xDFFF)}, 1},
+                             {{static_cast<wchar_t>(0xDC00), static_cast<wchar_t>(0xD800)}, 2}};
+  if (sizeof(wchar_t) == 4) {
+    cases.push_back({{static_cast<wchar_t>(0x110000)}, 1});
+    cases.push_back({{static_cast<wchar_t>(-1)}, 1});
+  }
+  for (const Case& c : cases) {
+    std::wstring text = L"a";
+    text.append(c.units.begin(), c.units.end());
+    text += L'b';
+    SCOPED_TRACE(static_cast<unsigned long>(c.units.front()));
+    const KOLVString decoded(text.c_str());
+    std::string expected = "a";
+    for (int i = 0; i < c.replacements; ++i)
+      expected += kReplacement;
+    EXPECT_EQ(decoded.ToUTF8(), expected + "b");
+    EXPECT_EQ(decoded.length(), c.replacements + 2);
   }
 }
 
@@ -223,7 +251,7 @@ TEST(KOLVStringTest, OrderIsStrictWeakAndAgreesWithEqualityAndCodePoints) {
       EXPECT_EQ(int(a < b) + int(b < a) + int(a == b), 1);
       EXPECT_EQ(a == b, &a == &b);  // the sample holds distinct texts
       // The order is that of the code points, not of the constructor or the bytes' sign.
-      EXPECT_EQ(a < b, a.ToWide() < b.ToWide());
+      EXPECT_EQ(a < b, CodePoints(a.ToWide()) < CodePoints(b.ToWide()));
       for (const KOLVString& c : sample) {
         if (a < b && b < c) {
           EXPECT_TRUE(a < c) << Hex(c.ToUTF8());
