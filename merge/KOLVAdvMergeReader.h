@@ -1,0 +1,79 @@
+// Reads an advanced merge rules file (Advanced_Merge.xml) with Xerces-C++ and files every rule
+// it makes in one of two rule maps owned by the caller: one keyed by S3DType value, one by
+// ComponentClass value. The reader only inserts: filed rules belong to the maps' owner and
+// outlive the reader. One Load per reader; a reader is used by one thread, but several readers
+// may live side by side (each keeps the XML platform initialised while it lives).
+#ifndef KOLV_ADV_MERGE_READER_H
+#define KOLV_ADV_MERGE_READER_H
+
+#include <unordered_map>
+#include <vector>
+
+#include <xercesc/util/XercesDefs.hpp>
+
+#include "KOLVAdvMerge.h"
+#include "KOLVAdvMergeSelection.h"
+#include "KOLVFilePath.h"
+#include "KOLVString.h"
+#include "KOLVXMpLantUtilsExport.h"
+#include "KOLVXercesInit.h"
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+class DOMLSParser;
+class DOMNodeList;
+XERCES_CPP_NAMESPACE_END
+
+// A rule map: rules by S3DType or ComponentClass value. Its owner owns every rule in it.
+typedef std::unordered_map<KOLVString, const KOLVAdvMerge*, KOLVStringHasher, KOLVStringEquals>
+    KOLVAdvMergeRuleMap;
+
+class KOLVXMPLANTUTILS_EXPORT KOLVAdvMergeReader {
+ public:
+  // Keeps references to both maps, which must outlive the reader's Load.
+  KOLVAdvMergeReader(KOLVAdvMergeRuleMap& s3dTypeMap, KOLVAdvMergeRuleMap& componentClassMap);
+  // Refers to the same maps; a copy of a used reader is used too.
+  KOLVAdvMergeReader(const KOLVAdvMergeReader& other);
+  KOLVAdvMergeReader& operator=(const KOLVAdvMergeReader&) = delete;
+  // Touches neither the maps nor the rules.
+  virtual ~KOLVAdvMergeReader();
+
+  // Always true.
+  bool IsValid() const;
+
+  // Reads the rules file at `path` and files its rules. Returns
+  //   the number of rules made, filed or not (a rule whose key is already in its map is
+  //     counted, not filed, and fires a warning; one keyed by neither name is counted and
+  //     dropped); 0 for a well-formed file without MergeSet or Merge elements;
+  //   1 when Xerces offers no "LS" implementation (nothing read; the reader stays unused);
+  //   -1 when the reader was used before, when the path is longer than 255 bytes in UTF-8, or
+  //     when the file is missing, unreadable or not well-formed XML, needs an external
+  //     resource (DTDs are not read, external entities are refused), or expands entities
+  //     beyond the parser's limits. The maps are then untouched; a parser report goes to
+  //     standard output: "Exception message is: \n", the message, "\n".
+  // An exception while rules are built (the allocator's) leaves Load; rules filed before stay.
+  int Load(KOLVFilePath path);
+
+ private:
+  // The steps of Load; each returns -1 for missing structure, else a count of what it made.
+  int DoMergeSet(const xercesc::DOMElement* mergeSet);
+  int DoOneMerge(const xercesc::DOMElement* merge);
+  int DoSelection(const xercesc::DOMElement* merge, KOLVAdvMerge* rule);
+  int DoExclusion(const xercesc::DOMElement* merge, KOLVAdvMerge* rule);
+  int MakeSelections(const xercesc::DOMElement* element,
+                     std::vector<const KOLVAdvMergeSelection*>& selectors);
+  int AddAttrSelector(const xercesc::DOMNodeList* attributes,
+                      std::vector<const KOLVAdvMergeSelection*>& selectors, bool generic);
+  int AddSpecialSelector(const xercesc::DOMElement* element,
+                         std::vector<const KOLVAdvMergeSelection*>& selectors,
+                         const char* attrName);
+
+  // Null until the first Load that gets an "LS" implementation; then set for good (the parser
+  // itself is released before that Load returns), marking the reader as used.
+  xercesc::DOMLSParser* parser;
+  KOLVAdvMergeRuleMap& s3dTypeMap;
+  KOLVAdvMergeRuleMap& componentClassMap;
+  KOLVXercesInit xercesInit;  // keeps the XML platform up exactly as long as the reader
+};
+
+#endif

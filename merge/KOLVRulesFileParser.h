@@ -1,0 +1,179 @@
+// Internal to the library (and to its benchmark, which times a bare parse with the very same
+// settings): the Xerces DOM parser as rules files are parsed. It opens no resource but the
+// rules file itself, bounds entity expansion and its own memory, and stops at the first fatal
+// error. One object per parse, used by one thread; the document belongs to it.
+#ifndef KOLV_RULES_FILE_PARSER_H
+#define KOLV_RULES_FILE_PARSER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+class KOLVRulesFileParser {
+ public:
+  // The first fatal error the parser met, where it met it.
+  struct FatalError {
+    std::u16string message;
+    XMLFileLoc line = 0;
+    XMLFileLoc column = 0;
+  };
+
+  // Rules files use no entities, so a few hundred expansions are plenty; Xerces' own default
+  // (50,000) lets a short file expand one long entity into gigabytes.
+  static constexpr XMLSize_t kEntityExpansionLimit = 1000;
+  // Parser memory allowed for a file of `fileBytes` bytes. A real rules file needs about 21
+  // bytes of parser memory per byte of file (17.8 MB of 100,000 rules need about 370 MB); the
+  // cap leaves room above that, and the base lets small files and the parser itself in.
+  static constexpr std::size_t kBaseMemoryCap = std::size_t{32} << 20;
+  static constexpr std::size_t kMemoryCapPerFileByte = 40;
+  static std::size_t MemoryCapFor(std::uintmax_t fileBytes) {
+    const std::uintmax_t limit = (SIZE_MAX - kBaseMemoryCap) / kMemoryCapPerFileByte;
+    return kBaseMemoryCap +
+           static_cast<std::size_t>(fileBytes < limit ? fileBytes : limit) * kMemoryCapPerFileByte;
+  }
+
+  // Creates the parser from `implementation`. Throws what createLSParser throws.
+  explicit KOLVRulesFileParser(xercesc::DOMImplementationLS& implementation)
+      : parser_(implementation.createLSParser(xercesc::DOMImplementationLS::MODE_SYNCHRONOUS,
+                                              nullptr, &memory_, nullptr)) {
+    using xercesc::XMLUni;
+    xercesc::DOMConfiguration* config = parser_->getDomConfig();
+    // Nothing outside the file is read: no external DTD subset, no schema, no XInclude, and
+    // every other external entity is refused (the resolver answers nothing and Xerces may not
+    // fall back on opening the system id itself).
+    config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
+    config->setParameter(XMLUni::fgXercesLoadSchema, false);
+    config->setParameter(XMLUni::fgXercesSchema, false);
+    config->setParameter(XMLUni::fgDOMValidate, false);
+    config->setParameter(XMLUni::fgDOMValidateIfSchema, false);
+    config->setParameter(XMLUni::fgXercesDoXInclude, false);
+    config->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    config->setParameter(XMLUni::fgDOMResourceResolver, &resolver_);
+    // Rules files use no namespaces; with namespace processing on, parse time grows with the
+    // square of the nesting depth. Element names are compared as written either way.
+    config->setParameter(XMLUni::fgDOMNamespaces, false);
+    security_.setEntityExpansionLimit(kEntityExpansionLimit);
+    config->setParameter(XMLUni::fgXercesSecurityManager, &security_);
+    config->setParameter(XMLUni::fgDOMErrorHandler, &errors_);
+  }
+  KOLVRulesFileParser(const KOLVRulesFileParser&) = delete;
+  KOLVRulesFileParser& operator=(const KOLVRulesFileParser&) = delete;
+  ~KOLVRulesFileParser() = default;  // the parser, and with it the document, goes first
+
+  // The parser itself, for as long as this object lives.
+  xercesc::DOMLSParser* Get() const { return parser_.get(); }
+
+  // Parses the file at `path` (UTF-8), with a memory cap for its current size. Returns the
+  // document, valid while this object lives, or null when the parser met a fatal error (see
+  // GetFatalError) or made no document. Exceptions of Xerces pass to the caller: XMLException,
+  // DOMException, and OutOfMemoryException when the parse needs more memory than the cap.
+  const xercesc::DOMDocument* Parse(const char* path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(path), error);
+    memory_.SetCap(MemoryCapFor(error ? 0 : size));
+    const xercesc::DOMDocument* document = parser_->parseURI(path);
+    return errors_.Get() ? nullptr : document;
+  }
+
+  // The first fatal error of Parse; null when there was none.
+  const FatalError* GetFatalError() const { return errors_.Get(); }
+
+ private:
+  // Xerces' memory, counted: an allocation that would take the memory in use above the cap
+  // throws OutOfMemoryException, as a Xerces memory manager must.
+  class CappedMemory : public xercesc::MemoryManager {
+   public:
+    void SetCap(std::size_t bytes) { cap_ = bytes; }
+
+    xercesc::MemoryManager* getExceptionMemoryManager() override {
+      // Exceptions must still be made once the cap is reached.
+      return xercesc::XMLPlatformUtils::fgMemoryManager;
+    }
+    void* allocate(XMLSize_t size) override {
+      if (size > cap_ - inUse_) {
+        throw xercesc::OutOfMemoryException();
+      }
+      void* block = std::malloc(kHeader + size);
+      if (block == nullptr) {
+        throw xercesc::OutOfMemoryException();
+      }
+      *static_cast<std::size_t*>(block) = size;
+      inUse_ += size;
+      return static_cast<char*>(block) + kHeader;
+    }
+    void deallocate(void* p) override {
+      if (p == nullptr) {
+        return;
+      }
+      void* block = static_cast<char*>(p) - kHeader;
+      inUse_ -= *static_cast<std::size_t*>(block);
+      std::free(block);
+    }
+
+   private:
+    // Each block starts with its size; the header keeps the block's alignment.
+    static constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+    std::size_t cap_ = kBaseMemoryCap;
+    std::size_t inUse_ = 0;  // never above cap_
+  };
+
+  // Keeps the first fatal error and stops the parse there; warnings and errors go on.
+  class FatalErrorRecorder : public xercesc::DOMErrorHandler {
+   public:
+    bool handleError(const xercesc::DOMError& error) override {
+      if (error.getSeverity() != xercesc::DOMError::DOM_SEVERITY_FATAL_ERROR) {
+        return true;
+      }
+      if (!first_) {
+        first_.emplace();
+        const xercesc::DOMLocator* where = error.getLocation();
+        first_->line = where ? where->getLineNumber() : 0;
+        first_->column = where ? where->getColumnNumber() : 0;
+        first_->message = error.getMessage() ? error.getMessage() : u"";
+      }
+      return false;
+    }
+    const FatalError* Get() const { return first_ ? &*first_ : nullptr; }
+
+   private:
+    std::optional<FatalError> first_;
+  };
+
+  // Answers no resource request (DTD, entity, schema); with default resolution off, Xerces
+  // then fails the reference instead of opening it.
+  class RefusingResolver : public xercesc::DOMLSResourceResolver {
+   public:
+    xercesc::DOMLSInput* resolveResource(const XMLCh* /*resourceType*/,
+                                         const XMLCh* /*namespaceUri*/, const XMLCh* /*publicId*/,
+                                         const XMLCh* /*systemId*/,
+                                         const XMLCh* /*baseUri*/) override {
+      return nullptr;
+    }
+  };
+
+  struct Release {
+    void operator()(xercesc::DOMLSParser* parser) const { parser->release(); }
+  };
+
+  // Declared before the parser, which uses them until it is released.
+  CappedMemory memory_;
+  xercesc::SecurityManager security_;
+  FatalErrorRecorder errors_;
+  RefusingResolver resolver_;
+  std::unique_ptr<xercesc::DOMLSParser, Release> parser_;
+};
+
+#endif
