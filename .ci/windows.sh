@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The 64-bit Windows build: cross-compiled with MinGW-w64 (without the rules-file reader, for
+# which there is no Windows Xerces-C++ here), its exports checked, and its test suites run
+# under Wine in a fresh Wine prefix whose drive D: is a temporary directory.
+# KOLV_WINDOWS_BUILD_DIR (default: build-windows) names the build directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+build_dir=${KOLV_WINDOWS_BUILD_DIR:-build-windows}
+scratch=$(mktemp -d)
+export WINEPREFIX="$scratch/prefix"
+# No fixme noise in test output, and no offer to install Mono or Gecko into the new prefix.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+wine wineboot --init >/dev/null 2>&1
+# One server for the whole run: each test program then starts in a fraction of a second.
+wineserver -p
+# The merge-switch tests work on D:\ paths; D: is theirs to fill.
+mkdir "$scratch/drive-d"
+ln -sfn "$scratch/drive-d" "$WINEPREFIX/dosdevices/d:"
+export KOLV_SCRATCH_DRIVE=D:
+
+cmake -S . -B "$build_dir" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DKOLV_WITH_XERCES=OFF -DKOLV_BUILD_TOOLS=OFF -DKOLV_INSTALL=OFF \
+  -DKOLV_WARNINGS_AS_ERRORS=ON -DKOLV_GTEST_FROM_SOURCE=/usr/src/googletest >/dev/null
+cmake --build "$build_dir" --parallel
+
+# The library exports its two free functions by name; its entry point is the runtime's DLL
+# startup, which initialises the runtime and then calls DllMain.
+exports=$(x86_64-w64-mingw32-objdump -p "$build_dir/bin/KOLVXMpLantUtils.dll")
+for name in KOLVXMpLantUtilsModule KOLVAdvMergeInitialize; do
+  grep -q "\] .*$name" <<<"$exports" || { echo "KOLVXMpLantUtils.dll does not export $name" >&2; exit 1; }
+done
+
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"
