@@ -1,0 +1,220 @@
+// End to end: the built xmplant-rules on the sample home (through the merge switch), on rules
+// files given as arguments, and on bad command lines: exit status, key lines, JSON.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+using kolv_test::ProgramRun;
+using kolv_test::Quote;
+
+const std::string kExamples = KOLV_EXAMPLES_DIR;
+const std::string kSampleRules = kExamples + "/Filter/Advanced_Merge.xml";
+
+std::string Example(const std::string& name) {
+  return kExamples + "/rules/" + name;
+}
+
+class XmplantRulesTest : public ::testing::Test {
+ protected:
+  // Each case starts with neither variable set.
+  kolv_test::ScopedEnv override_{"XMpLantHomeOVERRIDE", std::nullopt};
+  kolv_test::ScopedEnv installPath_{"QABInstallPath", std::nullopt};
+
+  static ProgramRun Run(const std::string& arguments = "") {
+    return kolv_test::RunProgram(XMPLANT_RULES, arguments);
+  }
+  static ProgramRun RunOn(const std::string& rulesFile, const std::string& options = "") {
+    return Run(options + " " + Quote(rulesFile));
+  }
+  static nlohmann::json Json(const ProgramRun& run) {
+    return nlohmann::json::parse(run.output);  // throws, and so fails the case, when invalid
+  }
+  // The part of the text output that lists the rules and totals.
+  static std::string RulesSection(const std::string& output) {
+    const std::size_t start = output.find("\nS3DType rules");
+    return start == std::string::npos ? std::string() : output.substr(start);
+  }
+};
+
+// One line of the text output: a label and its value, in the value column.
+std::string Field(const std::string& label, const std::string& value) {
+  return label + std::string(label.size() < 25 ? 25 - label.size() : 0, ' ') + value;
+}
+
+void ExpectLines(const std::string& output, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    EXPECT_NE(output.find(line + "\n"), std::string::npos)
+        << "missing line: " << line << "\nin output:\n"
+        << output;
+  }
+}
+
+TEST_F(XmplantRulesTest, SampleHomeAndFileArgumentShowTheSameRules) {
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", kExamples);
+  const ProgramRun fromHome = Run();
+  const ProgramRun fromFile = RunOn(kSampleRules);
+
+  EXPECT_EQ(fromHome.status, 0) << fromHome.output;
+  EXPECT_EQ(fromFile.status, 0) << fromFile.output;
+  ExpectLines(fromHome.output,
+              {Field("  XMpLantHomeOVERRIDE", kExamples), Field("  QABInstallPath", "(not set)"),
+               Field("XMpLant home", "found"), Field("Advanced merging", "on"),
+               Field("Rules file", kExamples + "//Filter/Advanced_Merge.xml")});
+  EXPECT_EQ(fromFile.output.find("Environment"), std::string::npos) << fromFile.output;
+  ASSERT_FALSE(RulesSection(fromHome.output).empty()) << fromHome.output;
+  EXPECT_EQ(RulesSection(fromHome.output), RulesSection(fromFile.output));
+}
+
+TEST_F(XmplantRulesTest, ListsEveryRuleOfTheSampleByMapInKeyOrder) {
+  const ProgramRun run = RunOn(kSampleRules);
+  ASSERT_EQ(run.status, 0) << run.output;
+  ExpectLines(run.output, {"S3DType rules (3)", "  Grating", "  HandWheel", "  Pipe",
+                           Field("    operation", "merge"),
+                           Field("    selectors", "S3DType=Pipe, ComponentClass=Pipe"),
+                           Field("    exclusion", "HeatTracing=Steam"),
+                           Field("    exclusion", "Line=L-1002"), "ComponentClass rules (3)",
+                           Field("    selectors", "ComponentClass=PipeSupport, Temporary=Yes"),
+                           Field("    exclusion", "S3DType=SelfClosingGate"),
+                           Field("Load returned", "6"), Field("Filed in S3DType", "3"),
+                           Field("Filed in ComponentClass", "3"), Field("Warnings", "none")});
+  const std::string& out = run.output;
+  EXPECT_LT(out.find("  Grating\n"), out.find("  HandWheel\n"));
+  EXPECT_LT(out.find("  HandWheel\n"), out.find("  Pipe\n"));
+  EXPECT_LT(out.find("  Handrail\n"), out.find("  Nozzle\n"));
+  EXPECT_LT(out.find("  Nozzle\n"), out.find("  PipeSupport\n"));
+}
+
+TEST_F(XmplantRulesTest, DuplicateKeyIsCountedWarnedAndNotFiled) {
+  const ProgramRun run = RunOn(Example("duplicate_key.xml"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  ExpectLines(run.output,
+              {"S3DType rules (1)", "  Pipe", Field("    operation", "merge"),
+               Field("Load returned", "2"), Field("Filed in S3DType", "1"), Field("Warnings", "1"),
+               "  This s3DType is already given previously. It is not added."});
+}
+
+TEST_F(XmplantRulesTest, MalformedFileShowsTheParserReportAndFails) {
+  const ProgramRun run = RunOn(Example("malformed.xml"));
+  EXPECT_EQ(run.status, 2) << run.output;
+  ExpectLines(run.output, {"Parser report", "Load failed (-1): no rules were filed."});
+  EXPECT_NE(run.output.find("Exception message is:"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("S3DType rules"), std::string::npos) << run.output;
+}
+
+TEST_F(XmplantRulesTest, MissingFileFailsWithOneLine) {
+  const ProgramRun run = RunOn(kExamples + "/Filter/NoSuchRules.xml");
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(
+      run.output.find("xmplant-rules: cannot open " + kExamples + "/Filter/NoSuchRules.xml\n"),
+      std::string::npos)
+      << run.output;
+}
+
+TEST_F(XmplantRulesTest, WithoutAHomeMergingIsOff) {
+  {
+    SCOPED_TRACE("neither variable set");
+    const ProgramRun run = Run();
+    EXPECT_EQ(run.status, 1) << run.output;
+    ExpectLines(run.output,
+                {Field("XMpLant home", "no XMpLant home found (neither variable is set)"),
+                 Field("Advanced merging", "off"), "No rules file is in effect."});
+  }
+  {
+    SCOPED_TRACE("override names no directory");
+    kolv_test::SetEnv("XMpLantHomeOVERRIDE", kExamples + "/no-such-home");
+    const ProgramRun run = Run();
+    EXPECT_EQ(run.status, 1) << run.output;
+    ExpectLines(run.output, {Field("Advanced merging", "off")});
+    EXPECT_EQ(run.output.find("no XMpLant home found"), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(XmplantRulesTest, CommandLine) {
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string expected;  // a text the output contains
+  } cases[] = {
+      {"--help", 0, "Exit status:\n  0  the rules file was loaded\n"},
+      {"--version", 0, std::string("xmplant-rules ") + KOLV_PROJECT_VERSION + "\n"},
+      {"--frobnicate", 2, "xmplant-rules: unknown option --frobnicate (try --help)\n"},
+      {"a.xml b.xml", 2, "xmplant-rules: more than one rules file given (try --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(XmplantRulesTest, JsonHoldsTheSameRules) {
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", kExamples);
+  const ProgramRun run = Run("--json");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const nlohmann::json document = Json(run);
+
+  EXPECT_EQ(document["version"], KOLV_PROJECT_VERSION);
+  EXPECT_EQ(document["switch"]["merging"], true);
+  EXPECT_EQ(document["switch"]["environment"]["XMpLantHomeOVERRIDE"], kExamples);
+  EXPECT_TRUE(document["switch"]["environment"]["QABInstallPath"].is_null());
+  EXPECT_EQ(document["rulesFile"], kExamples + "//Filter/Advanced_Merge.xml");
+  EXPECT_EQ(document["load"], 6);
+  EXPECT_EQ(document["warnings"], nlohmann::json::array());
+  EXPECT_EQ(document["exitStatus"], 0);
+
+  std::vector<std::string> keys;
+  for (const auto& rule : document["rules"]["S3DType"])
+    keys.push_back(rule["key"]);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Grating", "HandWheel", "Pipe"}));
+  keys.clear();
+  for (const auto& rule : document["rules"]["ComponentClass"])
+    keys.push_back(rule["key"]);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Handrail", "Nozzle", "PipeSupport"}));
+
+  const nlohmann::json pipe = document["rules"]["S3DType"][2];
+  EXPECT_EQ(pipe["operation"], "merge");
+  EXPECT_EQ(pipe["selectors"], nlohmann::json::parse(R"([{"name":"S3DType","value":"Pipe"},
+                                                         {"name":"ComponentClass","value":"Pipe"}])"));
+  EXPECT_EQ(pipe["exclusions"], nlohmann::json::parse(R"([[{"name":"HeatTracing","value":"Steam"}],
+                                                          [{"name":"Line","value":"L-1002"}]])"));
+  EXPECT_EQ(document["rules"]["S3DType"][1]["selectors"][0]["value"], "HandWheel");
+}
+
+TEST_F(XmplantRulesTest, JsonStaysValidOnFailuresAndWarnings) {
+  {
+    SCOPED_TRACE("malformed file: the parser's report goes into the document");
+    const nlohmann::json document = Json(RunOn(Example("malformed.xml"), "--json"));
+    EXPECT_EQ(document["load"], -1);
+    EXPECT_NE(document["parserReport"].get<std::string>().find("Exception message is:"),
+              std::string::npos);
+    EXPECT_EQ(document["exitStatus"], 2);
+  }
+  {
+    SCOPED_TRACE("duplicate key");
+    const nlohmann::json document = Json(RunOn(Example("duplicate_key.xml"), "--json"));
+    EXPECT_EQ(document["load"], 2);
+    EXPECT_EQ(
+        document["warnings"],
+        nlohmann::json::array({"This s3DType is already given previously. It is not added."}));
+    EXPECT_EQ(document["rules"]["S3DType"].size(), 1u);
+  }
+  {
+    SCOPED_TRACE("no home");
+    const ProgramRun run = Run("--json");
+    EXPECT_EQ(run.status, 1);
+    const nlohmann::json document = Json(run);
+    EXPECT_EQ(document["switch"]["merging"], false);
+    EXPECT_TRUE(document["rulesFile"].is_null());
+    EXPECT_EQ(document["exitStatus"], 1);
+  }
+}
+
+}  // namespace

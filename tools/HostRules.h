@@ -1,0 +1,222 @@
+// What a host keeps around the library's two rule maps: it owns them and every rule filed in
+// them, loads them from a rules file, lists them in key order and hears the warnings fired on
+// the bus while they load. Single-threaded, like the bus. Shared by xmplant-rules and the demo.
+#ifndef KOLV_TOOLS_HOST_RULES_H
+#define KOLV_TOOLS_HOST_RULES_H
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if defined(_WIN32)
+#include <io.h>
+#define KOLV_DUP _dup
+#define KOLV_DUP2 _dup2
+#define KOLV_CLOSE _close
+#define KOLV_FILENO _fileno
+#else
+#include <unistd.h>
+#define KOLV_DUP dup
+#define KOLV_DUP2 dup2
+#define KOLV_CLOSE close
+#define KOLV_FILENO fileno
+#endif
+
+#include "KOLCEvent.h"
+#include "KOLCEventBus.h"
+#include "KOLCEventListener.h"
+#include "KOLVAdvMerge.h"
+#include "KOLVAdvMergeReader.h"
+#include "KOLVAdvMergeSelection.h"
+#include "KOLVFilePath.h"
+#include "KOLVString.h"
+#include "KOLVWarningEvent.h"
+
+namespace hostrules {
+
+// The two maps a rule can be filed in, in the order the reader takes them.
+enum class MapKind { S3DType, ComponentClass };
+inline const MapKind kMapKinds[] = {MapKind::S3DType, MapKind::ComponentClass};
+
+inline const char* MapName(MapKind kind) {
+  return kind == MapKind::S3DType ? "S3DType" : "ComponentClass";
+}
+
+inline const char* OperationName(KOLVAdvMerge::operation_t operation) {
+  switch (operation) {
+    case KOLVAdvMerge::OP_COLLAPSE:
+      return "collapse";
+    case KOLVAdvMerge::OP_DISCARD:
+      return "discard";
+    case KOLVAdvMerge::OP_MERGE:
+      return "merge";
+    default:
+      return "none";
+  }
+}
+
+// A selector as the rules file wrote it: its attribute name and the value it asks for.
+using Selector = std::pair<std::string, std::string>;
+
+inline std::vector<Selector> SelectorTexts(
+    const std::vector<const KOLVAdvMergeSelection*>& selectors) {
+  std::vector<Selector> texts;
+  for (const KOLVAdvMergeSelection* selector : selectors) {
+    if (selector != nullptr) {
+      texts.emplace_back(selector->GetAttrName().ToUTF8(), selector->GetAttrValue().ToUTF8());
+    }
+  }
+  return texts;
+}
+
+// "name=value, name=value".
+inline std::string JoinSelectors(const std::vector<Selector>& selectors) {
+  std::string text;
+  for (const Selector& selector : selectors) {
+    if (!text.empty())
+      text += ", ";
+    text += selector.first + "=" + selector.second;
+  }
+  return text;
+}
+
+// Collects the text of every warning posted on the bus while it lives.
+class WarningCollector : public KOLCEventListener {
+ public:
+  WarningCollector() { KOLCEventBus::GetEventBus().AddListener(this); }
+  ~WarningCollector() override { KOLCEventBus::GetEventBus().RemoveListener(this); }
+  WarningCollector(const WarningCollector&) = delete;
+  WarningCollector& operator=(const WarningCollector&) = delete;
+
+  void HandleEvent(KOLCEvent& event) override {
+    static char warningName[] = "KOLVWarningEvent";
+    if (event.IsA(warningName)) {
+      messages_.push_back(static_cast<KOLVWarningEvent&>(event).GetMessage().ToUTF8());
+    }
+  }
+
+  const std::vector<std::string>& Messages() const { return messages_; }
+
+ private:
+  std::vector<std::string> messages_;
+};
+
+// Sends standard output into a temporary file while it lives, so that what the reader writes
+// there (the parser's report) can be shown in its place, or inside a JSON document. When the
+// redirection cannot be set up, output goes on to the terminal and Text() is empty.
+class StdoutCapture {
+ public:
+  StdoutCapture() : file_(std::tmpfile()) {
+    Flush();
+    savedFd_ = file_ != nullptr ? KOLV_DUP(KOLV_FILENO(stdout)) : -1;
+    if (savedFd_ >= 0 && KOLV_DUP2(KOLV_FILENO(file_), KOLV_FILENO(stdout)) < 0)
+      Restore();
+  }
+  ~StdoutCapture() {
+    Restore();
+    if (file_ != nullptr)
+      std::fclose(file_);
+  }
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+  // Ends the capture and returns everything written meanwhile.
+  std::string Text() {
+    Restore();
+    std::string text;
+    if (file_ == nullptr)
+      return text;
+    std::rewind(file_);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) {
+      text.append(buffer, n);
+    }
+    return text;
+  }
+
+ private:
+  static void Flush() {
+    std::cout.flush();
+    std::fflush(stdout);
+  }
+  void Restore() {
+    if (savedFd_ < 0)
+      return;
+    Flush();
+    KOLV_DUP2(savedFd_, KOLV_FILENO(stdout));
+    KOLV_CLOSE(savedFd_);
+    savedFd_ = -1;
+  }
+
+  std::FILE* file_;   // the temporary file; null when none could be made
+  int savedFd_ = -1;  // the terminal's standard output while the capture is on
+};
+
+// What one Load did.
+struct LoadOutcome {
+  int result = 0;                     // Load's result: -1 failed, else the rules made
+  std::string parserReport;           // what the reader wrote on standard output
+  std::vector<std::string> warnings;  // warnings fired on the bus during the load
+};
+
+// The host's two rule maps. The host owns every rule filed in them: they are deleted here.
+class RuleSet {
+ public:
+  RuleSet() = default;
+  RuleSet(const RuleSet&) = delete;
+  RuleSet& operator=(const RuleSet&) = delete;
+  ~RuleSet() {
+    for (MapKind kind : kMapKinds) {
+      for (auto& entry : Map(kind))
+        delete entry.second;
+    }
+  }
+
+  // Loads `path` (UTF-8) once, the way a host does: one reader over both maps, one Load.
+  LoadOutcome Load(const std::string& path) {
+    LoadOutcome outcome;
+    WarningCollector warnings;
+    StdoutCapture capture;
+    {
+      KOLVAdvMergeReader reader(s3dType_, componentClass_);
+      outcome.result = reader.Load(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
+    }
+    outcome.parserReport = capture.Text();
+    outcome.warnings = warnings.Messages();
+    return outcome;
+  }
+
+  std::size_t Count(MapKind kind) const { return Map(kind).size(); }
+
+  // The rules of one map ordered by key (by code point, as KOLVString orders them).
+  std::map<std::string, const KOLVAdvMerge*> Sorted(MapKind kind) const {
+    std::map<std::string, const KOLVAdvMerge*> sorted;
+    for (const auto& entry : Map(kind))
+      sorted.emplace(entry.first.ToUTF8(), entry.second);
+    return sorted;
+  }
+
+  // The rule filed under `key` in one map, or null.
+  const KOLVAdvMerge* Find(MapKind kind, const std::string& key) const {
+    const auto found = Map(kind).find(KOLVString(key.c_str(), "UTF-8"));
+    return found == Map(kind).end() ? nullptr : found->second;
+  }
+
+ private:
+  KOLVAdvMergeRuleMap& Map(MapKind kind) {
+    return kind == MapKind::S3DType ? s3dType_ : componentClass_;
+  }
+  const KOLVAdvMergeRuleMap& Map(MapKind kind) const {
+    return kind == MapKind::S3DType ? s3dType_ : componentClass_;
+  }
+
+  KOLVAdvMergeRuleMap s3dType_;         // rules keyed by S3DType value
+  KOLVAdvMergeRuleMap componentClass_;  // rules keyed by ComponentClass value
+};
+
+}  // namespace hostrules
+
+#endif

@@ -1,0 +1,480 @@
+// xmplant-demo: a small host that runs a simulated translation of the sample plant model
+// the way an XMpLant translator uses this library. It finds and loads the advanced merge
+// rules, applies the discard, merge and collapse rules to the plant items, fires the
+// statistics events while it walks the model, and prints the statistics report at the end.
+//
+//   xmplant-demo [EXAMPLES_DIR]
+//
+// EXAMPLES_DIR holds the sample home (Ini/, Filter/) and model/SamplePlant.xml; it defaults
+// to the examples/ folder of the source tree. Exit status: 0 translated, 2 the model could
+// not be read or bad usage.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/TransService.hpp>
+
+#include "HostRules.h"
+#include "KOLCEventBus.h"
+#include "KOLVAdvMergeInitialize.h"
+#include "KOLVFailureInfoEvent.h"
+#include "KOLVFilePath.h"
+#include "KOLVObjectInfoData.h"
+#include "KOLVObjectInfoListener.h"
+#include "KOLVSourceCreatedObjectInfoEvent.h"
+#include "KOLVSourceDiscardedObjectInfoEvent.h"
+#include "KOLVSourceFileExtensionInfoEvent.h"
+#include "KOLVSourceFilePathInfoEvent.h"
+#include "KOLVSourceRealObjectInfoEvent.h"
+#include "KOLVString.h"
+#include "KOLVTargetGeometryObjectInfoEvent.h"
+#include "KOLVTargetProductInfoEvent.h"
+#include "KOLVTargetProductInstanceInfoEvent.h"
+#include "KOLVTranslationOptionInfoEvent.h"
+#include "KOLVTranslationTimeEndEvent.h"
+#include "KOLVTranslationTimeStartEvent.h"
+#include "KOLVTranslationTypeInfoEvent.h"
+#include "KOLVXercesInit.h"
+
+namespace {
+
+using hostrules::MapKind;
+using hostrules::RuleSet;
+namespace xml = XERCES_CPP_NAMESPACE;
+
+const char kUsage[] = R"(usage: xmplant-demo [EXAMPLES_DIR]
+
+Translates EXAMPLES_DIR/model/SamplePlant.xml in a simulation of an XMpLant translator:
+loads the advanced merge rules of the XMpLant home, applies them to the plant items,
+fires the statistics events and prints the rules in effect and the statistics report.
+When neither XMpLantHomeOVERRIDE nor QABInstallPath is set, EXAMPLES_DIR is the home.
+EXAMPLES_DIR defaults to the examples folder of the source tree.
+
+Exit status: 0 translated, 2 the model could not be read or bad usage.
+)";
+
+const char kTranslationType[] = "XMpLant to 3D model";
+
+// --- the model ---
+
+// One plant item of the model: an element that carries a ComponentClass attribute.
+struct PlantItem {
+  std::map<std::string, std::string> attributes;  // the element's own XML attributes
+  std::map<std::string, std::string> generic;     // its GenericAttribute Name/Value pairs
+
+  std::string Attribute(const std::string& name) const {
+    const auto found = attributes.find(name);
+    return found == attributes.end() ? std::string() : found->second;
+  }
+  // Whether the item has `name` = `value`, as an XML attribute or as a generic attribute.
+  bool Has(const std::string& name, const std::string& value) const {
+    const auto own = attributes.find(name);
+    const auto other = generic.find(name);
+    return (own != attributes.end() && own->second == value) ||
+           (other != generic.end() && other->second == value);
+  }
+};
+
+std::string Utf8(const XMLCh* text) {
+  return text == nullptr ? std::string()
+                         : reinterpret_cast<const char*>(xml::TranscodeToStr(text, "UTF-8").str());
+}
+
+xml::TranscodeFromStr XmlText(const char* text) {
+  return xml::TranscodeFromStr(reinterpret_cast<const XMLByte*>(text), std::strlen(text), "UTF-8");
+}
+
+std::string AttributeOf(const xml::DOMElement& element, const char* name) {
+  return Utf8(element.getAttribute(XmlText(name).str()));
+}
+
+bool HasName(const xml::DOMElement& element, const char* name) {
+  return Utf8(element.getTagName()) == name;
+}
+
+// The Name/Value pairs of the GenericAttribute children of `element`, also when they are
+// grouped in a GenericAttributes child.
+void ReadGeneric(const xml::DOMElement& element, std::map<std::string, std::string>& generic) {
+  for (auto* child = element.getFirstElementChild(); child != nullptr;
+       child = child->getNextElementSibling()) {
+    if (HasName(*child, "GenericAttributes"))
+      ReadGeneric(*child, generic);
+    if (HasName(*child, "GenericAttribute")) {
+      generic[AttributeOf(*child, "Name")] = AttributeOf(*child, "Value");
+    }
+  }
+}
+
+PlantItem ItemOf(const xml::DOMElement& element) {
+  PlantItem item;
+  const xml::DOMNamedNodeMap* attributes = element.getAttributes();
+  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+    const xml::DOMNode* attribute = attributes->item(i);
+    item.attributes[Utf8(attribute->getNodeName())] = Utf8(attribute->getNodeValue());
+  }
+  ReadGeneric(element, item.generic);
+  return item;
+}
+
+void CollectItems(const xml::DOMElement& element, std::vector<PlantItem>& items) {
+  if (element.hasAttribute(XmlText("ComponentClass").str()))
+    items.push_back(ItemOf(element));
+  for (auto* child = element.getFirstElementChild(); child != nullptr;
+       child = child->getNextElementSibling()) {
+    CollectItems(*child, items);
+  }
+}
+
+// Reads the plant items of the model in document order. The model is our own file, but it is
+// parsed like any input: no DTD, no external entities, entity expansion bounded. Throws
+// std::runtime_error with the parser's message when the model cannot be read.
+std::vector<PlantItem> ReadModel(const std::string& path) {
+  KOLVXercesInit platform;
+  xml::XercesDOMParser parser;
+  xml::HandlerBase errors;  // turns fatal errors into exceptions
+  xml::SecurityManager limits;
+  parser.setErrorHandler(&errors);
+  parser.setValidationScheme(xml::XercesDOMParser::Val_Never);
+  parser.setLoadExternalDTD(false);
+  parser.setDisableDefaultEntityResolution(true);
+  parser.setSecurityManager(&limits);
+  try {
+    parser.parse(path.c_str());
+  } catch (const xml::SAXParseException& error) {
+    throw std::runtime_error(Utf8(error.getMessage()) + " (line " +
+                             std::to_string(error.getLineNumber()) + ")");
+  } catch (const xml::XMLException& error) {
+    throw std::runtime_error(Utf8(error.getMessage()));
+  } catch (const xml::DOMException& error) {
+    throw std::runtime_error(Utf8(error.getMessage()));
+  }
+  const xml::DOMDocument* document = parser.getDocument();
+  if (document == nullptr || document->getDocumentElement() == nullptr) {
+    throw std::runtime_error("no document");
+  }
+  std::vector<PlantItem> items;
+  CollectItems(*document->getDocumentElement(), items);
+  return items;
+}
+
+// --- the rules ---
+
+// The home comes from the environment, as in any host; the demo only fills in its own
+// sample home when nothing is configured.
+void UseSampleHomeIfUnset(const std::string& examplesDir) {
+  if (std::getenv("XMpLantHomeOVERRIDE") != nullptr || std::getenv("QABInstallPath") != nullptr) {
+    std::cout << "XMpLant home: taken from the environment\n";
+    return;
+  }
+  setenv("XMpLantHomeOVERRIDE", examplesDir.c_str(), 1);
+  std::cout << "Neither XMpLantHomeOVERRIDE nor QABInstallPath is set: using the sample home\n"
+            << "  XMpLantHomeOVERRIDE=" << examplesDir << "\n";
+}
+
+// Loads the rules the merge switch names; returns that file, or empty when merging is off.
+std::string LoadRules(RuleSet& rules) {
+  std::string rulesFile;
+  if (KOLVAdvMergeInitialize(rulesFile) != 1) {
+    std::cout << "Advanced merging is off: no rules apply.\n";
+    return std::string();
+  }
+  const hostrules::LoadOutcome outcome = rules.Load(rulesFile);
+  std::cout << "Advanced merging is on; rules file " << rulesFile << "\n" << outcome.parserReport;
+  for (const std::string& warning : outcome.warnings)
+    std::cout << "  warning: " << warning << "\n";
+  std::cout << "\nRules in effect (Load returned " << outcome.result << ")\n";
+  for (MapKind kind : hostrules::kMapKinds) {
+    for (const auto& [key, rule] : rules.Sorted(kind)) {
+      std::cout << "  " << std::left << std::setw(15) << hostrules::MapName(kind) << std::setw(14)
+                << key << std::setw(10) << hostrules::OperationName(rule->GetOperation())
+                << hostrules::JoinSelectors(hostrules::SelectorTexts(rule->GetSelectors()));
+      for (const auto* group : rule->GetExclusion()) {
+        std::cout << "; except " << hostrules::JoinSelectors(hostrules::SelectorTexts(*group));
+      }
+      std::cout << "\n";
+    }
+  }
+  return rulesFile;
+}
+
+bool AllMatch(const std::vector<const KOLVAdvMergeSelection*>& selectors, const PlantItem& item) {
+  return std::all_of(selectors.begin(), selectors.end(), [&](const KOLVAdvMergeSelection* s) {
+    return s != nullptr && item.Has(s->GetAttrName().ToUTF8(), s->GetAttrValue().ToUTF8());
+  });
+}
+
+// The rule that selects the item: the one filed under its S3DType, else the one under its
+// ComponentClass, provided every selector of the rule matches the item.
+const KOLVAdvMerge* RuleFor(const RuleSet& rules, const PlantItem& item) {
+  const std::pair<MapKind, std::string> lookups[] = {
+      {MapKind::S3DType, item.Attribute("S3DType")},
+      {MapKind::ComponentClass, item.Attribute("ComponentClass")}};
+  for (const auto& [kind, key] : lookups) {
+    const KOLVAdvMerge* rule = rules.Find(kind, key);
+    if (rule != nullptr && AllMatch(rule->GetSelectors(), item))
+      return rule;
+  }
+  return nullptr;
+}
+
+// Whether one of the rule's exclusion groups leaves the item out.
+bool Excluded(const KOLVAdvMerge& rule, const PlantItem& item) {
+  const auto groups = rule.GetExclusion();
+  return std::any_of(groups.begin(), groups.end(),
+                     [&](const auto* group) { return group != nullptr && AllMatch(*group, item); });
+}
+
+// --- the translation ---
+
+enum class Outcome { Converted, Merged, Collapsed, Discarded, Failed };
+const char* const kOutcomeNames[] = {"converted", "merged", "collapsed", "discarded", "failed"};
+
+// Turns plant items into target objects and fires the events of each step. Every item
+// converted on its own writes one product instance and one geometry object; the items a merge
+// rule selects share one product instance (written with the first of them) and each add their
+// geometry; a collapsed item adds its geometry to its owner's instance. The whole model is
+// one target product.
+class Translator {
+ public:
+  explicit Translator(const RuleSet& rules) : rules_(rules) {}
+
+  Outcome Translate(const PlantItem& item) {
+    const std::string type = item.Attribute("S3DType");
+    const char* typeText = type.empty() ? nullptr : type.c_str();  // no type: untyped events
+    KOLVSourceRealObjectInfoEvent::Fire(typeText);
+    if (item.Attribute("ComponentClass").empty())
+      return Fail(item);
+
+    const KOLVAdvMerge* rule = RuleFor(rules_, item);
+    const auto operation = rule != nullptr ? rule->GetOperation() : KOLVAdvMerge::OP_NONE;
+    if (operation == KOLVAdvMerge::OP_DISCARD) {
+      KOLVSourceDiscardedObjectInfoEvent::Fire(typeText);
+      return Outcome::Discarded;
+    }
+    KOLVSourceCreatedObjectInfoEvent::Fire(typeText);
+    if (operation == KOLVAdvMerge::OP_COLLAPSE) {
+      KOLVTargetGeometryObjectInfoEvent::Fire();
+      return Outcome::Collapsed;
+    }
+    if (operation == KOLVAdvMerge::OP_MERGE && !Excluded(*rule, item)) {
+      if (mergedRules_.insert(rule).second)
+        KOLVTargetProductInstanceInfoEvent::Fire();
+      KOLVTargetGeometryObjectInfoEvent::Fire();
+      return Outcome::Merged;
+    }
+    KOLVTargetProductInstanceInfoEvent::Fire();
+    KOLVTargetGeometryObjectInfoEvent::Fire();
+    return Outcome::Converted;
+  }
+
+ private:
+  // A ComponentClass names the target class; without one there is nothing to map the item to.
+  static Outcome Fail(const PlantItem& item) {
+    KOLVString reason("no ComponentClass to map to a target class", "UTF-8");
+    KOLVString pid(item.Attribute("ID").c_str(), "UTF-8");
+    KOLVFailureInfoEvent::Fire(reason, pid);
+    return Outcome::Failed;
+  }
+
+  const RuleSet& rules_;
+  std::set<const KOLVAdvMerge*> mergedRules_;  // merge rules whose instance is written
+};
+
+void PostHostInfo(const std::string& modelPath, const std::string& rulesFile) {
+  KOLCEventBus& bus = KOLCEventBus::GetEventBus();
+  const auto text = [](const std::string& value) { return KOLVString(value.c_str(), "UTF-8"); };
+  KOLVTranslationOptionInfoEvent merging(text("AdvancedMerge"),
+                                         text(rulesFile.empty() ? "off" : "on"));
+  bus.PostEvent(merging);
+  if (!rulesFile.empty()) {
+    KOLVTranslationOptionInfoEvent rules(text("RulesFile"), text(rulesFile));
+    bus.PostEvent(rules);
+  }
+  const std::size_t dot = modelPath.rfind('.');
+  KOLVSourceFileExtensionInfoEvent extension(
+      text(dot == std::string::npos ? std::string() : modelPath.substr(dot)));
+  bus.PostEvent(extension);
+  KOLVTranslationTypeInfoEvent type(text(kTranslationType));
+  bus.PostEvent(type);
+  KOLVSourceFilePathInfoEvent path(KOLVFilePath(text(modelPath)));
+  bus.PostEvent(path);
+}
+
+void Translate(const std::vector<PlantItem>& items, const RuleSet& rules) {
+  KOLVTranslationTimeStartEvent::Fire();
+  KOLVTargetProductInfoEvent::Fire();
+  Translator translator(rules);
+  std::map<Outcome, int> outcomes;
+  for (const PlantItem& item : items)
+    ++outcomes[translator.Translate(item)];
+  KOLVTranslationTimeEndEvent::Fire();
+
+  std::cout << "\nTranslated " << items.size() << " plant items:";
+  for (const auto& [outcome, count] : outcomes) {
+    std::cout << " " << count << " " << kOutcomeNames[static_cast<int>(outcome)];
+  }
+  std::cout << "\n";
+}
+
+// --- the report ---
+
+void PrintLine(const std::string& label, const std::string& value) {
+  std::cout << "  " << std::left << std::setw(20) << label << value << "\n";
+}
+
+using TypeTally = unsigned long long (KOLVObjectInfoData::*)(
+    std::vector<KOLVString>&, std::vector<unsigned long long>&) const;
+
+// A per-type tally, most frequent type first (ties by name).
+std::vector<std::pair<std::string, unsigned long long>> ByCount(const KOLVObjectInfoData& data,
+                                                                TypeTally tally) {
+  std::vector<KOLVString> types;
+  std::vector<unsigned long long> counts;
+  (data.*tally)(types, counts);
+  std::vector<std::pair<std::string, unsigned long long>> sorted;
+  for (std::size_t i = 0; i < types.size(); ++i)
+    sorted.emplace_back(types[i].ToUTF8(), counts[i]);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  return sorted;
+}
+
+unsigned long long Sum(const std::vector<std::pair<std::string, unsigned long long>>& tally) {
+  unsigned long long sum = 0;
+  for (const auto& entry : tally)
+    sum += entry.second;
+  return sum;
+}
+
+// "30  (29 by type, 1 without a type)": the store keeps typed and untyped objects apart.
+void PrintSourceCount(const std::string& label, int untyped,
+                      const std::vector<std::pair<std::string, unsigned long long>>& typed) {
+  const unsigned long long byType = Sum(typed);
+  PrintLine(label, std::to_string(byType + untyped) + "  (" + std::to_string(byType) +
+                       " by type, " + std::to_string(untyped) + " without a type)");
+}
+
+void PrintTally(const std::string& title,
+                const std::vector<std::pair<std::string, unsigned long long>>& tally) {
+  std::cout << title << " by type, most first\n";
+  for (const auto& [type, count] : tally)
+    PrintLine(type, std::to_string(count));
+}
+
+void PrintSource(KOLVObjectInfoData& data) {
+  PrintLine("source file", data.GetSourceFilePath().GetPath().ToUTF8());
+  int extensions = 0;
+  data.GetNumberOfSrcFileExtensions(extensions);
+  for (int i = 0; i < extensions; ++i) {
+    KOLVString extension;
+    data.GetSrcFileExtensionAt(i, extension);
+    PrintLine("file extension", extension.ToUTF8());
+  }
+  PrintLine("translation type", data.GetTranslationType().ToUTF8());
+  for (int i = 0; i < data.GetNumberOfOptions(); ++i) {
+    const auto& [option, value] = data.GetOptionAt(i);
+    PrintLine("option", option.ToUTF8() + " = " + value.ToUTF8());
+  }
+  std::ostringstream time;
+  time << std::fixed << std::setprecision(3) << data.GetTotalTranslationTime().count() * 1000.0
+       << " ms";
+  PrintLine("translation time", time.str());
+}
+
+void PrintObjects(const KOLVObjectInfoData& data) {
+  const auto read = ByCount(data, &KOLVObjectInfoData::GetSourceRealObjectGroupCounts);
+  const auto created = ByCount(data, &KOLVObjectInfoData::GetSourceCreatedObjectGroupCounts);
+  const auto discarded = ByCount(data, &KOLVObjectInfoData::GetSourceDiscardedObjectGroupCounts);
+  int count = 0;
+  std::cout << "Source objects\n";
+  data.GetSourceRealObjectCount(count);
+  PrintSourceCount("read", count, read);
+  data.GetSourceCreatedObjectCount(count);
+  PrintSourceCount("created", count, created);
+  data.GetSourceDiscardedObjectCount(count);
+  PrintSourceCount("discarded", count, discarded);
+  std::cout << "Target objects\n";
+  data.GetTargetProductCount(count);
+  PrintLine("products", std::to_string(count));
+  data.GetTargetProductInstanceCount(count);
+  PrintLine("product instances", std::to_string(count));
+  data.GetTargetGeometryObjectCount(count);
+  PrintLine("geometry objects", std::to_string(count));
+  PrintTally("Read", read);
+  PrintTally("Created", created);
+  PrintTally("Discarded", discarded);
+}
+
+void PrintFailures(KOLVObjectInfoData& data) {
+  std::unordered_map<KOLVString, KOLVString, KOLVStringHasher, KOLVStringEquals> failures;
+  data.GetPIDAndKOReasonMap(failures);
+  std::cout << "Failures (" << failures.size() << ")\n";
+  std::map<std::string, std::string> byPid;  // the store keys failures by reason
+  for (const auto& [reason, pid] : failures)
+    byPid.emplace(pid.ToUTF8(), reason.ToUTF8());
+  for (const auto& [pid, reason] : byPid)
+    PrintLine(pid, reason);
+}
+
+void PrintReport(KOLVObjectInfoData& data) {
+  std::cout << "\nStatistics report\n";
+  PrintSource(data);
+  PrintObjects(data);
+  PrintFailures(data);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string examplesDir = KOLV_EXAMPLES_DIR;
+  if (argc > 2) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  if (argc == 2) {
+    const std::string argument = argv[1];
+    if (argument == "--help" || argument == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    examplesDir = argument;
+  }
+  const std::string modelPath = examplesDir + "/model/SamplePlant.xml";
+
+  std::vector<PlantItem> items;
+  try {
+    items = ReadModel(modelPath);
+  } catch (const std::exception& error) {
+    std::cerr << "xmplant-demo: cannot read " << modelPath << ": " << error.what() << "\n";
+    return 2;
+  }
+  std::cout << "xmplant-demo: simulated translation of " << modelPath << "\n";
+
+  UseSampleHomeIfUnset(examplesDir);
+  RuleSet rules;
+  const std::string rulesFile = LoadRules(rules);
+
+  KOLVObjectInfoListener listener;  // on the bus from here until the end of main
+  PostHostInfo(modelPath, rulesFile);
+  Translate(items, rules);
+
+  KOLVObjectInfoData* data = nullptr;
+  listener.GetObjectInfoData(data);
+  PrintReport(*data);
+  return 0;
+}
