@@ -30,9 +30,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wine wineboot --init >/dev/null 2>&1
 # One server for the whole run: each test program then starts in a fraction of a second.
+mkdir "$WINEPREFIX"
 wineserver -p
+wine wineboot --init >/dev/null 2>&1
 # The merge-switch tests work on D:\ paths; D: is theirs to fill.
 mkdir "$scratch/drive-d"
 ln -sfn "$scratch/drive-d" "$WINEPREFIX/dosdevices/d:"
