@@ -6,7 +6,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+// Called by the runtime's DLL startup (the image's entry point), which first sets up the
+// runtime for this DLL; it looks the function up by its C name.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
   if (reason == DLL_PROCESS_ATTACH) {
     DisableThreadLibraryCalls(instance);
   }

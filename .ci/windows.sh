@@ -45,11 +45,12 @@ cmake -S . -B "$build_dir" -G Ninja \
   -DKOLV_WARNINGS_AS_ERRORS=ON -DKOLV_GTEST_FROM_SOURCE=/usr/src/googletest >/dev/null
 cmake --build "$build_dir" --parallel
 
-# The library exports its two free functions by name; its entry point is the runtime's DLL
-# startup, which initialises the runtime and then calls DllMain.
-exports=$(x86_64-w64-mingw32-objdump -p "$build_dir/bin/KOLVXMpLantUtils.dll")
-for name in KOLVXMpLantUtilsModule KOLVAdvMergeInitialize; do
-  grep -q "\] .*$name" <<<"$exports" || { echo "KOLVXMpLantUtils.dll does not export $name" >&2; exit 1; }
+# The library exports its two free functions by name. Its entry point is the runtime's DLL
+# startup, which sets up the runtime for the DLL and then calls DllMain; that DllMain is ours
+# when the DLL imports DisableThreadLibraryCalls (the runtime's default DllMain does nothing).
+headers=$(x86_64-w64-mingw32-objdump -p "$build_dir/bin/KOLVXMpLantUtils.dll")
+for name in KOLVXMpLantUtilsModule KOLVAdvMergeInitialize DisableThreadLibraryCalls; do
+  grep -Eq "[] ](_Z[0-9]+)?$name" <<<"$headers" || { echo "KOLVXMpLantUtils.dll: no $name" >&2; exit 1; }
 done
 
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"
