@@ -35,31 +35,40 @@ std::string ReadFile(const fs::path& path) {
 std::vector<fs::path> DocFiles() {
   std::vector<fs::path> docs;
   for (const auto& entry : fs::directory_iterator(kSourceDir / "docs")) {
-    if (entry.path().extension() == ".md")
+    if (entry.path().extension() == ".md") {
       docs.push_back(entry.path());
+    }
   }
   return docs;
 }
 
-// A fenced code block of a doc, with the example file named on the line before it.
+// A fenced code block of a doc, with the example file it shows.
 struct CodeBlock {
   std::string where;     // doc file and line, for messages
   std::string language;  // the word behind the opening fence
   std::string text;      // the lines between the fences, each with its line end
-  std::string file;      // "examples/..." named on the last non-empty line before the fence
+  std::string file;      // the last "examples/..." named in the paragraph before the block
 };
 
 const std::regex kExampleName(R"(examples/[A-Za-z0-9_./-]+\.[A-Za-z]+)");
 
-std::string ExampleNamedIn(const std::string& line) {
-  std::smatch match;
-  return std::regex_search(line, match, kExampleName) ? match.str() : std::string();
+std::vector<std::string> ExamplesNamedIn(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::sregex_iterator it(text.begin(), text.end(), kExampleName), end; it != end; ++it) {
+    names.push_back(it->str());
+  }
+  return names;
+}
+
+std::string LastExampleNamedIn(const std::string& text) {
+  const std::vector<std::string> names = ExamplesNamedIn(text);
+  return names.empty() ? std::string() : names.back();
 }
 
 std::vector<CodeBlock> CodeBlocks(const fs::path& doc) {
   std::vector<CodeBlock> blocks;
   std::istringstream lines(ReadFile(doc));
-  std::string line, lastText;
+  std::string line, paragraph, lastParagraph;
   CodeBlock* open = nullptr;
   for (int number = 1; std::getline(lines, line); ++number) {
     if (line.rfind("```", 0) == 0) {
@@ -67,13 +76,21 @@ std::vector<CodeBlock> CodeBlocks(const fs::path& doc) {
         open = nullptr;
       } else {
         const std::string where = doc.filename().string() + ":" + std::to_string(number);
-        blocks.push_back({where, line.substr(3), "", ExampleNamedIn(lastText)});
+        const std::string& before = paragraph.empty() ? lastParagraph : paragraph;
+        blocks.push_back({where, line.substr(3), "", LastExampleNamedIn(before)});
         open = &blocks.back();
       }
+      paragraph.clear();
+      lastParagraph.clear();
     } else if (open != nullptr) {
       open->text += line + "\n";
-    } else if (!line.empty()) {
-      lastText = line;
+    } else if (line.empty()) {
+      if (!paragraph.empty()) {
+        lastParagraph = paragraph;
+      }
+      paragraph.clear();
+    } else {
+      paragraph += line + "\n";
     }
   }
   return blocks;
@@ -82,9 +99,8 @@ std::vector<CodeBlock> CodeBlocks(const fs::path& doc) {
 std::set<std::string> ExamplesNamedInDocs() {
   std::set<std::string> names;
   for (const fs::path& doc : DocFiles()) {
-    const std::string text = ReadFile(doc);
-    for (std::sregex_iterator it(text.begin(), text.end(), kExampleName), end; it != end; ++it) {
-      names.insert(it->str());
+    for (const std::string& name : ExamplesNamedIn(ReadFile(doc))) {
+      names.insert(name);
     }
   }
   return names;
@@ -126,10 +142,11 @@ TEST(DocsExamplesTest, EveryCodeBlockIsPartOfTheExampleItNames) {
   for (const fs::path& doc : DocFiles()) {
     for (const CodeBlock& block : CodeBlocks(doc)) {
       SCOPED_TRACE(block.where);
-      if (block.language == "sh")
+      if (block.language == "sh") {
         continue;  // a command to type, not an example file
+      }
       ++blocks;
-      ASSERT_FALSE(block.file.empty()) << "the line before the block names no examples/ file";
+      ASSERT_FALSE(block.file.empty()) << "the paragraph before the block names no examples/ file";
       const std::string example = ReadFile(kSourceDir / block.file);
       ASSERT_FALSE(example.empty()) << block.file << " is missing or empty";
       EXPECT_NE(example.find(block.text), std::string::npos)
@@ -142,8 +159,9 @@ TEST(DocsExamplesTest, EveryCodeBlockIsPartOfTheExampleItNames) {
 
 TEST(DocsExamplesTest, EveryExampleTheDocsNameIsCheckedHere) {
   std::set<std::string> checked(kOtherExamples);
-  for (const RulesExample& example : kRulesExamples)
+  for (const RulesExample& example : kRulesExamples) {
     checked.insert(example.file);
+  }
   const std::set<std::string> named = ExamplesNamedInDocs();
   EXPECT_FALSE(named.empty());
   for (const std::string& name : named) {

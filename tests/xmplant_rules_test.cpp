@@ -171,12 +171,14 @@ TEST_F(XmplantRulesTest, JsonHoldsTheSameRules) {
   EXPECT_EQ(document["exitStatus"], 0);
 
   std::vector<std::string> keys;
-  for (const auto& rule : document["rules"]["S3DType"])
+  for (const auto& rule : document["rules"]["S3DType"]) {
     keys.push_back(rule["key"]);
+  }
   EXPECT_EQ(keys, (std::vector<std::string>{"Grating", "HandWheel", "Pipe"}));
   keys.clear();
-  for (const auto& rule : document["rules"]["ComponentClass"])
+  for (const auto& rule : document["rules"]["ComponentClass"]) {
     keys.push_back(rule["key"]);
+  }
   EXPECT_EQ(keys, (std::vector<std::string>{"Handrail", "Nozzle", "PipeSupport"}));
 
   const nlohmann::json pipe = document["rules"]["S3DType"][2];

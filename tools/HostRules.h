@@ -76,8 +76,9 @@ inline std::vector<Selector> SelectorTexts(
 inline std::string JoinSelectors(const std::vector<Selector>& selectors) {
   std::string text;
   for (const Selector& selector : selectors) {
-    if (!text.empty())
+    if (!text.empty()) {
       text += ", ";
+    }
     text += selector.first + "=" + selector.second;
   }
   return text;
@@ -112,13 +113,15 @@ class StdoutCapture {
   StdoutCapture() : file_(std::tmpfile()) {
     Flush();
     savedFd_ = file_ != nullptr ? KOLV_DUP(KOLV_FILENO(stdout)) : -1;
-    if (savedFd_ >= 0 && KOLV_DUP2(KOLV_FILENO(file_), KOLV_FILENO(stdout)) < 0)
+    if (savedFd_ >= 0 && KOLV_DUP2(KOLV_FILENO(file_), KOLV_FILENO(stdout)) < 0) {
       Restore();
+    }
   }
   ~StdoutCapture() {
     Restore();
-    if (file_ != nullptr)
+    if (file_ != nullptr) {
       std::fclose(file_);
+    }
   }
   StdoutCapture(const StdoutCapture&) = delete;
   StdoutCapture& operator=(const StdoutCapture&) = delete;
@@ -127,8 +130,9 @@ class StdoutCapture {
   std::string Text() {
     Restore();
     std::string text;
-    if (file_ == nullptr)
+    if (file_ == nullptr) {
       return text;
+    }
     std::rewind(file_);
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) {
@@ -143,8 +147,9 @@ class StdoutCapture {
     std::fflush(stdout);
   }
   void Restore() {
-    if (savedFd_ < 0)
+    if (savedFd_ < 0) {
       return;
+    }
     Flush();
     KOLV_DUP2(savedFd_, KOLV_FILENO(stdout));
     KOLV_CLOSE(savedFd_);
@@ -170,8 +175,9 @@ class RuleSet {
   RuleSet& operator=(const RuleSet&) = delete;
   ~RuleSet() {
     for (MapKind kind : kMapKinds) {
-      for (auto& entry : Map(kind))
+      for (auto& entry : Map(kind)) {
         delete entry.second;
+      }
     }
   }
 
@@ -194,8 +200,9 @@ class RuleSet {
   // The rules of one map ordered by key (by code point, as KOLVString orders them).
   std::map<std::string, const KOLVAdvMerge*> Sorted(MapKind kind) const {
     std::map<std::string, const KOLVAdvMerge*> sorted;
-    for (const auto& entry : Map(kind))
+    for (const auto& entry : Map(kind)) {
       sorted.emplace(entry.first.ToUTF8(), entry.second);
+    }
     return sorted;
   }
 

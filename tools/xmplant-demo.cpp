@@ -112,8 +112,9 @@ bool HasName(const xml::DOMElement& element, const char* name) {
 void ReadGeneric(const xml::DOMElement& element, std::map<std::string, std::string>& generic) {
   for (auto* child = element.getFirstElementChild(); child != nullptr;
        child = child->getNextElementSibling()) {
-    if (HasName(*child, "GenericAttributes"))
+    if (HasName(*child, "GenericAttributes")) {
       ReadGeneric(*child, generic);
+    }
     if (HasName(*child, "GenericAttribute")) {
       generic[AttributeOf(*child, "Name")] = AttributeOf(*child, "Value");
     }
@@ -132,8 +133,9 @@ PlantItem ItemOf(const xml::DOMElement& element) {
 }
 
 void CollectItems(const xml::DOMElement& element, std::vector<PlantItem>& items) {
-  if (element.hasAttribute(XmlText("ComponentClass").str()))
+  if (element.hasAttribute(XmlText("ComponentClass").str())) {
     items.push_back(ItemOf(element));
+  }
   for (auto* child = element.getFirstElementChild(); child != nullptr;
        child = child->getNextElementSibling()) {
     CollectItems(*child, items);
@@ -181,7 +183,11 @@ void UseSampleHomeIfUnset(const std::string& examplesDir) {
     std::cout << "XMpLant home: taken from the environment\n";
     return;
   }
+#if defined(_WIN32)
+  _putenv_s("XMpLantHomeOVERRIDE", examplesDir.c_str());
+#else
   setenv("XMpLantHomeOVERRIDE", examplesDir.c_str(), 1);
+#endif
   std::cout << "Neither XMpLantHomeOVERRIDE nor QABInstallPath is set: using the sample home\n"
             << "  XMpLantHomeOVERRIDE=" << examplesDir << "\n";
 }
@@ -195,8 +201,9 @@ std::string LoadRules(RuleSet& rules) {
   }
   const hostrules::LoadOutcome outcome = rules.Load(rulesFile);
   std::cout << "Advanced merging is on; rules file " << rulesFile << "\n" << outcome.parserReport;
-  for (const std::string& warning : outcome.warnings)
+  for (const std::string& warning : outcome.warnings) {
     std::cout << "  warning: " << warning << "\n";
+  }
   std::cout << "\nRules in effect (Load returned " << outcome.result << ")\n";
   for (MapKind kind : hostrules::kMapKinds) {
     for (const auto& [key, rule] : rules.Sorted(kind)) {
@@ -226,8 +233,9 @@ const KOLVAdvMerge* RuleFor(const RuleSet& rules, const PlantItem& item) {
       {MapKind::ComponentClass, item.Attribute("ComponentClass")}};
   for (const auto& [kind, key] : lookups) {
     const KOLVAdvMerge* rule = rules.Find(kind, key);
-    if (rule != nullptr && AllMatch(rule->GetSelectors(), item))
+    if (rule != nullptr && AllMatch(rule->GetSelectors(), item)) {
       return rule;
+    }
   }
   return nullptr;
 }
@@ -257,8 +265,9 @@ class Translator {
     const std::string type = item.Attribute("S3DType");
     const char* typeText = type.empty() ? nullptr : type.c_str();  // no type: untyped events
     KOLVSourceRealObjectInfoEvent::Fire(typeText);
-    if (item.Attribute("ComponentClass").empty())
+    if (item.Attribute("ComponentClass").empty()) {
       return Fail(item);
+    }
 
     const KOLVAdvMerge* rule = RuleFor(rules_, item);
     const auto operation = rule != nullptr ? rule->GetOperation() : KOLVAdvMerge::OP_NONE;
@@ -272,8 +281,9 @@ class Translator {
       return Outcome::Collapsed;
     }
     if (operation == KOLVAdvMerge::OP_MERGE && !Excluded(*rule, item)) {
-      if (mergedRules_.insert(rule).second)
+      if (mergedRules_.insert(rule).second) {
         KOLVTargetProductInstanceInfoEvent::Fire();
+      }
       KOLVTargetGeometryObjectInfoEvent::Fire();
       return Outcome::Merged;
     }
@@ -320,8 +330,9 @@ void Translate(const std::vector<PlantItem>& items, const RuleSet& rules) {
   KOLVTargetProductInfoEvent::Fire();
   Translator translator(rules);
   std::map<Outcome, int> outcomes;
-  for (const PlantItem& item : items)
+  for (const PlantItem& item : items) {
     ++outcomes[translator.Translate(item)];
+  }
   KOLVTranslationTimeEndEvent::Fire();
 
   std::cout << "\nTranslated " << items.size() << " plant items:";
@@ -347,8 +358,9 @@ std::vector<std::pair<std::string, unsigned long long>> ByCount(const KOLVObject
   std::vector<unsigned long long> counts;
   (data.*tally)(types, counts);
   std::vector<std::pair<std::string, unsigned long long>> sorted;
-  for (std::size_t i = 0; i < types.size(); ++i)
+  for (std::size_t i = 0; i < types.size(); ++i) {
     sorted.emplace_back(types[i].ToUTF8(), counts[i]);
+  }
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   return sorted;
@@ -356,8 +368,9 @@ std::vector<std::pair<std::string, unsigned long long>> ByCount(const KOLVObject
 
 unsigned long long Sum(const std::vector<std::pair<std::string, unsigned long long>>& tally) {
   unsigned long long sum = 0;
-  for (const auto& entry : tally)
+  for (const auto& entry : tally) {
     sum += entry.second;
+  }
   return sum;
 }
 
@@ -372,8 +385,9 @@ void PrintSourceCount(const std::string& label, int untyped,
 void PrintTally(const std::string& title,
                 const std::vector<std::pair<std::string, unsigned long long>>& tally) {
   std::cout << title << " by type, most first\n";
-  for (const auto& [type, count] : tally)
+  for (const auto& [type, count] : tally) {
     PrintLine(type, std::to_string(count));
+  }
 }
 
 void PrintSource(KOLVObjectInfoData& data) {
@@ -425,10 +439,12 @@ void PrintFailures(KOLVObjectInfoData& data) {
   data.GetPIDAndKOReasonMap(failures);
   std::cout << "Failures (" << failures.size() << ")\n";
   std::map<std::string, std::string> byPid;  // the store keys failures by reason
-  for (const auto& [reason, pid] : failures)
+  for (const auto& [reason, pid] : failures) {
     byPid.emplace(pid.ToUTF8(), reason.ToUTF8());
-  for (const auto& [pid, reason] : byPid)
+  }
+  for (const auto& [pid, reason] : byPid) {
     PrintLine(pid, reason);
+  }
 }
 
 void PrintReport(KOLVObjectInfoData& data) {

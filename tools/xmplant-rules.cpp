@@ -75,8 +75,9 @@ std::optional<std::string> Variable(const char* name) {
 
 bool AnyVariableSet(const Inspection& inspection) {
   for (const auto& value : inspection.variables) {
-    if (value)
+    if (value) {
       return true;
+    }
   }
   return false;
 }
@@ -86,35 +87,41 @@ bool MergingOff(const Inspection& inspection) {
 }
 
 ExitStatus StatusOf(const Inspection& inspection) {
-  if (MergingOff(inspection))
+  if (MergingOff(inspection)) {
     return kNoRules;
+  }
   return inspection.readable && inspection.load.result >= 0 ? kLoaded : kFailed;
 }
 
 // The merge switch cannot say why it answered 0; only the case without any variable is
 // certain to have found no home.
 std::string HomeText(const Inspection& inspection) {
-  if (inspection.switchResult == 1)
+  if (inspection.switchResult == 1) {
     return "found";
-  if (!AnyVariableSet(inspection))
+  }
+  if (!AnyVariableSet(inspection)) {
     return "no XMpLant home found (neither variable is set)";
+  }
   return "not known: the merge switch answered 0 (no home, or merging off in it)";
 }
 
 void Inspect(const Options& options, Inspection& inspection) {
   inspection.fromSwitch = !options.rulesFile;
-  for (const char* name : kHomeVariables)
+  for (const char* name : kHomeVariables) {
     inspection.variables.push_back(Variable(name));
+  }
   if (options.rulesFile) {
     inspection.rulesFile = *options.rulesFile;
   } else {
     inspection.switchResult = KOLVAdvMergeInitialize(inspection.rulesFile);
-    if (MergingOff(inspection))
+    if (MergingOff(inspection)) {
       return;
+    }
   }
   inspection.readable = std::ifstream(inspection.rulesFile).is_open();
-  if (inspection.readable)
+  if (inspection.readable) {
     inspection.load = inspection.rules.Load(inspection.rulesFile);
+  }
 }
 
 // --- text ---
@@ -148,8 +155,9 @@ void PrintRule(const std::string& key, const KOLVAdvMerge& rule) {
 void PrintRules(const RuleSet& rules) {
   for (MapKind kind : hostrules::kMapKinds) {
     std::cout << "\n" << hostrules::MapName(kind) << " rules (" << rules.Count(kind) << ")\n";
-    for (const auto& [key, rule] : rules.Sorted(kind))
+    for (const auto& [key, rule] : rules.Sorted(kind)) {
       PrintRule(key, *rule);
+    }
   }
 }
 
@@ -162,13 +170,15 @@ void PrintTotals(const Inspection& inspection) {
                std::to_string(inspection.rules.Count(kind)));
   }
   PrintField("Warnings", load.warnings.empty() ? "none" : std::to_string(load.warnings.size()));
-  for (const std::string& warning : load.warnings)
+  for (const std::string& warning : load.warnings) {
     std::cout << "  " << warning << "\n";
+  }
 }
 
 void PrintText(const Inspection& inspection) {
-  if (inspection.fromSwitch)
+  if (inspection.fromSwitch) {
     PrintSwitch(inspection);
+  }
   if (MergingOff(inspection)) {
     std::cout << "No rules file is in effect.\n";
     return;
@@ -202,8 +212,9 @@ Json SelectorsJson(const std::vector<const KOLVAdvMergeSelection*>& selectors) {
 Json RuleJson(const std::string& key, const KOLVAdvMerge& rule) {
   Json exclusions = Json::array();
   for (const auto* group : rule.GetExclusion()) {
-    if (group != nullptr)
+    if (group != nullptr) {
       exclusions.push_back(SelectorsJson(*group));
+    }
   }
   return {{"key", key},
           {"operation", hostrules::OperationName(rule.GetOperation())},
@@ -225,8 +236,9 @@ Json SwitchJson(const Inspection& inspection) {
 
 Json InspectionJson(const Inspection& inspection) {
   Json document = {{"version", KOLV_PROJECT_VERSION}};
-  if (inspection.fromSwitch)
+  if (inspection.fromSwitch) {
     document["switch"] = SwitchJson(inspection);
+  }
   document["rulesFile"] = MergingOff(inspection) ? Json() : Json(inspection.rulesFile);
   if (inspection.readable) {
     const LoadOutcome& load = inspection.load;

@@ -25,16 +25,18 @@ namespace {
 // Returns Load's result, or 0 when advanced merging is off or no XMpLant home was found.
 int LoadRules(KOLVAdvMergeRuleMap& byS3DType, KOLVAdvMergeRuleMap& byComponentClass) {
   std::string rulesFile;
-  if (KOLVAdvMergeInitialize(rulesFile) != 1)
+  if (KOLVAdvMergeInitialize(rulesFile) != 1) {
     return 0;
+  }
   KOLVAdvMergeReader reader(byS3DType, byComponentClass);  // one reader, one Load
   return reader.Load(KOLVFilePath(KOLVString(rulesFile.c_str(), "UTF-8")));
 }
 
 // The host owns every rule filed in its maps.
 void FreeRules(KOLVAdvMergeRuleMap& rules) {
-  for (auto& entry : rules)
+  for (auto& entry : rules) {
     delete entry.second;
+  }
   rules.clear();
 }
 
