@@ -1,0 +1,175 @@
+#include "KOLVObjectInfoListener.h"
+
+#include <chrono>
+
+#include "KOLCEvent.h"
+#include "KOLCEventBus.h"
+#include "KOLVFailureInfoEvent.h"
+#include "KOLVFilePath.h"
+#include "KOLVObjectInfoData.h"
+#include "KOLVObjectInfoEventText.h"
+#include "KOLVSourceCreatedObjectInfoEvent.h"
+#include "KOLVSourceDiscardedObjectInfoEvent.h"
+#include "KOLVSourceFileExtensionInfoEvent.h"
+#include "KOLVSourceFilePathInfoEvent.h"
+#include "KOLVSourceRealObjectInfoEvent.h"
+#include "KOLVString.h"
+#include "KOLVTranslationOptionInfoEvent.h"
+#include "KOLVTranslationTypeInfoEvent.h"
+
+namespace {
+
+using Data = KOLVObjectInfoData;
+
+// Created and read events: a typed event counts in its type's tally, an untyped one in the
+// plain counter; neither counts in both.
+template <class Event, void (Data::*countType)(const KOLVString&), void (Data::*countUntyped)()>
+void RecordSourceObject(KOLCEvent& event, Data& data) {
+  auto& source = static_cast<Event&>(event);
+  if (source.HasType()) {
+    (data.*countType)(source.GetType());
+  } else {
+    (data.*countUntyped)();
+  }
+}
+
+// A typed discard counts 1 for its type whatever its count; an untyped one adds its count.
+void RecordDiscarded(KOLCEvent& event, Data& data) {
+  auto& discarded = static_cast<KOLVSourceDiscardedObjectInfoEvent&>(event);
+  if (discarded.HasType()) {
+    data.IncrementDiscardMap(discarded.GetType());
+  } else {
+    data.IncrementSourceDiscardedObjectCount(discarded.GetDiscardedObjCount());
+  }
+}
+
+template <void (Data::*count)()>
+void RecordTargetObject(KOLCEvent& /*event*/, Data& data) {
+  (data.*count)();
+}
+
+void RecordOption(KOLCEvent& event, Data& data) {
+  KOLVString option;
+  KOLVString value;
+  static_cast<KOLVTranslationOptionInfoEvent&>(event).GetOptionAndValue(option, value);
+  data.AddOptionToArray(option, value);
+}
+
+void RecordFileExtension(KOLCEvent& event, Data& data) {
+  KOLVString extension = static_cast<KOLVSourceFileExtensionInfoEvent&>(event).GetFileExtension();
+  data.SetSourceFileExtension(extension);
+}
+
+void RecordTranslationType(KOLCEvent& event, Data& data) {
+  KOLVString type = static_cast<KOLVTranslationTypeInfoEvent&>(event).GetTranslationType();
+  data.SetTranslationType(type);
+}
+
+void RecordFilePath(KOLCEvent& event, Data& data) {
+  KOLVFilePath path = static_cast<KOLVSourceFilePathInfoEvent&>(event).GetSourceFilePath();
+  data.SetSourceFilePath(path);
+}
+
+void RecordFailure(KOLCEvent& event, Data& data) {
+  KOLVString koReason;
+  KOLVString pid;
+  static_cast<KOLVFailureInfoEvent&>(event).GetKOReasonAndPID(koReason, pid);
+  data.SetKOReasonAndPID(koReason, pid);
+}
+
+// The steady clock in signed 64-bit nanoseconds; the timing events carry no time of their own.
+Data::TimePoint Now() {
+  return std::chrono::time_point_cast<Data::TimePoint::duration>(std::chrono::steady_clock::now());
+}
+
+void RecordStart(KOLCEvent& /*event*/, Data& data) {
+  data.StoreTranslationStartTime(Now());
+}
+
+// Measured from the stored start (the clock's epoch when there was none), which stays as it
+// is: a later end measures from the same start again.
+void RecordEnd(KOLCEvent& /*event*/, Data& data) {
+  const Data::TimePoint now = Now();
+  const long long elapsed = (now - data.GetTranslationStartTime()).count();
+  data.StoreTotalTranslationTime(Data::Seconds(static_cast<double>(elapsed) / 1000000000.0));
+}
+
+struct DispatchRow {
+  const char* name;
+  void (*record)(KOLCEvent& event, Data& data);
+};
+
+// Tested in this order. The library's own events use these very name texts, so the bus
+// recognises them by address.
+const DispatchRow kDispatch[] = {
+    {kolv_objectinfo::kSourceCreatedName,
+     RecordSourceObject<KOLVSourceCreatedObjectInfoEvent, &Data::IncrementCreateMap,
+                        &Data::IncrementSourceCreatedObjectCount>},
+    {kolv_objectinfo::kSourceRealName,
+     RecordSourceObject<KOLVSourceRealObjectInfoEvent, &Data::IncrementReadMap,
+                        &Data::IncrementSourceRealObjectCount>},
+    {kolv_objectinfo::kSourceDiscardedName, RecordDiscarded},
+    {kolv_objectinfo::kTargetProductName, RecordTargetObject<&Data::IncrementTargetProductCount>},
+    {kolv_objectinfo::kTargetProductInstanceName,
+     RecordTargetObject<&Data::IncrementTargetProductInstanceCount>},
+    {kolv_objectinfo::kTargetGeometryName,
+     RecordTargetObject<&Data::IncrementTargetGeometryObjectCount>},
+    {"KOLVTranslationOptionInfoEvent", RecordOption},
+    {"KOLVSourceFileExtensionInfoEvent", RecordFileExtension},
+    {"KOLVTranslationTypeInfoEvent", RecordTranslationType},
+    {kolv_objectinfo::kTimeStartName, RecordStart},
+    {kolv_objectinfo::kTimeEndName, RecordEnd},
+    {"KOLVSourceFilePathInfoEvent", RecordFilePath},
+    {kolv_objectinfo::kFailureName, RecordFailure},
+};
+
+}  // namespace
+
+KOLVObjectInfoListener::KOLVObjectInfoListener() : objectInfoData(nullptr) {
+  Attach(nullptr);
+}
+
+KOLVObjectInfoListener::KOLVObjectInfoListener(const KOLVObjectInfoListener& other)
+    : KOLCEventListener(other), objectInfoData(nullptr) {
+  Attach(other.objectInfoData);
+}
+
+KOLVObjectInfoListener& KOLVObjectInfoListener::operator=(const KOLVObjectInfoListener& other) {
+  if (this != &other) {
+    KOLCEventListener::operator=(other);
+    *objectInfoData = *other.objectInfoData;
+  }
+  return *this;
+}
+
+KOLVObjectInfoListener::~KOLVObjectInfoListener() {
+  KOLCEventBus::GetEventBus().RemoveListener(this);
+  delete objectInfoData;
+  objectInfoData = nullptr;
+}
+
+void KOLVObjectInfoListener::Attach(const KOLVObjectInfoData* source) {
+  KOLCEventBus& bus = KOLCEventBus::GetEventBus();
+  bus.AddListener(this);
+  try {
+    objectInfoData = source != nullptr ? new KOLVObjectInfoData(*source) : new KOLVObjectInfoData();
+  } catch (...) {
+    bus.RemoveListener(this);  // no event may reach a listener that does not exist
+    throw;
+  }
+}
+
+void KOLVObjectInfoListener::HandleEvent(KOLCEvent& event) {
+  if (objectInfoData == nullptr)
+    return;  // an event posted while the store is being made
+  // Every name is tested, whatever the earlier tests gave; since the names differ, an event
+  // matches one row at most. IsA writes nothing through the name it is given.
+  for (const DispatchRow& row : kDispatch) {
+    if (event.IsA(const_cast<char*>(row.name)))
+      row.record(event, *objectInfoData);
+  }
+}
+
+void KOLVObjectInfoListener::GetObjectInfoData(KOLVObjectInfoData*& data) {
+  data = objectInfoData;
+}
