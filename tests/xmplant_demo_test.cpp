@@ -61,8 +61,8 @@ TEST_F(XmplantDemoTest, ReportShowsWhatTheSampleModelAndRulesImply) {
       {
           "using the sample home\n  XMpLantHomeOVERRIDE=" + kExamples,
           "Rules in effect (Load returned 6)\n",
-          "Translated 30 plant items: 15 converted 4 merged 6 collapsed "
-          "4 discarded 1 failed\n",
+          "Translated 30 plant items: 15 converted, 4 merged, 6 collapsed, 4 discarded, "
+          "1 failed\n",
           Line("read", "30  (29 by type, 1 without a type)"),
           Line("created", "25  (24 by type, 1 without a type)"),
           Line("discarded", "4  (4 by type, 0 without a type)"),
@@ -99,7 +99,7 @@ TEST_F(XmplantDemoTest, WithoutRulesEveryConvertibleItemIsConvertedOnItsOwn) {
   ExpectContains(
       run.output,
       {"XMpLant home: taken from the environment\n", "Advanced merging is off: no rules apply.\n",
-       "Translated 30 plant items: 29 converted 1 failed\n",
+       "Translated 30 plant items: 29 converted, 1 failed\n",
        Line("discarded", "0  (0 by type, 0 without a type)"), Line("product instances", "29"),
        Line("geometry objects", "29"), Line("option", "AdvancedMerge = off")});
 }

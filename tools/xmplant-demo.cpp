@@ -336,8 +336,10 @@ void Translate(const std::vector<PlantItem>& items, const RuleSet& rules) {
   KOLVTranslationTimeEndEvent::Fire();
 
   std::cout << "\nTranslated " << items.size() << " plant items:";
+  const char* separator = " ";
   for (const auto& [outcome, count] : outcomes) {
-    std::cout << " " << count << " " << kOutcomeNames[static_cast<int>(outcome)];
+    std::cout << separator << count << " " << kOutcomeNames[static_cast<int>(outcome)];
+    separator = ", ";
   }
   std::cout << "\n";
 }
@@ -448,7 +450,7 @@ void PrintFailures(KOLVObjectInfoData& data) {
 }
 
 void PrintReport(KOLVObjectInfoData& data) {
-  std::cout << "\nStatistics report\n";
+  std::cout << "\nStatistics report\nTranslation\n";
   PrintSource(data);
   PrintObjects(data);
   PrintFailures(data);
