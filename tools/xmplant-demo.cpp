@@ -147,9 +147,9 @@ void CollectItems(const xml::DOMElement& element, std::vector<PlantItem>& items)
 // std::runtime_error with the parser's message when the model cannot be read.
 std::vector<PlantItem> ReadModel(const std::string& path) {
   KOLVXercesInit platform;
-  xml::XercesDOMParser parser;
   xml::HandlerBase errors;  // turns fatal errors into exceptions
   xml::SecurityManager limits;
+  xml::XercesDOMParser parser;  // declared last: it uses the three above until it is gone
   parser.setErrorHandler(&errors);
   parser.setValidationScheme(xml::XercesDOMParser::Val_Never);
   parser.setLoadExternalDTD(false);
@@ -192,6 +192,21 @@ void UseSampleHomeIfUnset(const std::string& examplesDir) {
             << "  XMpLantHomeOVERRIDE=" << examplesDir << "\n";
 }
 
+void PrintRulesInEffect(const RuleSet& rules, int loadResult) {
+  std::cout << "\nRules in effect (Load returned " << loadResult << ")\n";
+  for (MapKind kind : hostrules::kMapKinds) {
+    for (const auto& [key, rule] : rules.Sorted(kind)) {
+      std::cout << "  " << std::left << std::setw(15) << hostrules::MapName(kind) << std::setw(14)
+                << key << std::setw(10) << hostrules::OperationName(rule->GetOperation())
+                << hostrules::JoinSelectors(hostrules::SelectorTexts(rule->GetSelectors()));
+      for (const auto* group : rule->GetExclusion()) {
+        std::cout << "; except " << hostrules::JoinSelectors(hostrules::SelectorTexts(*group));
+      }
+      std::cout << "\n";
+    }
+  }
+}
+
 // Loads the rules the merge switch names; returns that file, or empty when merging is off.
 std::string LoadRules(RuleSet& rules) {
   std::string rulesFile;
@@ -204,18 +219,7 @@ std::string LoadRules(RuleSet& rules) {
   for (const std::string& warning : outcome.warnings) {
     std::cout << "  warning: " << warning << "\n";
   }
-  std::cout << "\nRules in effect (Load returned " << outcome.result << ")\n";
-  for (MapKind kind : hostrules::kMapKinds) {
-    for (const auto& [key, rule] : rules.Sorted(kind)) {
-      std::cout << "  " << std::left << std::setw(15) << hostrules::MapName(kind) << std::setw(14)
-                << key << std::setw(10) << hostrules::OperationName(rule->GetOperation())
-                << hostrules::JoinSelectors(hostrules::SelectorTexts(rule->GetSelectors()));
-      for (const auto* group : rule->GetExclusion()) {
-        std::cout << "; except " << hostrules::JoinSelectors(hostrules::SelectorTexts(*group));
-      }
-      std::cout << "\n";
-    }
-  }
+  PrintRulesInEffect(rules, outcome.result);
   return rulesFile;
 }
 
