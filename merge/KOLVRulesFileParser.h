@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -92,9 +93,24 @@ class KOLVRulesFileParser {
 
  private:
   // Xerces' memory, counted: an allocation that would take the memory in use above the cap
-  // throws OutOfMemoryException, as a Xerces memory manager must.
+  // throws OutOfMemoryException, as a Xerces memory manager must. Blocks come from the global
+  // operator new, as with Xerces' default manager, so a host's allocator serves the parse too.
+  // Every live block is linked, and what Xerces still holds when the parse is over is freed
+  // here: Xerces 3.2 leaks on some malformed DTDs (a #PCDATA inside a nested group, as in
+  // <!ELEMENT doc ((#PCDATA))>) and on allocation failures, and a bad file must not leak.
   class CappedMemory : public xercesc::MemoryManager {
    public:
+    CappedMemory() = default;
+    CappedMemory(const CappedMemory&) = delete;
+    CappedMemory& operator=(const CappedMemory&) = delete;
+    ~CappedMemory() override {
+      while (live_ != nullptr) {
+        Block* next = live_->next;
+        ::operator delete(live_);
+        live_ = next;
+      }
+    }
+
     void SetCap(std::size_t bytes) { cap_ = bytes; }
 
     xercesc::MemoryManager* getExceptionMemoryManager() override {
@@ -102,32 +118,49 @@ class KOLVRulesFileParser {
       return xercesc::XMLPlatformUtils::fgMemoryManager;
     }
     void* allocate(XMLSize_t size) override {
-      if (size > cap_ - inUse_) {
+      if (size > cap_ - inUse_ || size > SIZE_MAX - kHeader) {
         throw xercesc::OutOfMemoryException();
       }
-      void* block = std::malloc(kHeader + size);
-      if (block == nullptr) {
+      Block* block;
+      try {
+        block = static_cast<Block*>(::operator new(kHeader + size));
+      } catch (const std::bad_alloc&) {
         throw xercesc::OutOfMemoryException();
       }
-      *static_cast<std::size_t*>(block) = size;
+      *block = Block{nullptr, live_, size};
+      if (live_ != nullptr) {
+        live_->previous = block;
+      }
+      live_ = block;
       inUse_ += size;
-      return static_cast<char*>(block) + kHeader;
+      return reinterpret_cast<char*>(block) + kHeader;
     }
     void deallocate(void* p) override {
       if (p == nullptr) {
         return;
       }
-      void* block = static_cast<char*>(p) - kHeader;
-      inUse_ -= *static_cast<std::size_t*>(block);
-      std::free(block);
+      Block* block = reinterpret_cast<Block*>(static_cast<char*>(p) - kHeader);
+      (block->previous ? block->previous->next : live_) = block->next;
+      if (block->next != nullptr) {
+        block->next->previous = block->previous;
+      }
+      inUse_ -= block->size;
+      ::operator delete(block);
     }
 
    private:
-    // Each block starts with its size; the header keeps the block's alignment.
-    static constexpr std::size_t kHeader = alignof(std::max_align_t);
+    // Each block starts with this header, padded to keep the block's alignment.
+    struct Block {
+      Block* previous;
+      Block* next;
+      std::size_t size;
+    };
+    static constexpr std::size_t kHeader = (sizeof(Block) + alignof(std::max_align_t) - 1) /
+                                           alignof(std::max_align_t) * alignof(std::max_align_t);
 
     std::size_t cap_ = kBaseMemoryCap;
     std::size_t inUse_ = 0;  // never above cap_
+    Block* live_ = nullptr;  // the blocks not yet deallocated, newest first
   };
 
   // Keeps the first fatal error and stops the parse there; warnings and errors go on.

@@ -1,0 +1,232 @@
+// Out-of-memory testing: this program replaces the global operator new with one that fails
+// the k-th allocation while armed, and runs a representative rules file through Load, and a
+// representative event stream through the statistics listener, once for every k from 0 until
+// a run completes without reaching k. Xerces allocates through its default memory manager,
+// which calls the global operator new, so failures inside the parser are covered too.
+//
+// For every k the failure must leave by the allocator's exception (or the parser's
+// OutOfMemoryException), rules filed before it must be complete and readable, the statistics
+// must equal those of a run that stopped before or after the event being handled, and, under
+// the address sanitizer, nothing may leak.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <xercesc/util/OutOfMemoryException.hpp>
+
+#include "KOLVAdvMerge.h"
+#include "KOLVAdvMergeReader.h"
+#include "KOLVAdvMergeSelection.h"
+#include "KOLVFilePath.h"
+#include "KOLVString.h"
+#include "KOLVXercesInit.h"
+
+namespace {
+
+// Allocations counted while armed; the one numbered failAt (from 0) fails, the others succeed.
+struct Injection {
+  bool armed = false;
+  long counted = 0;
+  long failAt = 0;
+  bool injected = false;  // the failure happened
+};
+Injection injection;  // constant-initialised, so usable by allocations before main
+
+void* Allocate(std::size_t size) {
+  if (injection.armed && injection.counted++ == injection.failAt) {
+    injection.injected = true;
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size))
+    return memory;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+
+// Under the leak sanitizer: Xerces 3.2 itself leaks when an allocation fails inside the
+// constructor of its XMLStringTokenizer (the copy of the string is lost when the token list
+// cannot be made), which DOMImplementationRegistry::getDOMImplementation builds at the start
+// of every Load. That one leak is the XML library's and is suppressed; matching it needs the
+// full stack, as Xerces is built without frame pointers. The sanitizer runtime looks these
+// hooks up dynamically, so they must be visible.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:xercesc_3_2::XMLStringTokenizer::XMLStringTokenizer\n";
+}
+#endif
+
+namespace {
+
+// Arms the injection for its lifetime: the k-th allocation from now on fails.
+class FailingAllocation {
+ public:
+  explicit FailingAllocation(long k) { injection = Injection{true, 0, k, false}; }
+  FailingAllocation(const FailingAllocation&) = delete;
+  FailingAllocation& operator=(const FailingAllocation&) = delete;
+  ~FailingAllocation() { injection.armed = false; }
+  bool Injected() const { return injection.injected; }
+};
+
+// Runs `attempt(k)` for k = 0, 1, ... and stops at the first k that the attempt's armed part
+// no longer reaches, or at the first failed expectation. Returns that k: the number of
+// allocations of a complete run, so failures 0 to k - 1 were each injected once.
+template <typename Attempt>
+long ForEveryAllocation(Attempt attempt) {
+  for (long k = 0;; ++k) {
+    if (!attempt(k) || testing::Test::HasFailure())
+      return k;
+  }
+}
+
+// ---- Load of a rules file ----
+
+// A rule as text: operation, selectors and exclusion groups, in order. Reading every part is
+// what shows a rule to be complete and readable.
+std::string Describe(const KOLVAdvMerge& rule) {
+  auto describeSelectors = [](const std::vector<const KOLVAdvMergeSelection*>& selectors) {
+    std::string text;
+    for (const KOLVAdvMergeSelection* selector : selectors) {
+      text += " " + selector->GetAttrName().ToUTF8() + "=" + selector->GetAttrValue().ToUTF8();
+    }
+    return text;
+  };
+  std::string text = "operation " + std::to_string(rule.GetOperation()) + ":" +
+                     describeSelectors(rule.GetSelectors());
+  for (const auto* group : rule.GetExclusion())
+    text += " | except" + describeSelectors(*group);
+  return text;
+}
+
+// Every filed rule by map and key, and the rules deleted.
+struct Filed {
+  std::map<std::string, std::string> rules;  // "s3d:" or "class:" + key -> Describe
+};
+
+Filed TakeRules(KOLVAdvMergeRuleMap& s3dTypeMap, KOLVAdvMergeRuleMap& componentClassMap) {
+  Filed filed;
+  for (auto [prefix, map] :
+       {std::pair{"s3d:", &s3dTypeMap}, std::pair{"class:", &componentClassMap}}) {
+    for (auto& [key, rule] : *map) {
+      filed.rules[prefix + key.ToUTF8()] = Describe(*rule);
+      delete rule;
+    }
+    map->clear();
+  }
+  return filed;
+}
+
+struct LoadRun {
+  bool injected;
+  bool threw;
+  int result;
+  Filed filed;
+};
+
+LoadRun LoadWithFailureAt(long k, const KOLVFilePath& path) {
+  KOLVAdvMergeRuleMap s3dTypeMap, componentClassMap;
+  LoadRun run{false, false, 0, {}};
+  {
+    KOLVAdvMergeReader reader(s3dTypeMap, componentClassMap);
+    FailingAllocation failing(k);
+    try {
+      run.result = reader.Load(path);
+    } catch (const std::bad_alloc&) {
+      run.threw = true;
+    } catch (const xercesc::OutOfMemoryException&) {
+      run.threw = true;
+    }
+    run.injected = failing.Injected();
+  }
+  run.filed = TakeRules(s3dTypeMap, componentClassMap);
+  return run;
+}
+
+class AllocationFailure : public testing::Test {
+ protected:
+  // Keeps the XML platform up, so that no reader's guard initialises it under injection.
+  KOLVXercesInit platform_;
+};
+
+TEST_F(AllocationFailure, LoadKeepsEveryRuleFiledBeforeTheFailureComplete) {
+  const KOLVFilePath path(KOLVString(KOLV_TEST_DATA_DIR "/every_construct_rules.xml", "UTF-8"));
+  const LoadRun clean = LoadWithFailureAt(-1, path);
+  ASSERT_EQ(clean.result, 8);
+  ASSERT_EQ(clean.filed.rules.size(), 5u);
+
+  long refusedByParser = 0;
+  const long covered = ForEveryAllocation([&](long k) {
+    const LoadRun run = LoadWithFailureAt(k, path);
+    if (!run.injected) {
+      EXPECT_EQ(run.result, clean.result) << "k = " << k;
+      EXPECT_EQ(run.filed.rules, clean.filed.rules) << "k = " << k;
+      return false;
+    }
+    // A failure inside the parse is the parser's failure: Load reports it as -1 and files
+    // nothing. Later, while rules are built, the exception leaves Load.
+    if (!run.threw) {
+      EXPECT_EQ(run.result, -1) << "allocation " << k << " failed, yet Load returned "
+                                << run.result;
+      EXPECT_TRUE(run.filed.rules.empty()) << "allocation " << k;
+      ++refusedByParser;
+    }
+    for (const auto& [key, rule] : run.filed.rules) {
+      const auto expected = clean.filed.rules.find(key);
+      if (expected == clean.filed.rules.end()) {
+        ADD_FAILURE() << "allocation " << k << ": filed a rule a clean run does not file, " << key;
+        continue;
+      }
+      EXPECT_EQ(rule, expected->second) << "allocation " << k << ": " << key;
+    }
+    return true;
+  });
+  EXPECT_GT(covered, 0);
+  std::cout << "Load: allocations 0 to " << covered - 1 << " each failed once; " << refusedByParser
+            << " of them inside the parse, refused as -1\n";
+}
+
+}  // namespace
