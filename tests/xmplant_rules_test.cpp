@@ -133,6 +133,8 @@ TEST_F(XmplantRulesTest, WithoutAHomeMergingIsOff) {
     EXPECT_EQ(run.status, 1) << run.output;
     ExpectLines(run.output, {Field("Advanced merging", "off")});
     EXPECT_EQ(run.output.find("no XMpLant home found"), std::string::npos) << run.output;
+    EXPECT_TRUE(Json(Run("--json"))["switch"]["homeFound"].is_null())
+        << "the merge switch cannot tell a missing home from merging off";
   }
 }
 
@@ -163,6 +165,7 @@ TEST_F(XmplantRulesTest, JsonHoldsTheSameRules) {
 
   EXPECT_EQ(document["version"], KOLV_PROJECT_VERSION);
   EXPECT_EQ(document["switch"]["merging"], true);
+  EXPECT_EQ(document["switch"]["homeFound"], true);
   EXPECT_EQ(document["switch"]["environment"]["XMpLantHomeOVERRIDE"], kExamples);
   EXPECT_TRUE(document["switch"]["environment"]["QABInstallPath"].is_null());
   EXPECT_EQ(document["rulesFile"], kExamples + "//Filter/Advanced_Merge.xml");
@@ -209,11 +212,20 @@ TEST_F(XmplantRulesTest, JsonStaysValidOnFailuresAndWarnings) {
     EXPECT_EQ(document["rules"]["S3DType"].size(), 1u);
   }
   {
+    SCOPED_TRACE("missing file");
+    const ProgramRun run = RunOn(kExamples + "/Filter/NoSuchRules.xml", "--json");
+    EXPECT_EQ(run.status, 2);
+    const nlohmann::json document = Json(run);
+    EXPECT_EQ(document["error"], "cannot open " + kExamples + "/Filter/NoSuchRules.xml");
+    EXPECT_FALSE(document.contains("load"));
+  }
+  {
     SCOPED_TRACE("no home");
     const ProgramRun run = Run("--json");
     EXPECT_EQ(run.status, 1);
     const nlohmann::json document = Json(run);
     EXPECT_EQ(document["switch"]["merging"], false);
+    EXPECT_EQ(document["switch"]["homeFound"], false);
     EXPECT_TRUE(document["rulesFile"].is_null());
     EXPECT_EQ(document["exitStatus"], 1);
   }

@@ -222,6 +222,14 @@ Json RuleJson(const std::string& key, const KOLVAdvMerge& rule) {
           {"exclusions", exclusions}};
 }
 
+// True or false when that is certain, null when the merge switch cannot tell (see HomeText).
+Json HomeFoundJson(const Inspection& inspection) {
+  if (inspection.switchResult == 1) {
+    return true;
+  }
+  return AnyVariableSet(inspection) ? Json() : Json(false);
+}
+
 Json SwitchJson(const Inspection& inspection) {
   Json environment = Json::object();
   for (std::size_t i = 0; i < inspection.variables.size(); ++i) {
@@ -230,8 +238,25 @@ Json SwitchJson(const Inspection& inspection) {
   }
   return {{"environment", environment},
           {"result", inspection.switchResult},
+          {"homeFound", HomeFoundJson(inspection)},
           {"home", HomeText(inspection)},
           {"merging", inspection.switchResult == 1}};
+}
+
+Json LoadJson(const Inspection& inspection) {
+  const LoadOutcome& load = inspection.load;
+  Json rules = Json::object();
+  for (MapKind kind : hostrules::kMapKinds) {
+    Json list = Json::array();
+    for (const auto& [key, rule] : inspection.rules.Sorted(kind)) {
+      list.push_back(RuleJson(key, *rule));
+    }
+    rules[hostrules::MapName(kind)] = list;
+  }
+  return {{"load", load.result},
+          {"parserReport", load.parserReport},
+          {"warnings", load.warnings},
+          {"rules", rules}};
 }
 
 Json InspectionJson(const Inspection& inspection) {
@@ -241,19 +266,9 @@ Json InspectionJson(const Inspection& inspection) {
   }
   document["rulesFile"] = MergingOff(inspection) ? Json() : Json(inspection.rulesFile);
   if (inspection.readable) {
-    const LoadOutcome& load = inspection.load;
-    document["load"] = load.result;
-    document["parserReport"] = load.parserReport;
-    document["warnings"] = load.warnings;
-    Json rules = Json::object();
-    for (MapKind kind : hostrules::kMapKinds) {
-      Json list = Json::array();
-      for (const auto& [key, rule] : inspection.rules.Sorted(kind)) {
-        list.push_back(RuleJson(key, *rule));
-      }
-      rules[hostrules::MapName(kind)] = list;
-    }
-    document["rules"] = rules;
+    document.update(LoadJson(inspection));
+  } else if (!MergingOff(inspection)) {
+    document["error"] = "cannot open " + inspection.rulesFile;
   }
   document["exitStatus"] = StatusOf(inspection);
   return document;
