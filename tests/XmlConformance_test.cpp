@@ -332,8 +332,25 @@ class XmlConformance : public testing::Test {
     }
   }
 
-  static bool Disagrees(const SuiteDocument& document) {
-    return kParserDisagreements.count(document.id) > 0;
+  // Calls check(document, outcome) for every document of `type` that needs no external entity
+  // and applies to XML 1.0 fifth edition, but for the parser's disagreements with the suite.
+  // Prints how many were checked and passed over.
+  template <typename Check>
+  static void ForEachStandalone(const std::string& type, Check check) {
+    int checked = 0, exempt = 0;
+    for (const Loaded& loaded : *loaded_) {
+      if (loaded.document.type != type || !loaded.document.AppliesStandalone()) {
+        continue;
+      }
+      if (kParserDisagreements.count(loaded.document.id) > 0) {
+        ++exempt;
+        continue;
+      }
+      check(loaded.document, loaded.outcome);
+      ++checked;
+    }
+    std::cout << type << " (XML 1.0 fifth edition, no external entity): " << checked << " checked, "
+              << exempt << " exempt\n";
   }
 
   static inline KOLVXercesInit* platform_ = nullptr;
@@ -353,38 +370,16 @@ TEST_F(XmlConformance, NoDocumentMakesTheParserOpenAnythingButItself) {
 }
 
 TEST_F(XmlConformance, NotWellFormedDocumentsAreRefusedWithNothingFiled) {
-  int refused = 0, exempt = 0;
-  for (const Loaded& loaded : *loaded_) {
-    const SuiteDocument& document = loaded.document;
-    if (document.type != "not-wf" || !document.AppliesStandalone())
-      continue;
-    if (Disagrees(document)) {
-      ++exempt;
-      continue;
-    }
-    EXPECT_EQ(loaded.outcome.result, -1) << document.id << " (" << document.path << ")";
-    EXPECT_EQ(loaded.outcome.filed, 0u) << document.id;
-    refused += loaded.outcome.result == -1;
-  }
-  std::cout << "not-wf, XML 1.0 fifth edition, no external entity: " << refused << " refused, "
-            << exempt << " exempt\n";
+  ForEachStandalone("not-wf", [](const SuiteDocument& document, const Outcome& outcome) {
+    EXPECT_EQ(outcome.result, -1) << document.id << " (" << document.path << ")";
+    EXPECT_EQ(outcome.filed, 0u) << document.id;
+  });
 }
 
 TEST_F(XmlConformance, ValidDocumentsLoad) {
-  int loadedCount = 0, exempt = 0;
-  for (const Loaded& loaded : *loaded_) {
-    const SuiteDocument& document = loaded.document;
-    if (document.type != "valid" || !document.AppliesStandalone())
-      continue;
-    if (Disagrees(document)) {
-      ++exempt;
-      continue;
-    }
-    EXPECT_GE(loaded.outcome.result, 0) << document.id << " (" << document.path << ")";
-    loadedCount += loaded.outcome.result >= 0;
-  }
-  std::cout << "valid, XML 1.0 fifth edition, no external entity: " << loadedCount << " loaded, "
-            << exempt << " exempt\n";
+  ForEachStandalone("valid", [](const SuiteDocument& document, const Outcome& outcome) {
+    EXPECT_GE(outcome.result, 0) << document.id << " (" << document.path << ")";
+  });
 }
 
 TEST_F(XmlConformance, EveryDocumentOfTheSuiteWasLoaded) {
