@@ -171,7 +171,7 @@ class KOLVRulesFileParser {
         return true;
       }
       if (!first_) {
-        first_.emplace();
+        first_ = FatalError{};  // not emplace(): clang rejects it for a nested type here
         const xercesc::DOMLocator* where = error.getLocation();
         first_->line = where ? where->getLineNumber() : 0;
         first_->column = where ? where->getColumnNumber() : 0;
