@@ -10,9 +10,12 @@
 // the address sanitizer, nothing may leak.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -20,11 +23,28 @@
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 
+#include "KOLCEventBus.h"
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeReader.h"
 #include "KOLVAdvMergeSelection.h"
+#include "KOLVFailureInfoEvent.h"
 #include "KOLVFilePath.h"
+#include "KOLVObjectInfoData.h"
+#include "KOLVObjectInfoListener.h"
+#include "KOLVSourceCreatedObjectInfoEvent.h"
+#include "KOLVSourceDiscardedObjectInfoEvent.h"
+#include "KOLVSourceFileExtensionInfoEvent.h"
+#include "KOLVSourceFilePathInfoEvent.h"
+#include "KOLVSourceRealObjectInfoEvent.h"
 #include "KOLVString.h"
+#include "KOLVTargetGeometryObjectInfoEvent.h"
+#include "KOLVTargetProductInfoEvent.h"
+#include "KOLVTargetProductInstanceInfoEvent.h"
+#include "KOLVTranslationOptionInfoEvent.h"
+#include "KOLVTranslationTimeEndEvent.h"
+#include "KOLVTranslationTimeStartEvent.h"
+#include "KOLVTranslationTypeInfoEvent.h"
+#include "KOLVWarningEvent.h"
 #include "KOLVXercesInit.h"
 
 namespace {
@@ -227,6 +247,170 @@ TEST_F(AllocationFailure, LoadKeepsEveryRuleFiledBeforeTheFailureComplete) {
   EXPECT_GT(covered, 0);
   std::cout << "Load: allocations 0 to " << covered - 1 << " each failed once; " << refusedByParser
             << " of them inside the parse, refused as -1\n";
+}
+
+// ---- The listener over an event stream ----
+
+KOLVString Text(const char* utf8) {
+  return KOLVString(utf8, "UTF-8");
+}
+
+void Post(KOLCEvent&& event) {
+  KOLCEventBus::GetEventBus().PostEvent(event);
+}
+
+// One of each event the listener records, typed and untyped, repeats, a host info event of
+// each kind and one event it ignores.
+const std::vector<std::function<void()>> kEventStream = {
+    [] { KOLVTranslationTimeStartEvent::Fire(); },
+    [] { Post(KOLVTranslationOptionInfoEvent(Text("Units"), Text("mm"))); },
+    [] { Post(KOLVTranslationOptionInfoEvent(Text("Units"), Text("inch"))); },
+    [] { Post(KOLVSourceFileExtensionInfoEvent(Text("xml"))); },
+    [] { Post(KOLVTranslationTypeInfoEvent(Text("Full translation with merging"))); },
+    [] {
+      Post(KOLVSourceFilePathInfoEvent(KOLVFilePath(Text("/plant/models/Müller-Anlage.xml"))));
+    },
+    [] { KOLVSourceRealObjectInfoEvent::Fire("Pipe"); },
+    [] { KOLVSourceRealObjectInfoEvent::Fire("Pipe"); },
+    [] { KOLVSourceRealObjectInfoEvent::Fire(); },
+    [] { KOLVSourceCreatedObjectInfoEvent::Fire("Ventil Ø50 mit Flansch"); },
+    [] { KOLVSourceCreatedObjectInfoEvent::Fire(""); },
+    [] { KOLVSourceDiscardedObjectInfoEvent::Fire(5); },
+    [] { KOLVSourceDiscardedObjectInfoEvent::Fire("Nozzle on a pressure vessel"); },
+    [] { KOLVTargetProductInfoEvent::Fire(); },
+    [] { KOLVTargetProductInstanceInfoEvent::Fire(); },
+    [] { KOLVTargetGeometryObjectInfoEvent::Fire(); },
+    [] {
+      KOLVString reason = Text("no geometry for this object"), pid = Text("P-1");
+      KOLVFailureInfoEvent::Fire(reason, pid);
+    },
+    [] {
+      KOLVString reason = Text("no geometry for this object"), pid = Text("P-2");
+      KOLVFailureInfoEvent::Fire(reason, pid);
+    },
+    [] { KOLVWarningEvent::Fire("not a statistics event"); },
+    [] { KOLVTranslationTimeEndEvent::Fire(); },
+};
+
+// Everything the store holds but the two times (clock readings differ from run to run),
+// read through its accessors.
+std::string Describe(KOLVObjectInfoData& data) {
+  std::string text;
+  auto add = [&text](const std::string& part) { text += part + ";"; };
+  int counter = 0;
+  for (auto get : {&KOLVObjectInfoData::GetSourceRealObjectCount,
+                   &KOLVObjectInfoData::GetSourceCreatedObjectCount,
+                   &KOLVObjectInfoData::GetSourceDiscardedObjectCount,
+                   &KOLVObjectInfoData::GetTargetProductCount,
+                   &KOLVObjectInfoData::GetTargetProductInstanceCount,
+                   &KOLVObjectInfoData::GetTargetGeometryObjectCount}) {
+    (data.*get)(counter);
+    add(std::to_string(counter));
+  }
+  for (auto get : {&KOLVObjectInfoData::GetSourceRealObjectGroupCounts,
+                   &KOLVObjectInfoData::GetSourceCreatedObjectGroupCounts,
+                   &KOLVObjectInfoData::GetSourceDiscardedObjectGroupCounts}) {
+    std::vector<KOLVString> types;
+    std::vector<unsigned long long> counts;
+    (data.*get)(types, counts);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      add(types[i].ToUTF8() + "=" + std::to_string(counts[i]));
+    }
+  }
+  for (int i = 0; i < data.GetNumberOfOptions(); ++i) {
+    add("option " + data.GetOptionAt(i).first.ToUTF8() + "=" + data.GetOptionAt(i).second.ToUTF8());
+  }
+  KOLVObjectInfoData::FailureMap failures;
+  data.GetPIDAndKOReasonMap(failures);
+  std::map<std::string, std::string> sorted;
+  for (const auto& [reason, pid] : failures)
+    sorted[reason.ToUTF8()] = pid.ToUTF8();
+  for (const auto& [reason, pid] : sorted)
+    add("failure " + reason + "=" + pid);
+  int extensions = 0;
+  data.GetNumberOfSrcFileExtensions(extensions);
+  for (int i = 0; i < extensions; ++i) {
+    KOLVString extension;
+    data.GetSrcFileExtensionAt(i, extension);
+    add("extension " + extension.ToUTF8());
+  }
+  add("type " + data.GetTranslationType().ToUTF8());
+  add("path " + data.GetSourceFilePath().GetPath().ToUTF8());
+  return text;
+}
+
+struct StreamRun {
+  bool injected;
+  bool threw;
+  bool constructed;      // the listener was made
+  std::size_t handled;   // events of the stream whose Fire or PostEvent returned
+  std::string store;     // Describe of a copy of the store, when constructed
+  std::string original;  // Describe of the store itself
+  int calledAfterwards;  // listeners an event posted after the run reached
+};
+
+StreamRun StreamWithFailureAt(long k) {
+  StreamRun run{false, false, false, 0, {}, {}, 0};
+  std::unique_ptr<KOLVObjectInfoListener> listener;
+  {
+    FailingAllocation failing(k);
+    try {
+      listener = std::make_unique<KOLVObjectInfoListener>();
+      for (; run.handled < kEventStream.size(); ++run.handled)
+        kEventStream[run.handled]();
+    } catch (const std::bad_alloc&) {
+      run.threw = true;
+    }
+    run.injected = failing.Injected();
+  }
+  run.constructed = listener != nullptr;
+  if (run.constructed) {
+    KOLVObjectInfoData* data = nullptr;
+    listener->GetObjectInfoData(data);
+    KOLVObjectInfoData copy(*data);
+    run.store = Describe(copy);
+    run.original = Describe(*data);
+    listener.reset();
+  }
+  KOLVTargetProductInfoEvent probe;
+  run.calledAfterwards = KOLCEventBus::GetEventBus().PostEvent(probe);
+  return run;
+}
+
+TEST(AllocationFailureOfTheListener, StoreEqualsTheStoreBeforeOrAfterTheFailingEvent) {
+  // The store after each prefix of the stream, from a run without failures.
+  std::vector<std::string> after;
+  {
+    KOLVObjectInfoListener listener;
+    KOLVObjectInfoData* data = nullptr;
+    listener.GetObjectInfoData(data);
+    after.push_back(Describe(*data));
+    for (const auto& fire : kEventStream) {
+      fire();
+      after.push_back(Describe(*data));
+    }
+  }
+
+  const long covered = ForEveryAllocation([&](long k) {
+    const StreamRun run = StreamWithFailureAt(k);
+    EXPECT_EQ(run.calledAfterwards, 0) << "allocation " << k << ": a listener stayed on the bus";
+    if (!run.injected) {
+      EXPECT_FALSE(run.threw) << "k = " << k;
+      EXPECT_EQ(run.store, after.back()) << "k = " << k;
+      return false;
+    }
+    EXPECT_TRUE(run.threw) << "allocation " << k << " failed, yet no exception left";
+    if (run.constructed) {
+      EXPECT_EQ(run.store, run.original) << "allocation " << k << ": the copy differs";
+      const std::size_t before = run.handled;
+      EXPECT_TRUE(run.store == after[before] || run.store == after[before + 1])
+          << "allocation " << k << " failed in event " << before << "; the store holds "
+          << run.store;
+    }
+    return true;
+  });
+  EXPECT_GT(covered, 0);
+  std::cout << "Listener: allocations 0 to " << covered - 1 << " each failed once\n";
 }
 
 }  // namespace
