@@ -118,40 +118,66 @@ void ReportFatalError(const KOLVRulesFileParser::FatalError& error) {
                                                  ", column " + std::to_string(error.column));
 }
 
-// The elements below `root` whose tag name is `name`, in document order, found in one walk
-// when the list is made. Holds elements only.
+// Calls `visit` with every element below `root` whose tag name is `name`, in document order:
+// what getElementsByTagName lists, at the cost of one walk. Rules are made while the walk
+// goes on, so that each Merge is read while its nodes are still in the cache.
+template <typename Visit>
+void ForEachElement(const DOMNode* root, const XMLCh* name, Visit visit) {
+  // The walk keeps the next siblings of the nodes it went down through on its own stack:
+  // getParentNode costs a dynamic_cast in Xerces, and recursion would let a deeply nested file
+  // exhaust the call stack.
+  std::vector<DOMNode*> pending;
+  for (DOMNode* node = root->getFirstChild(); node != nullptr;) {
+    if (node->getNodeType() == DOMNode::ELEMENT_NODE &&
+        XMLString::equals(node->getNodeName(), name)) {
+      visit(static_cast<const DOMElement*>(node));
+    }
+    DOMNode* next = node->getNextSibling();
+    if (DOMNode* child = node->getFirstChild()) {
+      if (next != nullptr) {
+        pending.push_back(next);
+      }
+      next = child;
+    } else if (next == nullptr && !pending.empty()) {
+      next = pending.back();
+      pending.pop_back();
+    }
+    node = next;
+  }
+}
+
+// The elements below `root` whose tag name is `name`, in document order, as a node list.
 class ElementList : public DOMNodeList {
  public:
   ElementList(const DOMNode* root, const XMLCh* name) {
-    for (DOMNode* node = root->getFirstChild(); node != nullptr; node = Next(node, root)) {
-      if (node->getNodeType() == DOMNode::ELEMENT_NODE &&
-          XMLString::equals(node->getNodeName(), name)) {
-        elements_.push_back(static_cast<DOMElement*>(node));
-      }
-    }
+    ForEachElement(root, name, [this](const DOMElement* element) { elements_.push_back(element); });
   }
   DOMNode* item(XMLSize_t index) const override {
-    return index < elements_.size() ? elements_[index] : nullptr;
+    return index < elements_.size() ? const_cast<DOMElement*>(elements_[index]) : nullptr;
   }
   XMLSize_t getLength() const override { return elements_.size(); }
   const DOMElement* Element(XMLSize_t index) const { return elements_[index]; }
 
  private:
-  // The node after `node` in document order, without leaving the subtree of `root`.
-  static DOMNode* Next(const DOMNode* node, const DOMNode* root) {
-    if (DOMNode* child = node->getFirstChild()) {
-      return child;
-    }
-    for (; node != root; node = node->getParentNode()) {
-      if (DOMNode* sibling = node->getNextSibling()) {
-        return sibling;
-      }
-    }
-    return nullptr;
-  }
-
-  std::vector<DOMElement*> elements_;
+  std::vector<const DOMElement*> elements_;
 };
+
+// The value of the attribute `name` of `element`, as getAttribute answers it (empty text when
+// the attribute is absent). The parser gives every attribute one text node; its text is read
+// directly, because getAttribute reaches it through a dynamic_cast that costs more than the
+// rest of the reading of a rule.
+const XMLCh* AttributeValue(const DOMElement* element, const XMLCh* name) {
+  const xercesc::DOMAttr* attribute = element->getAttributeNode(name);
+  if (attribute == nullptr) {
+    return u"";
+  }
+  const DOMNode* text = attribute->getFirstChild();
+  if (text != nullptr && text->getNextSibling() == nullptr &&
+      text->getNodeType() == DOMNode::TEXT_NODE) {
+    return text->getNodeValue();
+  }
+  return attribute->getValue();
+}
 
 // The one element named `name` below `root`; null when there are none or several.
 const DOMElement* SoleElement(const DOMElement* root, const XMLCh* name) {
@@ -175,6 +201,15 @@ KOLVAdvMerge::operation_t OperationNamed(const XMLCh* action) {
     }
   }
   return KOLVAdvMerge::OP_NONE;
+}
+
+// An attribute name (ASCII, at most 127 characters) as XML text.
+void WidenAscii(const char* ascii, XMLCh (&text)[kTextBuffer]) {
+  std::size_t i = 0;
+  for (; ascii[i] != '\0' && i + 1 < kTextBuffer; ++i) {
+    text[i] = static_cast<unsigned char>(ascii[i]);
+  }
+  text[i] = 0;
 }
 
 void AppendSelector(SelectorList& selectors, const KOLVString& name, const KOLVString& value,
@@ -246,11 +281,9 @@ int KOLVAdvMergeReader::Load(KOLVFilePath path) {
     return -1;
   }
 
-  const ElementList mergeSets(document, u"MergeSet");
   int total = 0;
-  for (XMLSize_t i = 0, length = mergeSets.getLength(); i < length; ++i) {
-    total += DoMergeSet(mergeSets.Element(i));
-  }
+  ForEachElement(document, u"MergeSet",
+                 [&](const DOMElement* mergeSet) { total += DoMergeSet(mergeSet); });
   return total;
 }
 
@@ -258,14 +291,13 @@ int KOLVAdvMergeReader::DoMergeSet(const DOMElement* mergeSet) {
   if (mergeSet == nullptr) {
     return 0;
   }
-  const ElementList merges(mergeSet, u"Merge");
   int total = 0;
-  for (XMLSize_t i = 0, length = merges.getLength(); i < length; ++i) {
-    const int made = DoOneMerge(merges.Element(i));
+  ForEachElement(mergeSet, u"Merge", [&](const DOMElement* merge) {
+    const int made = DoOneMerge(merge);
     if (made > 0) {
       total += made;
     }
-  }
+  });
   return total;
 }
 
@@ -277,7 +309,7 @@ int KOLVAdvMergeReader::DoOneMerge(const DOMElement* merge) {
   if (operation == nullptr) {
     return -1;
   }
-  const KOLVAdvMerge::operation_t op = OperationNamed(operation->getAttribute(u"Action"));
+  const KOLVAdvMerge::operation_t op = OperationNamed(AttributeValue(operation, u"Action"));
   if (op == KOLVAdvMerge::OP_NONE) {
     return 0;
   }
@@ -291,16 +323,18 @@ int KOLVAdvMergeReader::DoOneMerge(const DOMElement* merge) {
     DoExclusion(merge, rule.get());
   }
 
+  static const KOLVString kS3DType(L"S3DType");
+  static const KOLVString kComponentClass(L"ComponentClass");
   const KOLVAdvMergeSelection* first = rule->GetSelectors().front();
   const KOLVString name = first->GetAttrName();
   const KOLVString value = first->GetAttrValue();
-  if (name == KOLVString(L"S3DType")) {
+  if (name == kS3DType) {
     if (s3dTypeMap.try_emplace(value, rule.get()).second) {
       rule.release();
     } else {
       KOLVWarningEvent::Fire("This s3DType is already given previously. It is not added.");
     }
-  } else if (name == KOLVString(L"ComponentClass")) {
+  } else if (name == kComponentClass) {
     if (componentClassMap.try_emplace(value, rule.get()).second) {
       rule.release();
     } else {
@@ -377,8 +411,8 @@ int KOLVAdvMergeReader::AddAttrSelector(const DOMNodeList* attributes, SelectorL
     // Xerces answers an absent attribute with empty text, so a missing Name or Value gives an
     // empty name or value.
     const auto* element = static_cast<const DOMElement*>(node);
-    AppendSelector(selectors, ValueText(element->getAttribute(u"Name")).ToString(),
-                   ValueText(element->getAttribute(u"Value")).ToString(), type);
+    AppendSelector(selectors, ValueText(AttributeValue(element, u"Name")).ToString(),
+                   ValueText(AttributeValue(element, u"Value")).ToString(), type);
     ++appended;
   }
   return appended;
@@ -387,8 +421,8 @@ int KOLVAdvMergeReader::AddAttrSelector(const DOMNodeList* attributes, SelectorL
 int KOLVAdvMergeReader::AddSpecialSelector(const DOMElement* element, SelectorList& selectors,
                                            const char* attrName) {
   XMLCh name[kTextBuffer];
-  XMLString::transcode(attrName, name, kTextBuffer - 1);
-  const ValueText value(element->getAttribute(name));
+  WidenAscii(attrName, name);
+  const ValueText value(AttributeValue(element, name));
   if (value.IsEmpty()) {
     return 0;
   }

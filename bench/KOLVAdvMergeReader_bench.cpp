@@ -1,0 +1,198 @@
+// Load of generated rules files of 1,000, 10,000 and 100,000 Merge elements against a bare
+// DOM parse of the same file with the reader's own parser settings (the baseline: the parse
+// alone, without the reader's walk and rule making). Filing is part of Load; deleting the
+// filed rules afterwards is the host's work and is not timed. After the run, the program
+// prints Load against the bare parse per size and the growth of Load from 10,000 to 100,000
+// rules, which stays linear when it is near 10.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "KOLVAdvMerge.h"
+#include "KOLVAdvMergeReader.h"
+#include "KOLVFilePath.h"
+#include "KOLVRulesFileParser.h"
+#include "KOLVString.h"
+#include "KOLVXercesInit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSizes[] = {1000, 10000, 100000};
+
+// One Merge element; the selector kind cycles through S3DType, ComponentClass and an
+// ItemAttribute, the operation through merge, collapse and discard, and every tenth merge
+// rule leaves out a group.
+std::string MergeElement(int i) {
+  static const char* const kActions[] = {"Merge", "Collapse", "discard"};
+  const std::string n = std::to_string(i);
+  std::string selection;
+  switch (i % 3) {
+    case 0:
+      selection = "<Selection S3DType=\"PipeComponent" + n + "\"/>";
+      break;
+    case 1:
+      selection = "<Selection ComponentClass=\"CPValveClass" + n + "\"/>";
+      break;
+    default:
+      selection = "<Selection>\n      <ItemAttribute Name=\"S3DType\" Value=\"Nozzle" + n +
+                  "\"/>\n    </Selection>";
+  }
+  std::string exclusion;
+  if (i % 3 == 0 && i % 10 == 0) {
+    exclusion = "\n    <Exclusion S3DType=\"Gasket" + n + "\">\n      <GenericAttribute Name=" +
+                "\"Spec\" Value=\"CS150\"/>\n    </Exclusion>";
+  }
+  return std::string("  <Merge>\n    <Operation Action=\"") + kActions[i % 3] + "\"/>\n    " +
+         selection + exclusion + "\n  </Merge>\n";
+}
+
+// The generated files, written once into a temporary directory removed at exit.
+class RulesFiles {
+ public:
+  RulesFiles() : dir_(fs::temp_directory_path() / ("kolv-reader-bench-" + Stamp())) {
+    fs::create_directories(dir_);
+    for (int size : kSizes) {
+      std::ofstream out(Path(size), std::ios::binary);
+      out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MergeSet>\n";
+      for (int i = 0; i < size; ++i) {
+        out << MergeElement(i);
+      }
+      out << "</MergeSet>\n";
+    }
+  }
+  ~RulesFiles() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string Path(int size) const { return (dir_ / (std::to_string(size) + ".xml")).string(); }
+
+ private:
+  static std::string Stamp() {
+    return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  fs::path dir_;
+};
+
+const RulesFiles& Files() {
+  static const RulesFiles files;
+  return files;
+}
+
+void DeleteRules(KOLVAdvMergeRuleMap& map) {
+  for (auto& entry : map) {
+    delete entry.second;
+  }
+  map.clear();
+}
+
+void BM_Load(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  const KOLVFilePath path(KOLVString(Files().Path(size).c_str(), "UTF-8"));
+  for (auto _ : state) {
+    KOLVAdvMergeRuleMap s3dTypeRules, componentClassRules;
+    {
+      KOLVAdvMergeReader reader(s3dTypeRules, componentClassRules);
+      if (reader.Load(path) != size) {
+        state.SkipWithError("Load did not make every rule");
+      }
+    }
+    state.PauseTiming();
+    DeleteRules(s3dTypeRules);
+    DeleteRules(componentClassRules);
+    state.ResumeTiming();
+  }
+}
+
+void BM_BareParse(benchmark::State& state) {
+  const std::string path = Files().Path(static_cast<int>(state.range(0)));
+  xercesc::DOMImplementation* implementation =
+      xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
+  for (auto _ : state) {
+    KOLVRulesFileParser parser(*implementation);
+    if (parser.Parse(path.c_str()) == nullptr) {
+      state.SkipWithError("the parse failed");
+    }
+  }
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  for (int size : kSizes) {
+    benchmark->Arg(size);
+  }
+  // CPU time, and the median of five runs, so that other work on the machine or one disturbed
+  // run does not decide a ratio.
+  benchmark->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+  benchmark->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_BareParse)->Apply(Sizes);
+BENCHMARK(BM_Load)->Apply(Sizes);
+
+// Console output as usual, keeping each benchmark's median CPU time for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+          run.aggregate_name == "median") {
+        seconds_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    for (int size : kSizes) {
+      const std::string n = std::to_string(size);
+      Print("Load / bare parse at " + n, Time("BM_Load/" + n), Time("BM_BareParse/" + n));
+    }
+    Print("Load 100000 / Load 10000", Time("BM_Load/100000"), Time("BM_Load/10000"));
+    Print("bare 100000 / bare 10000", Time("BM_BareParse/100000"), Time("BM_BareParse/10000"));
+  }
+
+ private:
+  // The time of the benchmark "name/...", e.g. "BM_Load/1000" (not "BM_Load/10000").
+  double Time(const std::string& name) const {
+    for (const auto& [key, value] : seconds_) {
+      if (key.rfind(name + "/", 0) == 0) {
+        return value;
+      }
+    }
+    return 0;
+  }
+  static void Print(const std::string& what, double a, double b) {
+    if (a > 0 && b > 0) {
+      std::printf("%-28s %.3f\n", what.c_str(), a / b);
+    }
+  }
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const KOLVXercesInit platform;  // one platform for the whole run; readers only nest
+  Files();
+  // The repetitions of all benchmarks are run in random order, so that a change of load on
+  // the machine meets the parse and the Load alike. A flag given on the command line wins.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
