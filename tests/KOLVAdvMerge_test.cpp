@@ -1,0 +1,161 @@
+// The rule model: what a rule accepts for each operation, what it owns and destroys, and deep
+// copies. Ownership faults (a double delete, a leak, a selector read after its rule is gone)
+// are left to the address sanitizer, which CI runs over this suite.
+#include "KOLVAdvMerge.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KOLVAdvMergeSelection.h"
+#include "KOLVString.h"
+
+namespace {
+
+using Group = std::vector<const KOLVAdvMergeSelection*>;
+
+KOLVString Text(const std::string& utf8) {
+  return KOLVString(utf8.c_str(), "UTF-8");
+}
+
+const KOLVAdvMergeSelection* NewSelector(const std::string& name, const std::string& value) {
+  return new KOLVAdvMergeSelection(Text(name), Text(value), KOLVAdvMergeSelection::ATTR_ITEM);
+}
+
+std::string Describe(const KOLVAdvMergeSelection* selector) {
+  return selector == nullptr
+             ? "null"
+             : selector->GetAttrName().ToUTF8() + "=" + selector->GetAttrValue().ToUTF8();
+}
+
+// "op; A=1 B=2; [C=3] [null D=4]": everything a reader of the rule can see.
+std::string Describe(const KOLVAdvMerge& rule) {
+  std::string text = std::to_string(rule.GetOperation()) + ";";
+  for (const KOLVAdvMergeSelection* selector : rule.GetSelectors()) {
+    text += " " + Describe(selector);
+  }
+  text += ";";
+  for (const Group* group : rule.GetExclusion()) {
+    text += " [";
+    for (std::size_t i = 0; i < group->size(); ++i) {
+      text += (i ? " " : "") + Describe((*group)[i]);
+    }
+    text += "]";
+  }
+  return text;
+}
+
+// A merge rule with two selectors and two groups, one of them holding a null entry.
+std::unique_ptr<KOLVAdvMerge> FullMergeRule() {
+  auto rule = std::make_unique<KOLVAdvMerge>(KOLVAdvMerge::OP_MERGE);
+  EXPECT_TRUE(rule->AddSelector(NewSelector("S3DType", "Pipe")));
+  EXPECT_TRUE(rule->AddSelector(NewSelector("Spec", "CS150")));
+  EXPECT_TRUE(rule->AddExclusion(new Group{NewSelector("S3DType", "Gasket")}));
+  EXPECT_TRUE(rule->AddExclusion(new Group{nullptr, NewSelector("ComponentClass", "Bolt")}));
+  return rule;
+}
+
+const KOLVAdvMerge::operation_t kOperations[] = {KOLVAdvMerge::OP_NONE, KOLVAdvMerge::OP_COLLAPSE,
+                                                 KOLVAdvMerge::OP_DISCARD, KOLVAdvMerge::OP_MERGE};
+
+TEST(KOLVAdvMergeSelection, HoldsAndCopiesItsStrings) {
+  auto source = std::make_unique<KOLVAdvMergeSelection>(Text("S3DType"),
+                                                        Text("Rohrst\xC3\xBC"
+                                                             "ck"),
+                                                        KOLVAdvMergeSelection::ATTR_SPECIAL);
+  const KOLVAdvMergeSelection copy(*source);
+  KOLVAdvMergeSelection assigned(Text("x"), Text("y"), KOLVAdvMergeSelection::ATTR_GENERIC);
+  assigned = *source;
+  source.reset();  // the copies own their strings
+  const KOLVAdvMergeSelection* const copies[] = {&copy, &assigned};
+  for (const KOLVAdvMergeSelection* selector : copies) {
+    EXPECT_EQ(selector->GetAttrName(), Text("S3DType"));
+    EXPECT_EQ(selector->GetAttrValue(), Text("Rohrst\xC3\xBC"
+                                             "ck"));
+  }
+}
+
+TEST(KOLVAdvMerge, NewRuleIsEmptyAndKeepsItsOperation) {
+  for (const KOLVAdvMerge::operation_t operation : kOperations) {
+    const KOLVAdvMerge rule(operation);
+    EXPECT_EQ(rule.GetOperation(), operation);
+    EXPECT_TRUE(rule.GetSelectors().empty());
+    EXPECT_TRUE(rule.GetExclusion().empty());
+  }
+}
+
+// What each operation accepts: selectors unless OP_NONE, groups only for OP_MERGE, null never.
+// A refused object stays the caller's.
+TEST(KOLVAdvMerge, AcceptsWhatItsOperationAllows) {
+  for (const KOLVAdvMerge::operation_t operation : kOperations) {
+    SCOPED_TRACE(operation);
+    KOLVAdvMerge rule(operation);
+    EXPECT_FALSE(rule.AddSelector(nullptr));
+    EXPECT_FALSE(rule.AddExclusion(nullptr));
+
+    std::unique_ptr<const KOLVAdvMergeSelection> selector(NewSelector("S3DType", "Pipe"));
+    const bool takesSelectors = operation != KOLVAdvMerge::OP_NONE;
+    EXPECT_EQ(rule.AddSelector(selector.get()), takesSelectors);
+    if (takesSelectors) {
+      selector.release();
+    }
+
+    auto group = std::make_unique<Group>();  // an empty group counts as a group
+    const bool takesGroups = operation == KOLVAdvMerge::OP_MERGE;
+    EXPECT_EQ(rule.AddExclusion(group.get()), takesGroups);
+    if (takesGroups) {
+      group.release();
+    }
+
+    EXPECT_EQ(rule.GetSelectors().size(), takesSelectors ? 1u : 0u);
+    EXPECT_EQ(rule.GetExclusion().size(), takesGroups ? 1u : 0u);
+  }
+}
+
+TEST(KOLVAdvMerge, KeepsEqualSelectorsInOrderOfAddition) {
+  KOLVAdvMerge rule(KOLVAdvMerge::OP_COLLAPSE);
+  const KOLVAdvMergeSelection* first = NewSelector("S3DType", "Pipe");
+  const KOLVAdvMergeSelection* second = NewSelector("S3DType", "Pipe");
+  ASSERT_TRUE(rule.AddSelector(first));
+  ASSERT_TRUE(rule.AddSelector(second));
+  EXPECT_EQ(rule.GetSelectors(), (Group{first, second}));
+}
+
+// The rule owns every selector and group handed to it, null entries of a group included;
+// the sanitizer reports a leak or a double delete.
+TEST(KOLVAdvMerge, DestroysWhatItOwns) {
+  const auto rule = FullMergeRule();
+  EXPECT_EQ(Describe(*rule),
+            "3; S3DType=Pipe Spec=CS150; [S3DType=Gasket] [null ComponentClass=Bolt]");
+}
+
+TEST(KOLVAdvMerge, CopyIsDeepAndIndependent) {
+  auto source = FullMergeRule();
+  const std::string expected = Describe(*source);
+  const KOLVAdvMerge copy(*source);
+  EXPECT_EQ(Describe(copy), expected);
+  EXPECT_NE(copy.GetSelectors()[0], source->GetSelectors()[0]);
+  EXPECT_NE(copy.GetExclusion()[0], source->GetExclusion()[0]);
+  EXPECT_NE((*copy.GetExclusion()[1])[1], (*source->GetExclusion()[1])[1]);
+  source.reset();
+  EXPECT_EQ(Describe(copy), expected);
+}
+
+TEST(KOLVAdvMerge, AssignmentReplacesAndReleasesTheTargetsContent) {
+  auto source = FullMergeRule();
+  KOLVAdvMerge target(KOLVAdvMerge::OP_DISCARD);
+  ASSERT_TRUE(target.AddSelector(NewSelector("ComponentClass", "Valve")));
+  target = *source;  // the valve selector must be released (the sanitizer checks)
+  const std::string expected = Describe(*source);
+  source.reset();
+  EXPECT_EQ(Describe(target), expected);
+
+  KOLVAdvMerge& alias = target;
+  target = alias;
+  EXPECT_EQ(Describe(target), expected);
+}
+
+}  // namespace
