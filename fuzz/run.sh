@@ -2,7 +2,7 @@
 # Builds the fuzz targets (fuzz/CMakeLists.txt) and runs each for a bounded time, all at once.
 #   fuzz/run.sh [seconds]   seconds per target, 60 unless given
 # Each target starts from a copy of its seed corpus in fuzz/corpus/<target>/ (the seeds are
-# never modified). A crash, a sanitizer report, a leak, an input slower than the per-input
+# never modified), with the words of fuzz/<target>.dict when there is one. A crash, a sanitizer report, a leak, an input slower than the per-input
 # timeout or one that needs more memory than the limit fails the run; the input is kept
 # beside the log. FUZZ_BUILD_DIR (default: build-fuzz) names the build directory.
 set -euo pipefail
@@ -37,9 +37,11 @@ pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/findings"
   cp fuzz/corpus/"$target"/* "$work/$target/corpus/"
+  dictionary=()
+  [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
   # stdout is closed for the target (-close_fd_mask=1): the reader reports parser errors
   # there, once per malformed input.
-  "$build_dir/$target" -max_total_time="$seconds" -timeout="$per_input_timeout" \
+  "$build_dir/$target" "${dictionary[@]}" -max_total_time="$seconds" -timeout="$per_input_timeout" \
     -rss_limit_mb="$rss_limit_mb" -close_fd_mask=1 -print_final_stats=1 \
     -artifact_prefix="$work/$target/findings/" "$work/$target/corpus" \
     >"$work/$target/log" 2>&1 &
