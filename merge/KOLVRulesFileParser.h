@@ -34,10 +34,13 @@ class KOLVRulesFileParser {
   // Rules files use no entities, so a few hundred expansions are plenty; Xerces' own default
   // (50,000) lets a short file expand one long entity into gigabytes.
   static constexpr XMLSize_t kEntityExpansionLimit = 1000;
-  // Parser memory allowed for a file of `fileBytes` bytes. A real rules file needs about 21
-  // bytes of parser memory per byte of file (17.8 MB of 100,000 rules need about 370 MB); the
-  // cap leaves room above that, and the base lets small files and the parser itself in.
-  static constexpr std::size_t kBaseMemoryCap = std::size_t{32} << 20;
+  // Parser memory allowed for a file of `fileBytes` bytes. A rules file needs 18 to 21 bytes
+  // of parser memory per byte of file (12 MB of 100,000 rules: 218 MB; 17.8 MB: about 370 MB),
+  // and a parser with a tiny document about 0.4 MB; the cap leaves twice that room. The base
+  // also bounds what a short file can make the parser expand (entity values in attribute
+  // defaults and parameter entities escape the expansion limit): the smaller it is, the
+  // sooner such a file fails.
+  static constexpr std::size_t kBaseMemoryCap = std::size_t{8} << 20;
   static constexpr std::size_t kMemoryCapPerFileByte = 40;
   static std::size_t MemoryCapFor(std::uintmax_t fileBytes) {
     const std::uintmax_t limit = (SIZE_MAX - kBaseMemoryCap) / kMemoryCapPerFileByte;
