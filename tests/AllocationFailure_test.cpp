@@ -249,6 +249,69 @@ TEST_F(AllocationFailure, LoadKeepsEveryRuleFiledBeforeTheFailureComplete) {
             << " of them inside the parse, refused as -1\n";
 }
 
+// ---- Copies of a rule ----
+
+const KOLVAdvMergeSelection* NewSelector(const char* name, const char* value,
+                                         KOLVAdvMergeSelection::attrType_t type) {
+  return new KOLVAdvMergeSelection(KOLVString(name, "UTF-8"), KOLVString(value, "UTF-8"), type);
+}
+
+// A merge rule with selectors and exclusion groups whose texts are long enough to allocate.
+void FillRule(KOLVAdvMerge& rule) {
+  rule.AddSelector(
+      NewSelector("S3DType", "Pipe of the main steam line", KOLVAdvMergeSelection::ATTR_SPECIAL));
+  rule.AddSelector(
+      NewSelector("Insulation class", "Hot, 80 mm mineral wool", KOLVAdvMergeSelection::ATTR_ITEM));
+  for (const char* valve : {"Gate valve, flanged DN50", "Check valve, wafer type DN80"}) {
+    auto* group = new std::vector<const KOLVAdvMergeSelection*>{
+        NewSelector("S3DType", valve, KOLVAdvMergeSelection::ATTR_SPECIAL),
+        NewSelector("Generic attribute", "Reviewed by the piping lead",
+                    KOLVAdvMergeSelection::ATTR_GENERIC)};
+    rule.AddExclusion(group);
+  }
+}
+
+TEST(AllocationFailureOfARule, CopyAndAssignmentAreAllOrNothing) {
+  KOLVAdvMerge source(KOLVAdvMerge::OP_MERGE);
+  FillRule(source);
+  const std::string expected = Describe(source);
+  KOLVAdvMerge target(KOLVAdvMerge::OP_COLLAPSE);
+  target.AddSelector(NewSelector("ComponentClass", "Supports and hangers of all kinds",
+                                 KOLVAdvMergeSelection::ATTR_SPECIAL));
+  const std::string targetBefore = Describe(target);
+
+  const long covered = ForEveryAllocation([&](long k) {
+    std::unique_ptr<KOLVAdvMerge> copy;
+    bool threw = false, injected;
+    {
+      FailingAllocation failing(k);
+      try {
+        copy = std::make_unique<KOLVAdvMerge>(source);
+        target = source;
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      injected = failing.Injected();
+    }
+    EXPECT_EQ(Describe(source), expected) << "allocation " << k << " changed the source";
+    if (!injected) {
+      EXPECT_EQ(Describe(*copy), expected);
+      EXPECT_EQ(Describe(target), expected);
+      return false;
+    }
+    EXPECT_TRUE(threw) << "allocation " << k;
+    if (copy != nullptr) {
+      EXPECT_EQ(Describe(*copy), expected) << "allocation " << k;
+    }
+    EXPECT_EQ(Describe(target), targetBefore)
+        << "a failed assignment (allocation " << k << ") changed the target";
+    return true;
+  });
+  EXPECT_GT(covered, 0);
+  std::cout << "Rule copy and assignment: allocations 0 to " << covered - 1
+            << " each failed once\n";
+}
+
 // ---- The listener over an event stream ----
 
 KOLVString Text(const char* utf8) {
