@@ -5,6 +5,7 @@
 #define KOLC_EVENT_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "KOLVHostExport.h"
 
@@ -21,11 +22,28 @@ class KOLVHOST_EXPORT KOLCEvent {
   virtual KOLCEvent* Clone() const = 0;
 
   // Names the event; `name` must live as long as the event and is not copied.
-  void SetEventName(const char* name);
+  void SetEventName(const char* name) {
+    name_ = name != nullptr ? name : "";
+    nameLength_ = std::strlen(name_);  // folded to a constant when `name` is a literal
+  }
 
   // True exactly when the event's name equals `name`; writes nothing through `name`.
-  // A null `name` matches nothing.
-  bool IsA(char* name);
+  // A null `name` matches nothing. Inline because a listener tests every event it receives
+  // against each name it knows, and most of those tests fail within the first few bytes.
+  bool IsA(char* name) {
+    // The very same text, as when the sender and the listener share one literal.
+    if (name == name_)
+      return true;
+    if (name == nullptr)
+      return false;
+    // Byte i of `name` is read only once bytes 0 to i-1 have matched the name's own bytes,
+    // which are not zero: `name` is never read past its terminator.
+    for (std::size_t i = 0; i < nameLength_; ++i) {
+      if (name[i] != name_[i])
+        return false;
+    }
+    return name[nameLength_] == '\0';
+  }
 
   // The name given with SetEventName, or the empty text for an unnamed event.
   const char* GetEventName() const { return name_; }
@@ -38,7 +56,7 @@ class KOLVHOST_EXPORT KOLCEvent {
 
  private:
   const char* name_ = "";       // never null
-  std::size_t nameLength_ = 0;  // strlen(name_), so that IsA can refuse most names early
+  std::size_t nameLength_ = 0;  // strlen(name_)
 };
 
 #endif

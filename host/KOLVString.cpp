@@ -80,6 +80,10 @@ bool IsAscii(const char* text, std::size_t n) {
 
 bool IsUTF8Name(const char* encoding) {
   if (encoding == nullptr) return false;
+  // The spelling every caller uses, checked byte by byte up to its terminator.
+  if (encoding[0] == 'U' && encoding[1] == 'T' && encoding[2] == 'F' && encoding[3] == '-' &&
+      encoding[4] == '8' && encoding[5] == '\0')
+    return true;
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
   const char* expected = "utf8";
   for (const char* p = encoding; *p; ++p) {
@@ -137,8 +141,6 @@ KOLVString::KOLVString(const wchar_t* text) {
 }
 
 KOLVString::KOLVString(int number) : utf8_(std::to_string(number)), codePoints_(utf8_.size()) {}
-
-KOLVString::~KOLVString() = default;
 
 unsigned int KOLVString::hashCode() const {
   std::uint32_t hash = 2166136261u;

@@ -48,7 +48,8 @@ class KOLVHOST_EXPORT KOLVString {
     }
     return *this;
   }
-  virtual ~KOLVString();
+  // Inline: strings are made and dropped on the hot path of every event.
+  virtual ~KOLVString() = default;
 
   // True exactly when both hold the same characters.
   bool operator==(const KOLVString& other) const {
@@ -56,8 +57,21 @@ class KOLVHOST_EXPORT KOLVString {
   }
   bool operator!=(const KOLVString& other) const { return !(*this == other); }
 
-  // Strict weak (in fact total) order: by Unicode code point, character by character.
-  bool operator<(const KOLVString& other) const { return utf8_.compare(other.utf8_) < 0; }
+  // Strict weak (in fact total) order: by Unicode code point, character by character (the
+  // order of the UTF-8 bytes as unsigned values). Compared inline byte by byte: the keys of
+  // ordered maps are short and usually differ within the first bytes.
+  bool operator<(const KOLVString& other) const {
+    const std::size_t size = utf8_.size();
+    const std::size_t otherSize = other.utf8_.size();
+    const auto* a = reinterpret_cast<const unsigned char*>(utf8_.data());
+    const auto* b = reinterpret_cast<const unsigned char*>(other.utf8_.data());
+    const std::size_t common = size < otherSize ? size : otherSize;
+    for (std::size_t i = 0; i < common; ++i) {
+      if (a[i] != b[i])
+        return a[i] < b[i];
+    }
+    return size < otherSize;
+  }
 
   // 32-bit FNV-1a over the UTF-8 bytes; equal strings give equal codes.
   unsigned int hashCode() const;

@@ -164,6 +164,7 @@ void KOLVObjectInfoListener::HandleEvent(KOLCEvent& event) {
     return;  // an event posted while the store is being made
   // Every name is tested, whatever the earlier tests gave; since the names differ, an event
   // matches one row at most. IsA writes nothing through the name it is given.
+#pragma GCC unroll 13
   for (const DispatchRow& row : kDispatch) {
     if (event.IsA(const_cast<char*>(row.name)))
       row.record(event, *objectInfoData);
