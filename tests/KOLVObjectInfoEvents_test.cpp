@@ -1,0 +1,247 @@
+// The nine statistics events: what Fire posts (exactly one event, its name, its payload), the
+// accessors of directly built events, Clone, and that no event answers to another's name.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "KOLCEvent.h"
+#include "KOLCEventBus.h"
+#include "KOLCEventListener.h"
+#include "KOLVFailureInfoEvent.h"
+#include "KOLVOutputStream.h"
+#include "KOLVSourceCreatedObjectInfoEvent.h"
+#include "KOLVSourceDiscardedObjectInfoEvent.h"
+#include "KOLVSourceRealObjectInfoEvent.h"
+#include "KOLVString.h"
+#include "KOLVTargetGeometryObjectInfoEvent.h"
+#include "KOLVTargetProductInfoEvent.h"
+#include "KOLVTargetProductInstanceInfoEvent.h"
+#include "KOLVTranslationTimeEndEvent.h"
+#include "KOLVTranslationTimeStartEvent.h"
+
+namespace {
+
+const char* const kNames[] = {
+    "KOLVSourceCreatedObjectInfoEvent",
+    "KOLVSourceRealObjectInfoEvent",
+    "KOLVSourceDiscardedObjectInfoEvent",
+    "KOLVTargetGeometryObjectInfoEvent",
+    "KOLVTargetProductInfoEvent",
+    "KOLVTargetProductInstanceInfoEvent",
+    "KOLVTranslationTimeStartEvent",
+    "KOLVTranslationTimeEndEvent",
+    "KOLVFailureInfoEvent",
+};
+
+// The name is tested with a copy, so that a match never rests on the address of a literal.
+bool IsA(KOLCEvent& event, const std::string& name) {
+  std::vector<char> text(name.begin(), name.end());
+  text.push_back('\0');
+  return event.IsA(text.data());
+}
+
+std::string Text(const KOLVString& text) {
+  return "'" + text.ToUTF8() + "'";
+}
+
+template <class Event>
+std::string DescribeTyped(Event& event) {
+  return std::string(event.HasType() ? "typed " : "untyped ") + Text(event.GetType());
+}
+
+// The class of `event` and its payload as read through the accessors.
+std::string Describe(KOLCEvent& event) {
+  if (auto* created = dynamic_cast<KOLVSourceCreatedObjectInfoEvent*>(&event))
+    return "created " + DescribeTyped(*created);
+  if (auto* real = dynamic_cast<KOLVSourceRealObjectInfoEvent*>(&event))
+    return "real " + DescribeTyped(*real);
+  if (auto* discarded = dynamic_cast<KOLVSourceDiscardedObjectInfoEvent*>(&event))
+    return "discarded " + std::to_string(discarded->GetDiscardedObjCount()) + " " +
+           DescribeTyped(*discarded);
+  if (auto* failure = dynamic_cast<KOLVFailureInfoEvent*>(&event)) {
+    KOLVString reason;
+    KOLVString pid;
+    failure->GetKOReasonAndPID(reason, pid);
+    return "failure " + Text(reason) + " " + Text(pid);
+  }
+  if (dynamic_cast<KOLVTargetGeometryObjectInfoEvent*>(&event))
+    return "geometry";
+  if (dynamic_cast<KOLVTargetProductInfoEvent*>(&event))
+    return "product";
+  if (dynamic_cast<KOLVTargetProductInstanceInfoEvent*>(&event))
+    return "instance";
+  if (dynamic_cast<KOLVTranslationTimeStartEvent*>(&event))
+    return "start";
+  if (dynamic_cast<KOLVTranslationTimeEndEvent*>(&event))
+    return "end";
+  return "unknown";
+}
+
+// Keeps a clone of every event posted while it lives (the posted event itself is gone once
+// Fire returns).
+class Recorder : public KOLCEventListener {
+ public:
+  Recorder() { KOLCEventBus::GetEventBus().AddListener(this); }
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+  ~Recorder() override { KOLCEventBus::GetEventBus().RemoveListener(this); }
+  void HandleEvent(KOLCEvent& event) override { events.emplace_back(event.Clone()); }
+
+  std::vector<std::unique_ptr<KOLCEvent>> events;
+};
+
+KOLVString Pid() {
+  return KOLVString("PID-0042", "UTF-8");
+}
+KOLVString Reason() {
+  return KOLVString("no target class", "UTF-8");
+}
+
+// "Ventil Ø50 – Überlauf" in UTF-8.
+const char kUtf8Type[] =
+    "Ventil \xC3\x98"
+    "50 \xE2\x80\x93 \xC3\x9C"
+    "berlauf";
+
+TEST(KOLVObjectInfoEventsTest, FirePostsExactlyOneEventWithItsNameAndPayload) {
+  struct Case {
+    const char* call;
+    std::function<void()> fire;
+    const char* name;
+    std::string payload;
+  };
+  KOLVString reason = Reason();
+  KOLVString pid = Pid();
+  const Case kCases[] = {
+      {"Created()", [] { KOLVSourceCreatedObjectInfoEvent::Fire(); }, kNames[0],
+       "created untyped ''"},
+      {"Created(null)", [] { KOLVSourceCreatedObjectInfoEvent::Fire(nullptr); }, kNames[0],
+       "created untyped ''"},
+      {"Created(\"\")", [] { KOLVSourceCreatedObjectInfoEvent::Fire(""); }, kNames[0],
+       "created untyped ''"},
+      {"Created(Pipe)", [] { KOLVSourceCreatedObjectInfoEvent::Fire("Pipe"); }, kNames[0],
+       "created typed 'Pipe'"},
+      {"Real()", [] { KOLVSourceRealObjectInfoEvent::Fire(); }, kNames[1], "real untyped ''"},
+      {"Real(null)", [] { KOLVSourceRealObjectInfoEvent::Fire(nullptr); }, kNames[1],
+       "real untyped ''"},
+      {"Real(\"\")", [] { KOLVSourceRealObjectInfoEvent::Fire(""); }, kNames[1], "real untyped ''"},
+      {"Real(Elbow)", [] { KOLVSourceRealObjectInfoEvent::Fire("Elbow"); }, kNames[1],
+       "real typed 'Elbow'"},
+      {"Discarded(5)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(5); }, kNames[2],
+       "discarded 5 untyped ''"},
+      {"Discarded(0)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(0); }, kNames[2],
+       "discarded 0 untyped ''"},
+      {"Discarded(-3)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(-3); }, kNames[2],
+       "discarded -3 untyped ''"},
+      {"Discarded(Valve)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire("Valve"); }, kNames[2],
+       "discarded 1 typed 'Valve'"},
+      {"Discarded(null)",
+       [] { KOLVSourceDiscardedObjectInfoEvent::Fire(static_cast<const char*>(nullptr)); },
+       kNames[2], "discarded 1 untyped ''"},
+      {"Discarded(\"\")", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(""); }, kNames[2],
+       "discarded 1 untyped ''"},
+      {"Geometry", [] { KOLVTargetGeometryObjectInfoEvent::Fire(); }, kNames[3], "geometry"},
+      {"Product", [] { KOLVTargetProductInfoEvent::Fire(); }, kNames[4], "product"},
+      {"Instance", [] { KOLVTargetProductInstanceInfoEvent::Fire(); }, kNames[5], "instance"},
+      {"Start", [] { KOLVTranslationTimeStartEvent::Fire(); }, kNames[6], "start"},
+      {"End", [] { KOLVTranslationTimeEndEvent::Fire(); }, kNames[7], "end"},
+      {"Failure", [&] { KOLVFailureInfoEvent::Fire(reason, pid); }, kNames[8],
+       "failure 'no target class' 'PID-0042'"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.call);
+    Recorder recorder;
+    c.fire();
+    ASSERT_EQ(recorder.events.size(), 1u);
+    KOLCEvent& posted = *recorder.events.front();
+    EXPECT_TRUE(IsA(posted, c.name));
+    EXPECT_EQ(Describe(posted), c.payload);
+  }
+  EXPECT_EQ(Text(reason), "'no target class'") << "the failure event modified its argument";
+  EXPECT_EQ(Text(pid), "'PID-0042'");
+}
+
+TEST(KOLVObjectInfoEventsTest, ConstructorsGiveTheSamePayloadAsFire) {
+  KOLVSourceDiscardedObjectInfoEvent byDefault;
+  EXPECT_EQ(Describe(byDefault), "discarded 1 untyped ''");
+  KOLVSourceDiscardedObjectInfoEvent negative(-7);
+  EXPECT_EQ(Describe(negative), "discarded -7 untyped ''");
+  KOLVSourceCreatedObjectInfoEvent created("Pump");
+  EXPECT_EQ(Describe(created), "created typed 'Pump'");
+  KOLVSourceRealObjectInfoEvent real;
+  EXPECT_EQ(Describe(real), "real untyped ''");
+}
+
+TEST(KOLVObjectInfoEventsTest, TypeTextOutsideAsciiComesBackAsTheSameCharacters) {
+  const KOLVString expected(L"Ventil \u00D850 \u2013 \u00DCberlauf");
+  KOLVSourceCreatedObjectInfoEvent created(kUtf8Type);
+  KOLVSourceRealObjectInfoEvent real(kUtf8Type);
+  KOLVSourceDiscardedObjectInfoEvent discarded(kUtf8Type);
+  EXPECT_TRUE(created.GetType() == expected);
+  EXPECT_TRUE(real.GetType() == expected);
+  EXPECT_TRUE(discarded.GetType() == expected);
+  EXPECT_EQ(created.GetType().length(), 21);
+}
+
+// One heap event of every class, built with a payload where the class has one.
+std::vector<std::unique_ptr<KOLCEvent>> OneOfEach() {
+  KOLVString reason = Reason();
+  KOLVString pid = Pid();
+  std::vector<std::unique_ptr<KOLCEvent>> events;
+  events.emplace_back(new KOLVSourceCreatedObjectInfoEvent("Pipe"));
+  events.emplace_back(new KOLVSourceRealObjectInfoEvent("Elbow"));
+  events.emplace_back(new KOLVSourceDiscardedObjectInfoEvent(4));
+  events.emplace_back(new KOLVTargetGeometryObjectInfoEvent());
+  events.emplace_back(new KOLVTargetProductInfoEvent());
+  events.emplace_back(new KOLVTargetProductInstanceInfoEvent());
+  events.emplace_back(new KOLVTranslationTimeStartEvent());
+  events.emplace_back(new KOLVTranslationTimeEndEvent());
+  events.emplace_back(new KOLVFailureInfoEvent(reason, pid));
+  return events;
+}
+
+TEST(KOLVObjectInfoEventsTest, CloneKeepsClassNameAndPayloadAndIsIndependent) {
+  std::vector<std::unique_ptr<KOLCEvent>> events = OneOfEach();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    KOLCEvent& original = *events[i];
+    SCOPED_TRACE(kNames[i]);
+    const std::string payload = Describe(original);
+    std::unique_ptr<KOLCEvent> copy(original.Clone());
+    ASSERT_NE(copy.get(), &original);
+    EXPECT_EQ(typeid(*copy), typeid(original));
+    EXPECT_TRUE(IsA(*copy, kNames[i]));
+    EXPECT_EQ(Describe(*copy), payload);
+    std::unique_ptr<KOLCEvent> copyOfCopy(copy->Clone());
+    copy.reset();
+    EXPECT_TRUE(IsA(original, kNames[i]));
+    EXPECT_EQ(Describe(original), payload);
+    EXPECT_EQ(Describe(*copyOfCopy), payload);
+  }
+}
+
+TEST(KOLVObjectInfoEventsTest, EachEventAnswersOnlyToItsOwnName) {
+  std::vector<std::unique_ptr<KOLCEvent>> events = OneOfEach();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    for (std::size_t j = 0; j < events.size(); ++j) {
+      SCOPED_TRACE(std::string(kNames[i]) + " tested as " + kNames[j]);
+      EXPECT_EQ(IsA(*events[i], kNames[j]), i == j);
+    }
+  }
+}
+
+TEST(KOLVObjectInfoEventsTest, FormattedDescriptionWritesNothing) {
+  std::ostringstream text;
+  KOLVOutputStream stream(text);
+  for (const std::unique_ptr<KOLCEvent>& event : OneOfEach()) {
+    event->GetFormattedDescription(nullptr);
+    event->GetFormattedDescription(&stream);
+  }
+  EXPECT_EQ(text.str(), "");
+}
+
+}  // namespace
