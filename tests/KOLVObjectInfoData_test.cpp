@@ -1,0 +1,376 @@
+// The statistics store: a new store, counters, the per-type tallies and their appending
+// getters, failures (first PID wins, insert-or-find by number), options, extensions, the
+// replaced values, times, copies and assignment.
+#include "KOLVObjectInfoData.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KOLVFilePath.h"
+#include "KOLVString.h"
+
+namespace {
+
+KOLVString S(const char* text) {
+  return KOLVString(text, "UTF-8");
+}
+
+using Tally = std::vector<std::pair<std::string, unsigned long long>>;
+using GroupCounts = unsigned long long (KOLVObjectInfoData::*)(
+    std::vector<KOLVString>&, std::vector<unsigned long long>&) const;
+using CountGetter = void (KOLVObjectInfoData::*)(int&) const;
+
+Tally Read(const KOLVObjectInfoData& data, GroupCounts getter) {
+  std::vector<KOLVString> types;
+  std::vector<unsigned long long> counts;
+  (data.*getter)(types, counts);
+  EXPECT_EQ(types.size(), counts.size());
+  Tally tally;
+  for (std::size_t i = 0; i < types.size() && i < counts.size(); ++i)
+    tally.emplace_back(types[i].ToUTF8(), counts[i]);
+  return tally;
+}
+
+int Count(const KOLVObjectInfoData& data, CountGetter getter) {
+  int count = -12345;
+  (data.*getter)(count);
+  return count;
+}
+
+int Errors(KOLVObjectInfoData& data) {
+  int count = -1;
+  data.GetNumberOfErrors(count);
+  return count;
+}
+
+int Extensions(KOLVObjectInfoData& data) {
+  int count = -1;
+  data.GetNumberOfSrcFileExtensions(count);
+  return count;
+}
+
+const CountGetter kCounters[] = {
+    &KOLVObjectInfoData::GetSourceRealObjectCount,
+    &KOLVObjectInfoData::GetSourceCreatedObjectCount,
+    &KOLVObjectInfoData::GetSourceDiscardedObjectCount,
+    &KOLVObjectInfoData::GetTargetProductCount,
+    &KOLVObjectInfoData::GetTargetProductInstanceCount,
+    &KOLVObjectInfoData::GetTargetGeometryObjectCount,
+};
+
+TEST(KOLVObjectInfoDataTest, NewStoreIsEmpty) {
+  KOLVObjectInfoData data;
+  for (CountGetter getter : kCounters)
+    EXPECT_EQ(Count(data, getter), 0);
+  EXPECT_EQ(data.GetSourceRealObjectGroupCount(), 0u);
+  EXPECT_EQ(data.GetSourceCreatedObjectGroupCount(), 0u);
+  EXPECT_EQ(data.GetSourceDiscardedObjectGroupCount(), 0u);
+  EXPECT_EQ(data.GetNumberOfOptions(), 0);
+  EXPECT_EQ(Errors(data), 0);
+  EXPECT_EQ(Extensions(data), 0);
+  EXPECT_EQ(data.GetTranslationType().length(), 0);
+  EXPECT_EQ(data.GetSourceFilePath().GetPath().length(), 0);
+  EXPECT_EQ(data.GetTranslationStartTime().time_since_epoch().count(), 0);
+  EXPECT_EQ(data.GetTotalTranslationTime().count(), 0.0);
+}
+
+TEST(KOLVObjectInfoDataTest, EachIncrementFeedsOnlyItsOwnCounter) {
+  using Increment = void (*)(KOLVObjectInfoData&);
+  const Increment kIncrements[] = {
+      [](KOLVObjectInfoData& d) { d.IncrementSourceRealObjectCount(); },
+      [](KOLVObjectInfoData& d) { d.IncrementSourceCreatedObjectCount(); },
+      [](KOLVObjectInfoData& d) { d.IncrementSourceDiscardedObjectCount(1); },
+      [](KOLVObjectInfoData& d) { d.IncrementTargetProductCount(); },
+      [](KOLVObjectInfoData& d) { d.IncrementTargetProductInstanceCount(); },
+      [](KOLVObjectInfoData& d) { d.IncrementTargetGeometryObjectCount(); },
+  };
+  for (std::size_t i = 0; i < std::size(kIncrements); ++i) {
+    SCOPED_TRACE("increment #" + std::to_string(i));
+    KOLVObjectInfoData data;
+    kIncrements[i](data);
+    kIncrements[i](data);
+    for (std::size_t j = 0; j < std::size(kCounters); ++j)
+      EXPECT_EQ(Count(data, kCounters[j]), i == j ? 2 : 0) << "counter #" << j;
+    EXPECT_EQ(data.GetSourceRealObjectGroupCount() + data.GetSourceCreatedObjectGroupCount() +
+                  data.GetSourceDiscardedObjectGroupCount(),
+              0u);
+  }
+}
+
+TEST(KOLVObjectInfoDataTest, DiscardedCountAddsWhatItIsGiven) {
+  KOLVObjectInfoData data;
+  data.IncrementSourceDiscardedObjectCount(5);
+  data.IncrementSourceDiscardedObjectCount(-2);
+  data.IncrementSourceDiscardedObjectCount(0);
+  EXPECT_EQ(Count(data, &KOLVObjectInfoData::GetSourceDiscardedObjectCount), 3);
+}
+
+TEST(KOLVObjectInfoDataTest, CounterStopsAtTheLimitsOfInt) {
+  KOLVObjectInfoData data;
+  data.IncrementSourceDiscardedObjectCount(INT_MAX);
+  data.IncrementSourceDiscardedObjectCount(10);
+  EXPECT_EQ(Count(data, &KOLVObjectInfoData::GetSourceDiscardedObjectCount), INT_MAX);
+  data.IncrementSourceDiscardedObjectCount(-1);
+  EXPECT_EQ(Count(data, &KOLVObjectInfoData::GetSourceDiscardedObjectCount), INT_MAX - 1);
+  KOLVObjectInfoData low;
+  low.IncrementSourceDiscardedObjectCount(INT_MIN);
+  low.IncrementSourceDiscardedObjectCount(-1);
+  EXPECT_EQ(Count(low, &KOLVObjectInfoData::GetSourceDiscardedObjectCount), INT_MIN);
+}
+
+// Each per-type increment, its number-of-types getter and its types-and-counts getter.
+struct TallyRow {
+  const char* name;
+  void (KOLVObjectInfoData::*increment)(const KOLVString&);
+  unsigned long long (KOLVObjectInfoData::*groupCount)() const;
+  GroupCounts groupCounts;
+  CountGetter plainCounter;
+};
+const TallyRow kTallies[] = {
+    {"read", &KOLVObjectInfoData::IncrementReadMap,
+     &KOLVObjectInfoData::GetSourceRealObjectGroupCount,
+     &KOLVObjectInfoData::GetSourceRealObjectGroupCounts,
+     &KOLVObjectInfoData::GetSourceRealObjectCount},
+    {"created", &KOLVObjectInfoData::IncrementCreateMap,
+     &KOLVObjectInfoData::GetSourceCreatedObjectGroupCount,
+     &KOLVObjectInfoData::GetSourceCreatedObjectGroupCounts,
+     &KOLVObjectInfoData::GetSourceCreatedObjectCount},
+    {"discarded", &KOLVObjectInfoData::IncrementDiscardMap,
+     &KOLVObjectInfoData::GetSourceDiscardedObjectGroupCount,
+     &KOLVObjectInfoData::GetSourceDiscardedObjectGroupCounts,
+     &KOLVObjectInfoData::GetSourceDiscardedObjectCount},
+};
+
+TEST(KOLVObjectInfoDataTest, TallyCountsPerTypeInOrderOfTypeAndOnlyInItsOwnMap) {
+  for (const TallyRow& row : kTallies) {
+    SCOPED_TRACE(row.name);
+    KOLVObjectInfoData data;
+    for (const char* type : {"Valve", "Pipe", "Valve", "Elbow", "Valve"})
+      (data.*row.increment)(S(type));
+    EXPECT_EQ((data.*row.groupCount)(), 3u);
+    EXPECT_EQ(Read(data, row.groupCounts), (Tally{{"Elbow", 1}, {"Pipe", 1}, {"Valve", 3}}));
+    EXPECT_EQ(Count(data, row.plainCounter), 0);
+    for (const TallyRow& other : kTallies) {
+      if (&other != &row) {
+        EXPECT_EQ((data.*other.groupCount)(), 0u) << other.name;
+      }
+    }
+  }
+}
+
+TEST(KOLVObjectInfoDataTest, TypesAreOrderedByCharacterNotByLength) {
+  KOLVObjectInfoData data;
+  for (const char* type : {"b", "ab", "a", "\xC3\xA9", "B", "abc"})  // "é" after ASCII
+    data.IncrementCreateMap(S(type));
+  EXPECT_EQ(Read(data, &KOLVObjectInfoData::GetSourceCreatedObjectGroupCounts),
+            (Tally{{"B", 1}, {"a", 1}, {"ab", 1}, {"abc", 1}, {"b", 1}, {"\xC3\xA9", 1}}));
+}
+
+TEST(KOLVObjectInfoDataTest, GroupCountsAppendBehindWhatTheVectorsHold) {
+  KOLVObjectInfoData data;
+  data.IncrementReadMap(S("P"));
+  data.IncrementReadMap(S("V"));
+  data.IncrementReadMap(S("P"));
+  std::vector<KOLVString> types{S("kept")};
+  std::vector<unsigned long long> counts{99};
+  EXPECT_EQ(data.GetSourceRealObjectGroupCounts(types, counts), 2u);
+  EXPECT_EQ(data.GetSourceRealObjectGroupCounts(types, counts), 2u);
+  ASSERT_EQ(types.size(), 5u);
+  ASSERT_EQ(counts, (std::vector<unsigned long long>{99, 2, 1, 2, 1}));
+  EXPECT_EQ(types[0].ToUTF8() + types[1].ToUTF8() + types[2].ToUTF8() + types[3].ToUTF8() +
+                types[4].ToUTF8(),
+            "keptPVPV");
+
+  KOLVObjectInfoData empty;
+  EXPECT_EQ(empty.GetSourceDiscardedObjectGroupCounts(types, counts), 0u);
+  EXPECT_EQ(types.size(), 5u);
+  EXPECT_EQ(counts.size(), 5u);
+}
+
+TEST(KOLVObjectInfoDataTest, FirstPidOfAReasonIsKept) {
+  KOLVObjectInfoData data;
+  KOLVString reason = S("no target class");
+  KOLVString first = S("P1");
+  KOLVString second = S("P2");
+  data.SetKOReasonAndPID(reason, first);
+  data.SetKOReasonAndPID(reason, second);
+  EXPECT_EQ(Errors(data), 1);
+  KOLVObjectInfoData::FailureMap map;
+  data.GetPIDAndKOReasonMap(map);
+  ASSERT_EQ(map.size(), 1u);
+  EXPECT_EQ(map.at(reason).ToUTF8(), "P1");
+}
+
+TEST(KOLVObjectInfoDataTest, ErrorAtFindsByNumberAndEntersAMissingNumber) {
+  KOLVObjectInfoData data;
+  KOLVString zero(0);
+  KOLVString pid = S("X");
+  data.SetKOReasonAndPID(zero, pid);
+  KOLVString value = S("stale");
+  data.GetErrorAt(0, value);
+  EXPECT_EQ(value.ToUTF8(), "X");
+  EXPECT_EQ(Errors(data), 1);
+  data.GetErrorAt(-17, value);
+  EXPECT_EQ(value.length(), 0);
+  EXPECT_EQ(Errors(data), 2);
+  data.GetErrorAt(-17, value);  // now present: found, not entered again
+  EXPECT_EQ(Errors(data), 2);
+}
+
+TEST(KOLVObjectInfoDataTest, FailureMapCopyReplacesWhatTheTargetHeld) {
+  KOLVObjectInfoData data;
+  KOLVString reason = S("R");
+  KOLVString pid = S("P");
+  data.SetKOReasonAndPID(reason, pid);
+  KOLVObjectInfoData::FailureMap map{{S("old"), S("gone")}, {S("R"), S("other")}};
+  data.GetPIDAndKOReasonMap(map);
+  EXPECT_EQ(map, (KOLVObjectInfoData::FailureMap{{S("R"), S("P")}}));
+}
+
+TEST(KOLVObjectInfoDataTest, OptionsAndExtensionsKeepEveryArrivalInOrder) {
+  KOLVObjectInfoData data;
+  data.AddOptionToArray(S("Merge"), S("on"));
+  data.AddOptionToArray(S("Units"), S("mm"));
+  data.AddOptionToArray(S("Merge"), S("off"));
+  ASSERT_EQ(data.GetNumberOfOptions(), 3);
+  std::vector<std::string> options;
+  for (int i = 0; i < data.GetNumberOfOptions(); ++i) {
+    const auto& [option, value] = data.GetOptionAt(i);
+    options.push_back(option.ToUTF8() + "=" + value.ToUTF8());
+  }
+  EXPECT_EQ(options, (std::vector<std::string>{"Merge=on", "Units=mm", "Merge=off"}));
+
+  KOLVString xml = S(".xml");
+  KOLVString zip = S(".zip");
+  data.SetSourceFileExtension(xml);
+  data.SetSourceFileExtension(zip);
+  data.SetSourceFileExtension(xml);
+  ASSERT_EQ(Extensions(data), 3);
+  std::string extensions;
+  for (int i = 0; i < 3; ++i) {
+    KOLVString extension;
+    data.GetSrcFileExtensionAt(i, extension);
+    extensions += extension.ToUTF8();
+  }
+  EXPECT_EQ(extensions, ".xml.zip.xml");
+  EXPECT_EQ(xml.ToUTF8(), ".xml") << "the setter modified its argument";
+}
+
+TEST(KOLVObjectInfoDataTest, IndexOutsideTheListsYieldsEmptyText) {
+  KOLVObjectInfoData data;
+  data.AddOptionToArray(S("Merge"), S("on"));
+  KOLVString xml = S(".xml");
+  data.SetSourceFileExtension(xml);
+  for (int index : {-1, 1, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(data.GetOptionAt(index).first.length(), 0);
+    EXPECT_EQ(data.GetOptionAt(index).second.length(), 0);
+    KOLVString extension = S("stale");
+    data.GetSrcFileExtensionAt(index, extension);
+    EXPECT_EQ(extension.length(), 0);
+  }
+}
+
+TEST(KOLVObjectInfoDataTest, PathTypeAndTimesKeepTheLastValue) {
+  KOLVObjectInfoData data;
+  KOLVFilePath first(S("/models/a.xml"));
+  KOLVFilePath second(S("/models/b.xml"));
+  data.SetSourceFilePath(first);
+  data.SetSourceFilePath(second);
+  EXPECT_EQ(data.GetSourceFilePath().GetPath().ToUTF8(), "/models/b.xml");
+  KOLVString full = S("full");
+  KOLVString update = S("update");
+  data.SetTranslationType(full);
+  data.SetTranslationType(update);
+  EXPECT_EQ(data.GetTranslationType().ToUTF8(), "update");
+
+  using Ticks = KOLVObjectInfoData::TimePoint::duration;
+  data.StoreTranslationStartTime(KOLVObjectInfoData::TimePoint(Ticks(5)));
+  data.StoreTranslationStartTime(KOLVObjectInfoData::TimePoint(Ticks(-9000000000LL)));
+  EXPECT_EQ(data.GetTranslationStartTime().time_since_epoch().count(), -9000000000LL);
+  data.StoreTotalTranslationTime(KOLVObjectInfoData::Seconds(1.5));
+  data.StoreTotalTranslationTime(KOLVObjectInfoData::Seconds(0.25));
+  EXPECT_EQ(data.GetTotalTranslationTime().count(), 0.25);
+}
+
+// A store with something in every member.
+void Fill(KOLVObjectInfoData& data, const char* tag) {
+  KOLVString text = S(tag);
+  KOLVFilePath path(text);
+  data.IncrementSourceCreatedObjectCount();
+  data.IncrementTargetGeometryObjectCount();
+  data.IncrementReadMap(text);
+  data.IncrementCreateMap(text);
+  data.IncrementDiscardMap(text);
+  data.SetKOReasonAndPID(text, text);
+  data.AddOptionToArray(text, text);
+  data.SetSourceFileExtension(text);
+  data.SetSourceFilePath(path);
+  data.SetTranslationType(text);
+  data.StoreTranslationStartTime(
+      KOLVObjectInfoData::TimePoint(KOLVObjectInfoData::TimePoint::duration(42)));
+  data.StoreTotalTranslationTime(KOLVObjectInfoData::Seconds(2.5));
+}
+
+// Every member as text, to compare whole stores.
+std::string Dump(KOLVObjectInfoData& data) {
+  std::string dump;
+  for (CountGetter getter : kCounters)
+    dump += std::to_string(Count(data, getter)) + " ";
+  for (const TallyRow& row : kTallies) {
+    for (const auto& [type, count] : Read(data, row.groupCounts))
+      dump += row.name + std::string(":") + type + "=" + std::to_string(count) + " ";
+  }
+  KOLVObjectInfoData::FailureMap failures;
+  data.GetPIDAndKOReasonMap(failures);
+  for (const auto& [reason, pid] : failures)
+    dump += "ko:" + reason.ToUTF8() + "=" + pid.ToUTF8() + " ";
+  for (int i = 0; i < data.GetNumberOfOptions(); ++i)
+    dump += "opt:" + data.GetOptionAt(i).first.ToUTF8() + "=" +
+            data.GetOptionAt(i).second.ToUTF8() + " ";
+  for (int i = 0; i < Extensions(data); ++i) {
+    KOLVString extension;
+    data.GetSrcFileExtensionAt(i, extension);
+    dump += "ext:" + extension.ToUTF8() + " ";
+  }
+  dump += "path:" + data.GetSourceFilePath().GetPath().ToUTF8() +
+          " type:" + data.GetTranslationType().ToUTF8() +
+          " start:" + std::to_string(data.GetTranslationStartTime().time_since_epoch().count()) +
+          " total:" + std::to_string(data.GetTotalTranslationTime().count());
+  return dump;
+}
+
+TEST(KOLVObjectInfoDataTest, CopyIsAnIndependentSnapshot) {
+  KOLVObjectInfoData source;
+  Fill(source, "A");
+  const std::string before = Dump(source);
+  KOLVObjectInfoData copy(source);
+  EXPECT_EQ(Dump(copy), before);
+  Fill(copy, "B");
+  EXPECT_EQ(Dump(source), before);
+  Fill(source, "C");
+  EXPECT_EQ(Dump(copy).find("C"), std::string::npos);
+}
+
+TEST(KOLVObjectInfoDataTest, AssignmentReplacesEveryContentAndSelfAssignmentChangesNothing) {
+  KOLVObjectInfoData source;
+  Fill(source, "A");
+  KOLVObjectInfoData target;
+  Fill(target, "T");
+  Fill(target, "U");
+  target = source;
+  EXPECT_EQ(Dump(target), Dump(source));
+  Fill(target, "B");
+  EXPECT_EQ(Dump(source).find("B"), std::string::npos);
+
+  const std::string before = Dump(source);
+  KOLVObjectInfoData& alias = source;
+  source = alias;
+  EXPECT_EQ(Dump(source), before);
+}
+
+}  // namespace
