@@ -12,6 +12,7 @@
 
 #include "KOLVFilePath.h"
 #include "KOLVString.h"
+#include "ObjectInfoDataDump.h"
 
 namespace {
 
@@ -316,44 +317,16 @@ void Fill(KOLVObjectInfoData& data, const char* tag) {
   data.StoreTotalTranslationTime(KOLVObjectInfoData::Seconds(2.5));
 }
 
-// Every member as text, to compare whole stores.
-std::string Dump(KOLVObjectInfoData& data) {
-  std::string dump;
-  for (CountGetter getter : kCounters)
-    dump += std::to_string(Count(data, getter)) + " ";
-  for (const TallyRow& row : kTallies) {
-    for (const auto& [type, count] : Read(data, row.groupCounts))
-      dump += row.name + std::string(":") + type + "=" + std::to_string(count) + " ";
-  }
-  KOLVObjectInfoData::FailureMap failures;
-  data.GetPIDAndKOReasonMap(failures);
-  for (const auto& [reason, pid] : failures)
-    dump += "ko:" + reason.ToUTF8() + "=" + pid.ToUTF8() + " ";
-  for (int i = 0; i < data.GetNumberOfOptions(); ++i)
-    dump += "opt:" + data.GetOptionAt(i).first.ToUTF8() + "=" +
-            data.GetOptionAt(i).second.ToUTF8() + " ";
-  for (int i = 0; i < Extensions(data); ++i) {
-    KOLVString extension;
-    data.GetSrcFileExtensionAt(i, extension);
-    dump += "ext:" + extension.ToUTF8() + " ";
-  }
-  dump += "path:" + data.GetSourceFilePath().GetPath().ToUTF8() +
-          " type:" + data.GetTranslationType().ToUTF8() +
-          " start:" + std::to_string(data.GetTranslationStartTime().time_since_epoch().count()) +
-          " total:" + std::to_string(data.GetTotalTranslationTime().count());
-  return dump;
-}
-
 TEST(KOLVObjectInfoDataTest, CopyIsAnIndependentSnapshot) {
   KOLVObjectInfoData source;
   Fill(source, "A");
-  const std::string before = Dump(source);
+  const std::string before = DumpStore(source);
   KOLVObjectInfoData copy(source);
-  EXPECT_EQ(Dump(copy), before);
+  EXPECT_EQ(DumpStore(copy), before);
   Fill(copy, "B");
-  EXPECT_EQ(Dump(source), before);
+  EXPECT_EQ(DumpStore(source), before);
   Fill(source, "C");
-  EXPECT_EQ(Dump(copy).find("C"), std::string::npos);
+  EXPECT_EQ(DumpStore(copy).find("C"), std::string::npos);
 }
 
 TEST(KOLVObjectInfoDataTest, AssignmentReplacesEveryContentAndSelfAssignmentChangesNothing) {
@@ -363,14 +336,14 @@ TEST(KOLVObjectInfoDataTest, AssignmentReplacesEveryContentAndSelfAssignmentChan
   Fill(target, "T");
   Fill(target, "U");
   target = source;
-  EXPECT_EQ(Dump(target), Dump(source));
+  EXPECT_EQ(DumpStore(target), DumpStore(source));
   Fill(target, "B");
-  EXPECT_EQ(Dump(source).find("B"), std::string::npos);
+  EXPECT_EQ(DumpStore(source).find("B"), std::string::npos);
 
-  const std::string before = Dump(source);
+  const std::string before = DumpStore(source);
   KOLVObjectInfoData& alias = source;
   source = alias;
-  EXPECT_EQ(Dump(source), before);
+  EXPECT_EQ(DumpStore(source), before);
 }
 
 }  // namespace

@@ -1,0 +1,312 @@
+// The statistics listener end to end: events fired by the translator and info events posted by
+// the host reach the store through the bus, each as exactly the store operation of its row;
+// foreign events change nothing; timing; several listeners; destruction; copies.
+#include "KOLVObjectInfoListener.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "KOLCEventBus.h"
+#include "KOLVFailureInfoEvent.h"
+#include "KOLVFilePath.h"
+#include "KOLVObjectInfoData.h"
+#include "KOLVSourceCreatedObjectInfoEvent.h"
+#include "KOLVSourceDiscardedObjectInfoEvent.h"
+#include "KOLVSourceFileExtensionInfoEvent.h"
+#include "KOLVSourceFilePathInfoEvent.h"
+#include "KOLVSourceRealObjectInfoEvent.h"
+#include "KOLVString.h"
+#include "KOLVTargetGeometryObjectInfoEvent.h"
+#include "KOLVTargetProductInfoEvent.h"
+#include "KOLVTargetProductInstanceInfoEvent.h"
+#include "KOLVTranslationOptionInfoEvent.h"
+#include "KOLVTranslationTimeEndEvent.h"
+#include "KOLVTranslationTimeStartEvent.h"
+#include "KOLVTranslationTypeInfoEvent.h"
+#include "KOLVWarningEvent.h"
+#include "ObjectInfoDataDump.h"
+
+namespace {
+
+KOLVString S(const char* text) {
+  return KOLVString(text, "UTF-8");
+}
+
+KOLVObjectInfoData& StoreOf(KOLVObjectInfoListener& listener) {
+  KOLVObjectInfoData* data = nullptr;
+  listener.GetObjectInfoData(data);
+  return *data;
+}
+
+void PostOption(const char* option, const char* value) {
+  KOLVTranslationOptionInfoEvent event(S(option), S(value));
+  KOLCEventBus::GetEventBus().PostEvent(event);
+}
+void PostExtension(const char* extension) {
+  KOLVSourceFileExtensionInfoEvent event(S(extension));
+  KOLCEventBus::GetEventBus().PostEvent(event);
+}
+void PostTranslationType(const char* type) {
+  KOLVTranslationTypeInfoEvent event(S(type));
+  KOLCEventBus::GetEventBus().PostEvent(event);
+}
+void PostPath(const char* path) {
+  KOLVSourceFilePathInfoEvent event{KOLVFilePath(S(path))};
+  KOLCEventBus::GetEventBus().PostEvent(event);
+}
+void FireFailure(const char* reason, const char* pid) {
+  KOLVString koReason = S(reason);
+  KOLVString objectPid = S(pid);
+  KOLVFailureInfoEvent::Fire(koReason, objectPid);
+}
+
+// An event of another part of the host whose name merely starts like one of ours.
+class LookalikeEvent : public KOLCEvent {
+ public:
+  LookalikeEvent() { SetEventName("KOLVSourceCreatedObjectInfoEventX"); }
+  KOLCEvent* Clone() const override { return new LookalikeEvent(*this); }
+};
+
+// One posted event and the store operation it must amount to (none for foreign events).
+struct DispatchCase {
+  const char* event;
+  std::function<void()> post;
+  std::function<void(KOLVObjectInfoData&)> expected;
+};
+
+TEST(KOLVObjectInfoListenerTest, EachEventBecomesExactlyItsStoreOperation) {
+  using D = KOLVObjectInfoData;
+  const DispatchCase kCases[] = {
+      {"created, typed", [] { KOLVSourceCreatedObjectInfoEvent::Fire("Pipe"); },
+       [](D& d) { d.IncrementCreateMap(S("Pipe")); }},
+      {"created, untyped", [] { KOLVSourceCreatedObjectInfoEvent::Fire(); },
+       [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
+      {"created, null type", [] { KOLVSourceCreatedObjectInfoEvent::Fire(nullptr); },
+       [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
+      {"created, empty type", [] { KOLVSourceCreatedObjectInfoEvent::Fire(""); },
+       [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
+      {"real, typed", [] { KOLVSourceRealObjectInfoEvent::Fire("Elbow"); },
+       [](D& d) { d.IncrementReadMap(S("Elbow")); }},
+      {"real, untyped", [] { KOLVSourceRealObjectInfoEvent::Fire(); },
+       [](D& d) { d.IncrementSourceRealObjectCount(); }},
+      {"real, empty type", [] { KOLVSourceRealObjectInfoEvent::Fire(""); },
+       [](D& d) { d.IncrementSourceRealObjectCount(); }},
+      {"discarded, 5", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(5); },
+       [](D& d) { d.IncrementSourceDiscardedObjectCount(5); }},
+      {"discarded, -2", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(-2); },
+       [](D& d) { d.IncrementSourceDiscardedObjectCount(-2); }},
+      {"discarded, typed", [] { KOLVSourceDiscardedObjectInfoEvent::Fire("Valve"); },
+       [](D& d) { d.IncrementDiscardMap(S("Valve")); }},
+      {"discarded, null type",
+       [] { KOLVSourceDiscardedObjectInfoEvent::Fire(static_cast<const char*>(nullptr)); },
+       [](D& d) { d.IncrementSourceDiscardedObjectCount(1); }},
+      {"discarded, typed, built directly: its count is not read",
+       [] {
+         KOLVSourceDiscardedObjectInfoEvent event("Tee");
+         KOLCEventBus::GetEventBus().PostEvent(event);
+       },
+       [](D& d) { d.IncrementDiscardMap(S("Tee")); }},
+      {"product", [] { KOLVTargetProductInfoEvent::Fire(); },
+       [](D& d) { d.IncrementTargetProductCount(); }},
+      {"product instance", [] { KOLVTargetProductInstanceInfoEvent::Fire(); },
+       [](D& d) { d.IncrementTargetProductInstanceCount(); }},
+      {"geometry", [] { KOLVTargetGeometryObjectInfoEvent::Fire(); },
+       [](D& d) { d.IncrementTargetGeometryObjectCount(); }},
+      {"option", [] { PostOption("Merge", "on"); },
+       [](D& d) { d.AddOptionToArray(S("Merge"), S("on")); }},
+      {"extension", [] { PostExtension(".xml"); },
+       [](D& d) {
+         KOLVString extension = S(".xml");
+         d.SetSourceFileExtension(extension);
+       }},
+      {"translation type", [] { PostTranslationType("full"); },
+       [](D& d) {
+         KOLVString type = S("full");
+         d.SetTranslationType(type);
+       }},
+      {"source file path", [] { PostPath("/models/plant.xml"); },
+       [](D& d) {
+         KOLVFilePath path(S("/models/plant.xml"));
+         d.SetSourceFilePath(path);
+       }},
+      {"failure", [] { FireFailure("no target class", "P-7"); },
+       [](D& d) {
+         KOLVString reason = S("no target class");
+         KOLVString pid = S("P-7");
+         d.SetKOReasonAndPID(reason, pid);
+       }},
+      {"warning (foreign)", [] { KOLVWarningEvent::Fire("duplicate key"); }, [](D&) {}},
+      {"lookalike name (foreign)",
+       [] {
+         LookalikeEvent event;
+         KOLCEventBus::GetEventBus().PostEvent(event);
+       },
+       [](D&) {}},
+  };
+  for (const DispatchCase& c : kCases) {
+    SCOPED_TRACE(c.event);
+    KOLVObjectInfoListener listener;
+    KOLVObjectInfoData expected;
+    KOLVObjectInfoData& store = StoreOf(listener);
+    // A store that already holds something shows an operation that replaces instead of adds.
+    for (KOLVObjectInfoData* data : {&store, &expected}) {
+      data->IncrementCreateMap(S("Pipe"));
+      data->IncrementSourceDiscardedObjectCount(1);
+    }
+    c.post();
+    c.expected(expected);
+    EXPECT_EQ(DumpStore(store), DumpStore(expected));
+  }
+}
+
+TEST(KOLVObjectInfoListenerTest, RepeatedInfoEventsAppendOrReplaceAsTheStoreDoes) {
+  KOLVObjectInfoListener listener;
+  PostOption("Merge", "on");
+  PostOption("Merge", "off");
+  PostExtension(".xml");
+  PostExtension(".xml");
+  PostTranslationType("full");
+  PostTranslationType("update");
+  PostPath("/a.xml");
+  PostPath("/b.xml");
+  FireFailure("R", "P1");
+  FireFailure("R", "P2");
+  EXPECT_EQ(DumpStore(StoreOf(listener), false),
+            "0 0 0 0 0 0 ko:R=P1 opt:Merge=on opt:Merge=off ext:.xml ext:.xml path:/b.xml "
+            "type:update");
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+TEST(KOLVObjectInfoListenerTest, EndMeasuresFromTheLastStartAndKeepsIt) {
+  KOLVObjectInfoListener listener;
+  KOLVObjectInfoData& store = StoreOf(listener);
+  const Clock::time_point before = Clock::now();
+  KOLVTranslationTimeStartEvent::Fire();
+  const auto start = store.GetTranslationStartTime();
+  EXPECT_GE(start.time_since_epoch().count(),
+            std::chrono::nanoseconds(before.time_since_epoch()).count());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  KOLVTranslationTimeEndEvent::Fire();
+  const double first = store.GetTotalTranslationTime().count();
+  EXPECT_GE(first, 0.045);
+  EXPECT_LE(first, Seconds(Clock::now() - before));
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  KOLVTranslationTimeEndEvent::Fire();
+  EXPECT_GE(store.GetTotalTranslationTime().count(), first + 0.015);
+  EXPECT_EQ(store.GetTranslationStartTime(), start);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const Clock::time_point restart = Clock::now();
+  KOLVTranslationTimeStartEvent::Fire();
+  KOLVTranslationTimeEndEvent::Fire();
+  EXPECT_GT(store.GetTranslationStartTime(), start);
+  EXPECT_LE(store.GetTotalTranslationTime().count(), Seconds(Clock::now() - restart));
+}
+
+TEST(KOLVObjectInfoListenerTest, EndWithoutStartMeasuresFromTheClocksEpoch) {
+  KOLVObjectInfoListener listener;
+  const double before = Seconds(Clock::now().time_since_epoch());
+  KOLVTranslationTimeEndEvent::Fire();
+  const double after = Seconds(Clock::now().time_since_epoch());
+  const double total = StoreOf(listener).GetTotalTranslationTime().count();
+  EXPECT_GE(total, before);
+  EXPECT_LE(total, after);
+  EXPECT_EQ(StoreOf(listener).GetTranslationStartTime().time_since_epoch().count(), 0);
+}
+
+TEST(KOLVObjectInfoListenerTest, TwoListenersHaveTheirOwnStoresAndBothCount) {
+  KOLVObjectInfoListener first;
+  KOLVObjectInfoData* firstStore = nullptr;
+  first.GetObjectInfoData(firstStore);
+  KOLVObjectInfoData* again = nullptr;
+  first.GetObjectInfoData(again);
+  EXPECT_EQ(again, firstStore);
+  KOLVSourceCreatedObjectInfoEvent::Fire("Pipe");  // before the second listener exists
+  {
+    KOLVObjectInfoListener second;
+    EXPECT_NE(&StoreOf(second), firstStore);
+    KOLVSourceCreatedObjectInfoEvent::Fire("Pipe");
+    KOLVTargetProductInfoEvent::Fire();
+    EXPECT_EQ(DumpStore(StoreOf(second)),
+              "0 0 0 1 0 0 created:Pipe=1 path: type: start:0 total:0.000000");
+  }
+  EXPECT_EQ(DumpStore(*firstStore),
+            "0 0 0 1 0 0 created:Pipe=2 path: type: start:0 total:0.000000");
+}
+
+TEST(KOLVObjectInfoListenerTest, DestroyedListenerIsOffTheBus) {
+  KOLVObjectInfoListener survivor;
+  auto listener = std::make_unique<KOLVObjectInfoListener>();
+  const KOLCEventListener* address = listener.get();
+  EXPECT_TRUE(KOLCEventBus::GetEventBus().HasListener(address));
+  listener.reset();
+  EXPECT_FALSE(KOLCEventBus::GetEventBus().HasListener(address));
+  KOLVSourceRealObjectInfoEvent::Fire("Pipe");  // would reach freed memory if still added
+  EXPECT_EQ(StoreOf(survivor).GetSourceRealObjectGroupCount(), 1u);
+}
+
+TEST(KOLVObjectInfoListenerTest, CopyHasItsOwnCopyOfTheStoreAndCountsToo) {
+  for (const bool sourceDiesFirst : {true, false}) {
+    SCOPED_TRACE(sourceDiesFirst ? "source destroyed first" : "copy destroyed first");
+    auto source = std::make_unique<KOLVObjectInfoListener>();
+    KOLVSourceCreatedObjectInfoEvent::Fire("Pipe");
+    PostOption("Merge", "on");
+    auto copy = std::make_unique<KOLVObjectInfoListener>(*source);
+    EXPECT_NE(&StoreOf(*copy), &StoreOf(*source));
+    EXPECT_EQ(DumpStore(StoreOf(*copy)), DumpStore(StoreOf(*source)));
+
+    KOLVTargetGeometryObjectInfoEvent::Fire();  // both are on the bus
+    StoreOf(*source).IncrementReadMap(S("only in the source"));
+    int geometry = 0;
+    StoreOf(*copy).GetTargetGeometryObjectCount(geometry);
+    EXPECT_EQ(geometry, 1);
+    EXPECT_EQ(StoreOf(*copy).GetSourceRealObjectGroupCount(), 0u);
+
+    std::unique_ptr<KOLVObjectInfoListener>& first = sourceDiesFirst ? source : copy;
+    std::unique_ptr<KOLVObjectInfoListener>& last = sourceDiesFirst ? copy : source;
+    first.reset();
+    KOLVTargetGeometryObjectInfoEvent::Fire();
+    StoreOf(*last).GetTargetGeometryObjectCount(geometry);
+    EXPECT_EQ(geometry, 2);
+    EXPECT_EQ(StoreOf(*last).GetSourceCreatedObjectGroupCount(), 1u);
+    last.reset();
+  }
+}
+
+TEST(KOLVObjectInfoListenerTest, AssignmentCopiesTheStoreContentIntoTheTargetsOwnStore) {
+  KOLVObjectInfoListener target;
+  KOLVObjectInfoData* targetStore = &StoreOf(target);
+  StoreOf(target).IncrementCreateMap(S("target only"));
+  KOLVObjectInfoListener source;
+  StoreOf(source).IncrementReadMap(S("Pipe"));
+
+  target = source;
+  EXPECT_EQ(&StoreOf(target), targetStore);
+  EXPECT_EQ(DumpStore(StoreOf(target)), DumpStore(StoreOf(source)));
+  StoreOf(source).IncrementReadMap(S("Valve"));
+  EXPECT_EQ(StoreOf(target).GetSourceRealObjectGroupCount(), 1u);
+
+  const std::string before = DumpStore(StoreOf(target));
+  KOLVObjectInfoListener& alias = target;
+  target = alias;
+  EXPECT_EQ(DumpStore(StoreOf(target)), before);
+  KOLVTargetProductInfoEvent::Fire();  // both still on the bus
+  int products = 0;
+  StoreOf(target).GetTargetProductCount(products);
+  EXPECT_EQ(products, 1);
+  StoreOf(source).GetTargetProductCount(products);
+  EXPECT_EQ(products, 1);
+}
+
+}  // namespace
