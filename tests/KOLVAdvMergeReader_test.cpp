@@ -1,0 +1,657 @@
+// The rules-file reader: rules files as small texts, each with what Load returns, what each
+// map then holds, the warnings fired on the bus and what is written on standard output; then
+// the reader's life cycle and the files it must refuse: malformed files, files that point at
+// other resources (a DTD, entities, on a loopback port the test listens on or in a file whose
+// content would change the result), entity bombs, and over-long paths.
+#include "KOLVAdvMergeReader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include "KOLCEvent.h"
+#include "KOLCEventBus.h"
+#include "KOLCEventListener.h"
+#include "KOLVAdvMerge.h"
+#include "KOLVAdvMergeSelection.h"
+#include "KOLVFilePath.h"
+#include "KOLVString.h"
+#include "KOLVWarningEvent.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Contents = std::map<std::string, std::string>;  // key -> Describe(rule)
+
+const std::string kS3DTypeWarning = "This s3DType is already given previously. It is not added.";
+const std::string kComponentClassWarning =
+    "This ComponentClass is already given previously. It is not added.";
+const std::string kReportStart = "Exception message is: \n";
+
+// Every warning posted on the bus while it lives.
+class WarningRecorder : public KOLCEventListener {
+ public:
+  WarningRecorder() { KOLCEventBus::GetEventBus().AddListener(this); }
+  ~WarningRecorder() override { KOLCEventBus::GetEventBus().RemoveListener(this); }
+  WarningRecorder(const WarningRecorder&) = delete;
+  WarningRecorder& operator=(const WarningRecorder&) = delete;
+
+  void HandleEvent(KOLCEvent& event) override {
+    static char name[] = "KOLVWarningEvent";
+    if (event.IsA(name)) {
+      messages.push_back(static_cast<KOLVWarningEvent&>(event).GetMessage().ToUTF8());
+    }
+  }
+
+  std::vector<std::string> messages;
+};
+
+std::string OperationName(KOLVAdvMerge::operation_t operation) {
+  switch (operation) {
+    case KOLVAdvMerge::OP_COLLAPSE:
+      return "collapse";
+    case KOLVAdvMerge::OP_DISCARD:
+      return "discard";
+    case KOLVAdvMerge::OP_MERGE:
+      return "merge";
+    default:
+      return "none";
+  }
+}
+
+std::string Describe(const std::vector<const KOLVAdvMergeSelection*>& selectors) {
+  std::string text;
+  for (const KOLVAdvMergeSelection* selector : selectors) {
+    text += " " + selector->GetAttrName().ToUTF8() + "=" + selector->GetAttrValue().ToUTF8();
+  }
+  return text;
+}
+
+// "merge S3DType=Pipe; [S3DType=Gasket] [ComponentClass=Bolt]": what the host can read.
+std::string Describe(const KOLVAdvMerge& rule) {
+  std::string text = OperationName(rule.GetOperation()) + Describe(rule.GetSelectors());
+  const auto groups = rule.GetExclusion();
+  if (!groups.empty()) {
+    text += ";";
+    for (const auto* group : groups) {
+      text += " [" + Describe(*group).substr(1) + "]";
+    }
+  }
+  return text;
+}
+
+// Describes the map's rules and deletes them, as their owner must.
+Contents TakeContents(KOLVAdvMergeRuleMap& map) {
+  Contents contents;
+  for (const auto& [key, rule] : map) {
+    contents[key.ToUTF8()] = Describe(*rule);
+    delete rule;
+  }
+  map.clear();
+  return contents;
+}
+
+// What one Load did.
+struct Outcome {
+  int result = 0;
+  Contents s3dType;
+  Contents componentClass;
+  std::vector<std::string> warnings;
+  std::string output;  // standard output
+};
+
+Outcome LoadPath(const std::string& path) {
+  KOLVAdvMergeRuleMap s3dTypeMap, componentClassMap;
+  Outcome outcome;
+  WarningRecorder warnings;
+  testing::internal::CaptureStdout();
+  {
+    KOLVAdvMergeReader reader(s3dTypeMap, componentClassMap);
+    outcome.result = reader.Load(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
+  }
+  outcome.output = testing::internal::GetCapturedStdout();
+  outcome.warnings = warnings.messages;
+  outcome.s3dType = TakeContents(s3dTypeMap);
+  outcome.componentClass = TakeContents(componentClassMap);
+  return outcome;
+}
+
+// A scratch directory for rules files and the resources they point at.
+class ReaderTest : public testing::Test {
+ protected:
+  // Attribute values must reach the rules as UTF-8 whatever the locale: run in the C locale,
+  // whose code page is ASCII.
+  void SetUp() override { std::setlocale(LC_ALL, "C"); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path path = dir_.path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  Outcome LoadText(const std::string& text) { return LoadPath(Write("Advanced_Merge.xml", text)); }
+
+  kolv_test::TemporaryDirectory dir_;
+};
+
+// Pieces of rules files.
+std::string Merge(const std::string& action, const std::string& body) {
+  return "<Merge><Operation Action=\"" + action + "\"/>" + body + "</Merge>";
+}
+std::string BySelection(const std::string& attributes, const std::string& children = "") {
+  return "<Selection " + attributes + ">" + children + "</Selection>";
+}
+std::string S3D(const std::string& value) {
+  return BySelection("S3DType=\"" + value + "\"");
+}
+std::string Item(const std::string& name, const std::string& value) {
+  return "<ItemAttribute Name=\"" + name + "\" Value=\"" + value + "\"/>";
+}
+std::string Set(const std::string& merges) {
+  return "<MergeSet>" + merges + "</MergeSet>";
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  int result;
+  Contents s3dType;
+  Contents componentClass;
+  std::vector<std::string> warnings;
+};
+
+const std::string kTwoRules =
+    Merge("merge", S3D("Pipe")) + Merge("Collapse", BySelection("ComponentClass=\"Valve\""));
+
+const Case kCases[] = {
+    {"MergeSet as root",
+     Set(kTwoRules),
+     2,
+     {{"Pipe", "merge S3DType=Pipe"}},
+     {{"Valve", "collapse ComponentClass=Valve"}},
+     {}},
+    {"MergeSet deeper below another root",
+     "<?xml version=\"1.0\"?><!-- rules --><Rules><Group>" + Set(kTwoRules) + "</Group></Rules>",
+     2,
+     {{"Pipe", "merge S3DType=Pipe"}},
+     {{"Valve", "collapse ComponentClass=Valve"}},
+     {}},
+    {"each of the six words",
+     Set(Merge("collapse", S3D("a")) + Merge("Collapse", S3D("b")) + Merge("discard", S3D("c")) +
+         Merge("Discard", S3D("d")) + Merge("merge", S3D("e")) + Merge("Merge", S3D("f"))),
+     6,
+     {{"a", "collapse S3DType=a"},
+      {"b", "collapse S3DType=b"},
+      {"c", "discard S3DType=c"},
+      {"d", "discard S3DType=d"},
+      {"e", "merge S3DType=e"},
+      {"f", "merge S3DType=f"}},
+     {},
+     {}},
+    {"well-formed without MergeSet", "<Rules>" + kTwoRules + "</Rules>", 0, {}, {}, {}},
+    {"MergeSet without Merge", "<MergeSet><Rule/></MergeSet>", 0, {}, {}, {}},
+    {"other spellings of the words and no Action",
+     Set(Merge("MERGE", S3D("a")) + Merge("mErge", S3D("b")) + Merge(" merge", S3D("c")) +
+         Merge("", S3D("d")) + "<Merge><Operation/>" + S3D("e") + "</Merge>"),
+     0,
+     {},
+     {},
+     {}},
+    {"duplicate S3DType: counted, first kept",
+     Set(Merge("merge", S3D("Pipe")) + Merge("discard", S3D("Pipe"))),
+     2,
+     {{"Pipe", "merge S3DType=Pipe"}},
+     {},
+     {kS3DTypeWarning}},
+    {"duplicate ComponentClass: counted, first kept",
+     Set(Merge("discard", BySelection("ComponentClass=\"V\"")) +
+         Merge("merge", BySelection("ComponentClass=\"V\""))),
+     2,
+     {},
+     {{"V", "discard ComponentClass=V"}},
+     {kComponentClassWarning}},
+    {"S3DType and ComponentClass attributes: filed by S3DType",
+     Set(Merge("merge", BySelection("ComponentClass=\"V\" S3DType=\"P\""))),
+     1,
+     {{"P", "merge S3DType=P ComponentClass=V"}},
+     {},
+     {}},
+    {"ItemAttribute before the S3DType attribute",
+     Set(Merge("merge", BySelection("S3DType=\"W\"", Item("S3DType", "V")))),
+     1,
+     {{"V", "merge S3DType=V S3DType=W"}},
+     {},
+     {}},
+    {"first selector of another name: counted, filed nowhere",
+     Set(Merge("merge", BySelection("S3DType=\"W\"", Item("Spec", "CS150")))),
+     1,
+     {},
+     {},
+     {}},
+    {"ItemAttributes, then GenericAttributes, then the attributes, each in document order",
+     Set(Merge("collapse", BySelection("ComponentClass=\"C\" S3DType=\"S\"",
+                                       "<GenericAttribute Name=\"G1\" Value=\"1\"/>" +
+                                           Item("ComponentClass", "I1") +
+                                           "<Group><GenericAttribute Name=\"G2\" Value=\"2\"/>" +
+                                           Item("I2", "2") + "</Group>"))),
+     1,
+     {},
+     {{"I1", "collapse ComponentClass=I1 I2=2 G1=1 G2=2 S3DType=S ComponentClass=C"}},
+     {}},
+    {"GenericAttribute first",
+     Set(Merge("merge", BySelection("", "<GenericAttribute Name=\"S3DType\" Value=\"G\"/>"))),
+     1,
+     {{"G", "merge S3DType=G"}},
+     {},
+     {}},
+    {"Operation and Selection anywhere below Merge",
+     Set("<Merge><Wrap><Operation Action=\"merge\"/></Wrap><Wrap><Wrap>" + S3D("Deep") +
+         "</Wrap></Wrap></Merge>"),
+     1,
+     {{"Deep", "merge S3DType=Deep"}},
+     {},
+     {}},
+    {"two Operation elements: no rule",
+     Set(Merge("merge", BySelection("S3DType=\"A\"", "<Operation Action=\"merge\"/>"))),
+     0,
+     {},
+     {},
+     {}},
+    {"two Selection elements: no rule", Set(Merge("merge", S3D("A") + S3D("B"))), 0, {}, {}, {}},
+    {"no Operation or no Selection: no rule",
+     Set("<Merge>" + S3D("A") + "</Merge>" + Merge("merge", "")),
+     0,
+     {},
+     {},
+     {}},
+    {"exclusions of a merge rule",
+     Set(Merge("merge", S3D("Pipe") + "<Exclusion S3DType=\"Gasket\"/>" +
+                            "<Exclusion ComponentClass=\"Bolt\">" + Item("Spec", "X") +
+                            "</Exclusion>")),
+     1,
+     {{"Pipe", "merge S3DType=Pipe; [S3DType=Gasket] [Spec=X ComponentClass=Bolt]"}},
+     {},
+     {}},
+    {"exclusions of collapse and discard rules are not read",
+     Set(Merge("collapse", S3D("A") + "<Exclusion S3DType=\"X\"/>") +
+         Merge("discard", S3D("B") + "<Exclusion S3DType=\"Y\"/>")),
+     2,
+     {{"A", "collapse S3DType=A"}, {"B", "discard S3DType=B"}},
+     {},
+     {}},
+    {"an Exclusion without selectors gives no group",
+     Set(Merge("merge", S3D("A") + "<Exclusion S3DType=\"\"/><Exclusion S3DType=\"X\"/>")),
+     1,
+     {{"A", "merge S3DType=A; [S3DType=X]"}},
+     {},
+     {}},
+    {"empty S3DType on a Selection: no selector, no rule",
+     Set(Merge("merge", S3D(""))),
+     0,
+     {},
+     {},
+     {}},
+    {"ItemAttribute without Value or Name",
+     Set(Merge("merge", BySelection("", "<ItemAttribute Name=\"S3DType\"/>")) +
+         Merge("merge", BySelection("", "<ItemAttribute Value=\"V\"/>"))),
+     2,
+     {{"", "merge S3DType="}},
+     {},
+     {}},
+    {"nested MergeSet reads its Merge twice",
+     Set(Merge("merge", S3D("Outer")) + Set(Merge("discard", S3D("Inner")))),
+     3,
+     {{"Outer", "merge S3DType=Outer"}, {"Inner", "discard S3DType=Inner"}},
+     {},
+     {kS3DTypeWarning}},
+    {"values beyond ASCII are UTF-8",
+     Set(Merge("merge", S3D("Rohrst\xC3\xBC"
+                            "ck")) +
+         Merge("merge",
+               BySelection("ComponentClass=\"\xE9\x85\x8D\xE7\xAE\xA1 \xF0\x9D\x84\x9E\""))),
+     2,
+     {{"Rohrst\xC3\xBC"
+       "ck",
+       "merge S3DType=Rohrst\xC3\xBC"
+       "ck"}},
+     {{"\xE9\x85\x8D\xE7\xAE\xA1 \xF0\x9D\x84\x9E",
+       "merge ComponentClass=\xE9\x85\x8D\xE7\xAE\xA1 \xF0\x9D\x84\x9E"}},
+     {}},
+    {"values of up to 127 bytes are kept",
+     Set(Merge("merge", S3D(std::string(127, 'a'))) +
+         Merge("merge", S3D(std::string(125, 'b') + "\xC3\xA9"))),
+     2,
+     {{std::string(127, 'a'), "merge S3DType=" + std::string(127, 'a')},
+      {std::string(125, 'b') + "\xC3\xA9", "merge S3DType=" + std::string(125, 'b') + "\xC3\xA9"}},
+     {},
+     {}},
+    // Cut to 127 bytes, the two values would make one key, the second rule a duplicate.
+    {"longer values are refused whole, never cut",
+     Set(Merge("merge", S3D(std::string(127, 'a') + "1")) +
+         Merge("merge", S3D(std::string(127, 'a') + "2")) +
+         Merge("merge", S3D(std::string(126, 'b') + "\xC3\xA9"))),
+     0,
+     {},
+     {},
+     {}},
+    {"an ItemAttribute value that is too long reads as empty",
+     Set(Merge("merge", BySelection("", Item("S3DType", std::string(200, 'v'))))),
+     1,
+     {{"", "merge S3DType="}},
+     {},
+     {}},
+    {"internal subset with plain internal entities",
+     "<?xml version=\"1.0\"?>\n<!DOCTYPE MergeSet [\n  <!ENTITY pipe \"Pipe\">\n  <!ENTITY a "
+     "\"&pipe;Part\">\n]>\n" +
+         Set(Merge("merge", S3D("&a;")) + Merge("merge", S3D("A&amp;B"))),
+     2,
+     {{"PipePart", "merge S3DType=PipePart"}, {"A&B", "merge S3DType=A&B"}},
+     {},
+     {}},
+    // If the DTD were read, its default would give the bare Selection a selector.
+    {"DOCTYPE naming an external DTD",
+     "<?xml version=\"1.0\"?>\n<!DOCTYPE MergeSet SYSTEM \"rules.dtd\">\n" +
+         Set(Merge("merge", "<Selection/>") + Merge("merge", S3D("A"))),
+     1,
+     {{"A", "merge S3DType=A"}},
+     {},
+     {}},
+};
+
+TEST_F(ReaderTest, LoadsRulesFiles) {
+  // The DTD named by the last case: read, it would add a rule.
+  Write("rules.dtd", "<!ATTLIST Selection S3DType CDATA \"FromDTD\">");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = LoadText(c.text);
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.s3dType, c.s3dType);
+    EXPECT_EQ(outcome.componentClass, c.componentClass);
+    EXPECT_EQ(outcome.warnings, c.warnings);
+    EXPECT_EQ(outcome.output, "");
+  }
+}
+
+// Any fatal XML error refuses the whole file, with the parser's message and place on standard
+// output; rules before the error are not filed.
+TEST_F(ReaderTest, RefusesMalformedFiles) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string report;
+  } kMalformed[] = {
+      {"truncated after two good rules", Set(kTwoRules).substr(0, Set(kTwoRules).size() - 9),
+       "expected end of tag 'MergeSet' at line 1, column 184"},
+      {"empty file", "", "invalid document structure at line 1, column 1"},
+      {"mismatched end tag", "<MergeSet>" + kTwoRules + "</Rules>",
+       "expected end of tag 'MergeSet' at line 1, column 184"},
+      {"text after the root element", Set(kTwoRules) + "<MergeSet/>",
+       "comment or processing instruction expected at line 1, column 193"},
+      {"undeclared entity", Set(Merge("merge", S3D("&pipe;"))),
+       "entity 'pipe' not found at line 1, column 71"},
+  };
+  for (const auto& c : kMalformed) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = LoadText(c.text);
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_TRUE(outcome.s3dType.empty());
+    EXPECT_TRUE(outcome.componentClass.empty());
+    EXPECT_EQ(outcome.output, kReportStart + c.report + "\n");
+  }
+}
+
+TEST_F(ReaderTest, MissingFileLeavesTheMapsUntouched) {
+  KOLVAdvMergeRuleMap s3dTypeMap, componentClassMap;
+  auto earlier = std::make_unique<KOLVAdvMerge>(KOLVAdvMerge::OP_MERGE);
+  s3dTypeMap.emplace(KOLVString(L"Pipe"), earlier.get());
+  testing::internal::CaptureStdout();
+  KOLVAdvMergeReader reader(s3dTypeMap, componentClassMap);
+  const int result = reader.Load(
+      KOLVFilePath(KOLVString((dir_.path() / "missing.xml").string().c_str(), "UTF-8")));
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(output.rfind(kReportStart, 0), 0u) << output;
+  ASSERT_EQ(s3dTypeMap.size(), 1u);
+  EXPECT_EQ(s3dTypeMap.begin()->second, earlier.get());
+  EXPECT_TRUE(componentClassMap.empty());
+}
+
+// A reader loads once; a copy of a used reader is used too, a copy of a fresh one is not.
+TEST_F(ReaderTest, ReaderLoadsOnce) {
+  const std::string path = Write("Advanced_Merge.xml", Set(kTwoRules));
+  const KOLVFilePath file(KOLVString(path.c_str(), "UTF-8"));
+  KOLVAdvMergeRuleMap s3dTypeMap, componentClassMap;
+  KOLVAdvMergeReader reader(s3dTypeMap, componentClassMap);
+  const KOLVAdvMergeReader freshCopy(reader);
+  EXPECT_TRUE(reader.IsValid());
+  EXPECT_EQ(reader.Load(file), 2);
+  EXPECT_TRUE(reader.IsValid());
+  KOLVAdvMergeReader usedCopy(reader);
+  EXPECT_EQ(reader.Load(file), -1);
+  EXPECT_EQ(usedCopy.Load(file), -1);
+  EXPECT_EQ(TakeContents(s3dTypeMap).size(), 1u);
+  EXPECT_EQ(TakeContents(componentClassMap).size(), 1u);
+
+  KOLVAdvMergeReader copyOfFresh(freshCopy);
+  EXPECT_EQ(copyOfFresh.Load(file), 2);
+  EXPECT_EQ(TakeContents(s3dTypeMap).size(), 1u);
+  EXPECT_EQ(TakeContents(componentClassMap).size(), 1u);
+}
+
+// External entities are never read: read, each would add a rule. A reference to one fails
+// the file; an entity that only the external DTD declares is left out, as the DTD is not read.
+TEST_F(ReaderTest, ReadsNoExternalEntity) {
+  Write("rule.xml", Merge("merge", S3D("FromEntity")));
+  Write("rules.dtd", "<!ENTITY rule \"" + Merge("merge", S3D("FromDTD")) + "\">");
+  const std::string body = Set("&rule;" + Merge("merge", S3D("A")));
+  const struct {
+    const char* name;
+    std::string text;
+    int result;
+    Contents s3dType;
+  } kCases[] = {
+      {"general entity", "<!DOCTYPE MergeSet [<!ENTITY rule SYSTEM \"rule.xml\">]>" + body, -1, {}},
+      {"parameter entity",
+       "<!DOCTYPE MergeSet [<!ENTITY % ext SYSTEM \"rules.dtd\"> %ext;]>" + body,
+       -1,
+       {}},
+      {"entity of the external DTD",
+       "<!DOCTYPE MergeSet SYSTEM \"rules.dtd\">" + body,
+       1,
+       {{"A", "merge S3DType=A"}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = LoadText(c.text);
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.s3dType, c.s3dType);
+    if (c.result == -1) {
+      EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
+    }
+  }
+}
+
+#if !defined(_WIN32)
+// A TCP socket listening on 127.0.0.1, on a port the system picks. A thread accepts and at
+// once closes every connection, counting it, so that a parser that does connect fails fast
+// instead of waiting for an answer.
+class LoopbackListener {
+ public:
+  LoopbackListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      if (fd_ >= 0) {
+        close(fd_);
+      }
+      throw std::runtime_error("cannot listen on the loopback interface");
+    }
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { Accept(); });
+  }
+  ~LoopbackListener() {
+    stop_ = true;
+    acceptor_.join();
+    close(fd_);
+  }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  std::string Url(const std::string& file) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + file;
+  }
+  // Connections so far, after a short wait for one still on its way (Load is synchronous, so
+  // a connection made during Load is already queued).
+  int Connections() const {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return connections_;
+  }
+
+ private:
+  void Accept() {
+    while (!stop_) {
+      pollfd entry{fd_, POLLIN, 0};
+      if (poll(&entry, 1, 50) > 0) {
+        const int connection = accept(fd_, nullptr, nullptr);
+        if (connection >= 0) {
+          ++connections_;
+          close(connection);
+        }
+      }
+    }
+  }
+
+  int fd_;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread acceptor_;
+};
+
+TEST_F(ReaderTest, OpensNoNetworkResource) {
+  LoopbackListener listener;
+  const std::string body = Set(Merge("merge", S3D("A")));
+  const struct {
+    const char* name;
+    std::string text;
+    int result;
+  } kCases[] = {
+      {"external DTD", "<!DOCTYPE MergeSet SYSTEM \"" + listener.Url("rules.dtd") + "\">" + body,
+       1},
+      {"general entity",
+       "<!DOCTYPE MergeSet [<!ENTITY e SYSTEM \"" + listener.Url("e.xml") + "\">]>" +
+           Set("&e;" + Merge("merge", S3D("A"))),
+       -1},
+      {"parameter entity",
+       "<!DOCTYPE MergeSet [<!ENTITY % e SYSTEM \"" + listener.Url("e.dtd") + "\"> %e;]>" + body,
+       -1},
+      {"XInclude",
+       "<MergeSet xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"" +
+           listener.Url("more.xml") + "\"/>" + Merge("merge", S3D("A")) + "</MergeSet>",
+       1},
+      {"schema location",
+       "<MergeSet xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+       "xsi:noNamespaceSchemaLocation=\"" +
+           listener.Url("rules.xsd") + "\">" + Merge("merge", S3D("A")) + "</MergeSet>",
+       1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const int before = listener.Connections();
+    EXPECT_EQ(LoadText(c.text).result, c.result);
+    EXPECT_EQ(listener.Connections(), before);
+  }
+}
+#endif
+
+// Each bomb expands a short file into gigabytes unless the parser is bounded; each must fail
+// with the parser's report and nothing filed. Time and peak memory are printed, not checked.
+TEST_F(ReaderTest, RefusesEntityBombs) {
+  std::string laughs = "<!ENTITY l0 \"lol\">";
+  std::string fanOut = "<!ENTITY % p0 \"<!-- x -->\">";
+  for (int i = 1; i <= 9; ++i) {
+    std::string tens, peTens;
+    for (int j = 0; j < 10; ++j) {
+      tens += "&l" + std::to_string(i - 1) + ";";
+      peTens += "&#37;p" + std::to_string(i - 1) + ";";
+    }
+    laughs += "<!ENTITY l" + std::to_string(i) + " \"" + tens + "\">";
+    fanOut += "<!ENTITY % p" + std::to_string(i) + " \"" + peTens + "\">";
+  }
+  std::string manyReferences;
+  for (int i = 0; i < 40000; ++i) {
+    manyReferences += "&big;";
+  }
+  const struct {
+    const char* name;
+    std::string text;
+  } kBombs[] = {
+      {"billion laughs", "<!DOCTYPE MergeSet [" + laughs + "]>" + Set(Merge("merge", S3D("&l9;")))},
+      {"quadratic blow-up in an attribute", "<!DOCTYPE MergeSet [<!ENTITY big \"" +
+                                                std::string(20000, 'x') + "\">]>" +
+                                                Set(Merge("merge", S3D(manyReferences)))},
+      {"expansion in an ATTLIST default", "<!DOCTYPE MergeSet [" + laughs +
+                                              "<!ATTLIST Selection S3DType CDATA \"&l9;\">]>" +
+                                              Set(Merge("merge", "<Selection/>"))},
+      {"parameter-entity fan-out",
+       "<!DOCTYPE MergeSet [" + fanOut + "%p9;]>" + Set(Merge("merge", S3D("A")))},
+  };
+  for (const auto& c : kBombs) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = LoadText(c.text);
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - start;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::cout << c.name << ": " << elapsed.count() << " ms, peak resident size of the run so far "
+              << usage.ru_maxrss / 1024 << " MB\n";
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_TRUE(outcome.s3dType.empty());
+    EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
+  }
+}
+
+// A path must be opened whole: cut to 255 bytes it would name another file, made here with
+// rules in it.
+TEST_F(ReaderTest, RefusesPathsLongerThan255Bytes) {
+  const std::string directory = dir_.path().string() + "/";
+  ASSERT_LT(directory.size(), 200u);
+  const std::string longest = directory + std::string(255 - directory.size() - 4, 'r') + ".xml";
+  ASSERT_EQ(longest.size(), 255u);
+  std::ofstream(longest, std::ios::binary) << Set(kTwoRules);
+  EXPECT_EQ(LoadPath(longest).result, 2);
+
+  std::ofstream(longest + "x", std::ios::binary) << Set(kTwoRules);
+  const Outcome tooLong = LoadPath(longest + "x");
+  EXPECT_EQ(tooLong.result, -1);
+  EXPECT_TRUE(tooLong.s3dType.empty());
+  EXPECT_EQ(tooLong.output, "");
+}
+
+}  // namespace
