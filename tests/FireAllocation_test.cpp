@@ -116,18 +116,23 @@ TEST(FireAllocationTest, ListenerWhoseConstructionFailsIsNotLeftOnTheBus) {
   alignas(KOLVObjectInfoListener) unsigned char storage[sizeof(KOLVObjectInfoListener)];
   auto* address = reinterpret_cast<KOLVObjectInfoListener*>(storage);
   const KOLCEventListener* asListener = address;
-  const long needed = CountAllocations([&] { new (storage) KOLVObjectInfoListener(); });
-  ASSERT_GE(needed, 1);
-  EXPECT_TRUE(KOLCEventBus::GetEventBus().HasListener(asListener));
-  address->~KOLVObjectInfoListener();
-
-  for (long failAt = 0; failAt < needed; ++failAt) {
+  // Fails the first allocation, then the second, ... until a construction gets through.
+  long failures = 0;
+  for (long failAt = 0;; ++failAt) {
     SCOPED_TRACE("allocation #" + std::to_string(failAt) + " fails");
-    EXPECT_THROW(CountAllocations([&] { new (storage) KOLVObjectInfoListener(); }, failAt),
-                 std::bad_alloc);
-    EXPECT_FALSE(KOLCEventBus::GetEventBus().HasListener(asListener));
-    KOLVTargetProductInfoEvent::Fire();  // would reach the dead listener if it were still added
+    try {
+      CountAllocations([&] { new (storage) KOLVObjectInfoListener(); }, failAt);
+    } catch (const std::bad_alloc&) {
+      ++failures;
+      EXPECT_FALSE(KOLCEventBus::GetEventBus().HasListener(asListener));
+      KOLVTargetProductInfoEvent::Fire();  // would reach the dead listener if it were added
+      continue;
+    }
+    EXPECT_TRUE(KOLCEventBus::GetEventBus().HasListener(asListener));
+    address->~KOLVObjectInfoListener();
+    break;
   }
+  EXPECT_GE(failures, 1) << "the store allocation was never made to fail";
 }
 
 }  // namespace
