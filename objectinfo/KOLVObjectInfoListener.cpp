@@ -99,8 +99,8 @@ struct DispatchRow {
   void (*record)(KOLCEvent& event, Data& data);
 };
 
-// Tested in this order. The library's own events use these very name texts, so the bus
-// recognises them by address.
+// Tested in this order. The library's own events are named with these very texts, so IsA
+// recognises them by address before it compares any character.
 const DispatchRow kDispatch[] = {
     {kolv_objectinfo::kSourceCreatedName,
      RecordSourceObject<KOLVSourceCreatedObjectInfoEvent, &Data::IncrementCreateMap,
@@ -164,7 +164,6 @@ void KOLVObjectInfoListener::HandleEvent(KOLCEvent& event) {
     return;  // an event posted while the store is being made
   // Every name is tested, whatever the earlier tests gave; since the names differ, an event
   // matches one row at most. IsA writes nothing through the name it is given.
-#pragma GCC unroll 13
   for (const DispatchRow& row : kDispatch) {
     if (event.IsA(const_cast<char*>(row.name)))
       row.record(event, *objectInfoData);
