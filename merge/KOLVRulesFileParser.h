@@ -114,14 +114,20 @@ class KOLVRulesFileParser {
       }
     }
 
-    void SetCap(std::size_t bytes) { cap_ = bytes; }
+    // Caps the memory in use at `bytes`, and all memory allocated over the parse at
+    // kAllocatedPerCap times that plus what the allowed entity expansions take.
+    void SetCap(std::size_t bytes) {
+      cap_ = bytes;
+      const std::size_t most = (SIZE_MAX - kExpansionAllowance) / kAllocatedPerCap;
+      allocatedCap_ = (bytes < most ? bytes : most) * kAllocatedPerCap + kExpansionAllowance;
+    }
 
     xercesc::MemoryManager* getExceptionMemoryManager() override {
       // Exceptions must still be made once the cap is reached.
       return xercesc::XMLPlatformUtils::fgMemoryManager;
     }
     void* allocate(XMLSize_t size) override {
-      if (size > cap_ - inUse_ || size > SIZE_MAX - kHeader) {
+      if (size > cap_ - inUse_ || size > allocatedCap_ - allocated_ || size > SIZE_MAX - kHeader) {
         throw xercesc::OutOfMemoryException();
       }
       Block* block;
@@ -136,6 +142,7 @@ class KOLVRulesFileParser {
       }
       live_ = block;
       inUse_ += size;
+      allocated_ += size;
       return reinterpret_cast<char*>(block) + kHeader;
     }
     void deallocate(void* p) override {
@@ -161,9 +168,20 @@ class KOLVRulesFileParser {
     static constexpr std::size_t kHeader = (sizeof(Block) + alignof(std::max_align_t) - 1) /
                                            alignof(std::max_align_t) * alignof(std::max_align_t);
 
+    // A parse allocates little beyond what it keeps (measured: at most 1.4 times its peak),
+    // but every entity expansion allocates and frees a reader of some 166 kB. Entity values
+    // expanded in attribute defaults and parameter entities, which the expansion limit does
+    // not count, thus made Xerces allocate 127 GB, for seconds, before 8 MB were in use.
+    // Capping what is allocated stops them within milliseconds, and leaves room for the
+    // expansions that the limit allows.
+    static constexpr std::size_t kAllocatedPerCap = 8;
+    static constexpr std::size_t kExpansionAllowance = kEntityExpansionLimit * (256 << 10);
+
     std::size_t cap_ = kBaseMemoryCap;
-    std::size_t inUse_ = 0;  // never above cap_
-    Block* live_ = nullptr;  // the blocks not yet deallocated, newest first
+    std::size_t allocatedCap_ = kBaseMemoryCap * kAllocatedPerCap + kExpansionAllowance;
+    std::size_t inUse_ = 0;      // never above cap_
+    std::size_t allocated_ = 0;  // over the parse; never above allocatedCap_
+    Block* live_ = nullptr;      // the blocks not yet deallocated, newest first
   };
 
   // Keeps the first fatal error and stops the parse there; warnings and errors go on.

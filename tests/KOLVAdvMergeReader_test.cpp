@@ -637,6 +637,21 @@ TEST_F(ReaderTest, RefusesEntityBombs) {
   }
 }
 
+// The bounds leave legitimate entity use alone: as many references as the expansion limit
+// allows, each costing the parser a reader of its own.
+TEST_F(ReaderTest, LoadsEntityReferencesUpToTheExpansionLimit) {
+  std::string merges;
+  for (int i = 0; i < 999; ++i) {
+    merges += Merge("merge", S3D("&pipe;" + std::to_string(i)));
+  }
+  const Outcome outcome =
+      LoadText("<!DOCTYPE MergeSet [<!ENTITY pipe \"PipeComponent\">]>" + Set(merges));
+  EXPECT_EQ(outcome.result, 999);
+  EXPECT_EQ(outcome.s3dType.size(), 999u);
+  EXPECT_EQ(outcome.s3dType.count("PipeComponent998"), 1u);
+  EXPECT_EQ(outcome.output, "");
+}
+
 // A path must be opened whole: cut to 255 bytes it would name another file, made here with
 // rules in it.
 TEST_F(ReaderTest, RefusesPathsLongerThan255Bytes) {
