@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -23,6 +21,8 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <sys/resource.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -589,6 +589,17 @@ TEST_F(ReaderTest, OpensNoNetworkResource) {
 }
 #endif
 
+// The largest resident size of this process so far, in MB; -1 where it cannot be asked.
+long PeakResidentMegabytes() {
+#if defined(_WIN32)
+  return -1;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+#endif
+}
+
 // Each bomb expands a short file into gigabytes unless the parser is bounded; each must fail
 // with the parser's report and nothing filed. Time and peak memory are printed, not checked.
 TEST_F(ReaderTest, RefusesEntityBombs) {
@@ -627,10 +638,8 @@ TEST_F(ReaderTest, RefusesEntityBombs) {
     const Outcome outcome = LoadText(c.text);
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - start;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::cout << c.name << ": " << elapsed.count() << " ms, peak resident size of the run so far "
-              << usage.ru_maxrss / 1024 << " MB\n";
+              << PeakResidentMegabytes() << " MB\n";
     EXPECT_EQ(outcome.result, -1);
     EXPECT_TRUE(outcome.s3dType.empty());
     EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
