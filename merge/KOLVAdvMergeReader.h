@@ -46,11 +46,13 @@ class KOLVXMPLANTUTILS_EXPORT KOLVAdvMergeReader {
   //     counted, not filed, and fires a warning; one keyed by neither name is counted and
   //     dropped); 0 for a well-formed file without MergeSet or Merge elements;
   //   1 when Xerces offers no "LS" implementation (nothing read; the reader stays unused);
-  //   -1 when the reader was used before, when the path is longer than 255 bytes in UTF-8, or
-  //     when the file is missing, unreadable or not well-formed XML, needs an external
-  //     resource (DTDs are not read, external entities are refused), or expands entities
-  //     beyond the parser's limits. The maps are then untouched; a parser report goes to
-  //     standard output: "Exception message is: \n", the message, "\n".
+  //   -1 when the reader was used before or the path is longer than 255 bytes in UTF-8
+  //     (nothing is opened), or when the parser refuses the file: missing, unreadable, not
+  //     well-formed, referring to an external entity (external DTDs are not read, external
+  //     entities are refused), or expanding entities beyond the parser's limits on
+  //     expansions and memory. The maps are then untouched, and the parser's report goes to
+  //     standard output: "Exception message is: \n", the message (with line and column for
+  //     an error in the file), "\n"; or "Unexpected Exception \n" for any other exception.
   // An exception while rules are built (the allocator's) leaves Load; rules filed before stay.
   int Load(KOLVFilePath path);
 
