@@ -43,11 +43,6 @@ void RecordDiscarded(KOLCEvent& event, Data& data) {
   }
 }
 
-template <void (Data::*count)()>
-void RecordTargetObject(KOLCEvent& /*event*/, Data& data) {
-  (data.*count)();
-}
-
 void RecordOption(KOLCEvent& event, Data& data) {
   KOLVString option;
   KOLVString value;
@@ -82,46 +77,23 @@ Data::TimePoint Now() {
   return std::chrono::time_point_cast<Data::TimePoint::duration>(std::chrono::steady_clock::now());
 }
 
-void RecordStart(KOLCEvent& /*event*/, Data& data) {
+void RecordStart(Data& data) {
   data.StoreTranslationStartTime(Now());
 }
 
 // Measured from the stored start (the clock's epoch when there was none), which stays as it
 // is: a later end measures from the same start again.
-void RecordEnd(KOLCEvent& /*event*/, Data& data) {
+void RecordEnd(Data& data) {
   const Data::TimePoint now = Now();
   const long long elapsed = (now - data.GetTranslationStartTime()).count();
   data.StoreTotalTranslationTime(Data::Seconds(static_cast<double>(elapsed) / 1000000000.0));
 }
 
-struct DispatchRow {
-  const char* name;
-  void (*record)(KOLCEvent& event, Data& data);
-};
-
-// Tested in this order. The library's own events are named with these very texts, so IsA
-// recognises them by address before it compares any character.
-const DispatchRow kDispatch[] = {
-    {kolv_objectinfo::kSourceCreatedName,
-     RecordSourceObject<KOLVSourceCreatedObjectInfoEvent, &Data::IncrementCreateMap,
-                        &Data::IncrementSourceCreatedObjectCount>},
-    {kolv_objectinfo::kSourceRealName,
-     RecordSourceObject<KOLVSourceRealObjectInfoEvent, &Data::IncrementReadMap,
-                        &Data::IncrementSourceRealObjectCount>},
-    {kolv_objectinfo::kSourceDiscardedName, RecordDiscarded},
-    {kolv_objectinfo::kTargetProductName, RecordTargetObject<&Data::IncrementTargetProductCount>},
-    {kolv_objectinfo::kTargetProductInstanceName,
-     RecordTargetObject<&Data::IncrementTargetProductInstanceCount>},
-    {kolv_objectinfo::kTargetGeometryName,
-     RecordTargetObject<&Data::IncrementTargetGeometryObjectCount>},
-    {"KOLVTranslationOptionInfoEvent", RecordOption},
-    {"KOLVSourceFileExtensionInfoEvent", RecordFileExtension},
-    {"KOLVTranslationTypeInfoEvent", RecordTranslationType},
-    {kolv_objectinfo::kTimeStartName, RecordStart},
-    {kolv_objectinfo::kTimeEndName, RecordEnd},
-    {"KOLVSourceFilePathInfoEvent", RecordFilePath},
-    {kolv_objectinfo::kFailureName, RecordFailure},
-};
+// IsA writes nothing through the name it is given. The library's own events are named with
+// these very texts, so IsA recognises them by address before it compares any character.
+bool Is(KOLCEvent& event, const char* name) {
+  return event.IsA(const_cast<char*>(name));
+}
 
 }  // namespace
 
@@ -162,12 +134,39 @@ void KOLVObjectInfoListener::Attach(const KOLVObjectInfoData* source) {
 void KOLVObjectInfoListener::HandleEvent(KOLCEvent& event) {
   if (objectInfoData == nullptr)
     return;  // an event posted while the store is being made
-  // Every name is tested, whatever the earlier tests gave; since the names differ, an event
-  // matches one row at most. IsA writes nothing through the name it is given.
-  for (const DispatchRow& row : kDispatch) {
-    if (event.IsA(const_cast<char*>(row.name)))
-      row.record(event, *objectInfoData);
-  }
+  using namespace kolv_objectinfo;
+  Data& data = *objectInfoData;
+  // The dispatch table, in its order. Every name is tested, whatever the earlier tests gave;
+  // since the names differ, an event matches one row at most. Written out rather than looped
+  // over, so that each test is a branch of its own that the processor predicts well.
+  if (Is(event, kSourceCreatedName))
+    RecordSourceObject<KOLVSourceCreatedObjectInfoEvent, &Data::IncrementCreateMap,
+                       &Data::IncrementSourceCreatedObjectCount>(event, data);
+  if (Is(event, kSourceRealName))
+    RecordSourceObject<KOLVSourceRealObjectInfoEvent, &Data::IncrementReadMap,
+                       &Data::IncrementSourceRealObjectCount>(event, data);
+  if (Is(event, kSourceDiscardedName))
+    RecordDiscarded(event, data);
+  if (Is(event, kTargetProductName))
+    data.IncrementTargetProductCount();
+  if (Is(event, kTargetProductInstanceName))
+    data.IncrementTargetProductInstanceCount();
+  if (Is(event, kTargetGeometryName))
+    data.IncrementTargetGeometryObjectCount();
+  if (Is(event, "KOLVTranslationOptionInfoEvent"))
+    RecordOption(event, data);
+  if (Is(event, "KOLVSourceFileExtensionInfoEvent"))
+    RecordFileExtension(event, data);
+  if (Is(event, "KOLVTranslationTypeInfoEvent"))
+    RecordTranslationType(event, data);
+  if (Is(event, kTimeStartName))
+    RecordStart(data);
+  if (Is(event, kTimeEndName))
+    RecordEnd(data);
+  if (Is(event, "KOLVSourceFilePathInfoEvent"))
+    RecordFilePath(event, data);
+  if (Is(event, kFailureName))
+    RecordFailure(event, data);
 }
 
 void KOLVObjectInfoListener::GetObjectInfoData(KOLVObjectInfoData*& data) {
