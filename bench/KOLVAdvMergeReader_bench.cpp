@@ -51,7 +51,7 @@ std::string MergeElement(int i) {
   std::string exclusion;
   if (i % 3 == 0 && i % 10 == 0) {
     exclusion = "\n    <Exclusion S3DType=\"Gasket" + n + "\">\n      <GenericAttribute Name=" +
-                "\"Spec\" Value=\"CS150\"/>\n    </Exclusion>";
+                "\"Material\" Value=\"CS150\"/>\n    </Exclusion>";
   }
   return std::string("  <Merge>\n    <Operation Action=\"") + kActions[i % 3] + "\"/>\n    " +
          selection + exclusion + "\n  </Merge>\n";

@@ -244,7 +244,7 @@ const Case kCases[] = {
      {},
      {}},
     {"first selector of another name: counted, filed nowhere",
-     Set(Merge("merge", BySelection("S3DType=\"W\"", Item("Spec", "CS150")))),
+     Set(Merge("merge", BySelection("S3DType=\"W\"", Item("Material", "CS150")))),
      1,
      {},
      {},
@@ -287,10 +287,10 @@ const Case kCases[] = {
      {}},
     {"exclusions of a merge rule",
      Set(Merge("merge", S3D("Pipe") + "<Exclusion S3DType=\"Gasket\"/>" +
-                            "<Exclusion ComponentClass=\"Bolt\">" + Item("Spec", "X") +
+                            "<Exclusion ComponentClass=\"Bolt\">" + Item("Material", "X") +
                             "</Exclusion>")),
      1,
-     {{"Pipe", "merge S3DType=Pipe; [S3DType=Gasket] [Spec=X ComponentClass=Bolt]"}},
+     {{"Pipe", "merge S3DType=Pipe; [S3DType=Gasket] [Material=X ComponentClass=Bolt]"}},
      {},
      {}},
     {"exclusions of collapse and discard rules are not read",

@@ -52,7 +52,7 @@ std::string Describe(const KOLVAdvMerge& rule) {
 std::unique_ptr<KOLVAdvMerge> FullMergeRule() {
   auto rule = std::make_unique<KOLVAdvMerge>(KOLVAdvMerge::OP_MERGE);
   EXPECT_TRUE(rule->AddSelector(NewSelector("S3DType", "Pipe")));
-  EXPECT_TRUE(rule->AddSelector(NewSelector("Spec", "CS150")));
+  EXPECT_TRUE(rule->AddSelector(NewSelector("Material", "CS150")));
   EXPECT_TRUE(rule->AddExclusion(new Group{NewSelector("S3DType", "Gasket")}));
   EXPECT_TRUE(rule->AddExclusion(new Group{nullptr, NewSelector("ComponentClass", "Bolt")}));
   return rule;
@@ -129,7 +129,7 @@ TEST(KOLVAdvMerge, KeepsEqualSelectorsInOrderOfAddition) {
 TEST(KOLVAdvMerge, DestroysWhatItOwns) {
   const auto rule = FullMergeRule();
   EXPECT_EQ(Describe(*rule),
-            "3; S3DType=Pipe Spec=CS150; [S3DType=Gasket] [null ComponentClass=Bolt]");
+            "3; S3DType=Pipe Material=CS150; [S3DType=Gasket] [null ComponentClass=Bolt]");
 }
 
 TEST(KOLVAdvMerge, CopyIsDeepAndIndependent) {
