@@ -1,8 +1,9 @@
 // Out-of-memory testing: this program replaces the global operator new with one that fails
 // the k-th allocation while armed, and runs a representative rules file through Load, and a
 // representative event stream through the statistics listener, once for every k from 0 until
-// a run completes without reaching k. Xerces allocates through its default memory manager,
-// which calls the global operator new, so failures inside the parser are covered too.
+// a run completes without reaching k. Xerces allocates through memory managers that call the
+// global operator new (its default one and the reader's capped one), so failures inside the
+// parser are covered too.
 //
 // For every k the failure must leave by the allocator's exception (or the parser's
 // OutOfMemoryException), rules filed before it must be complete and readable, the statistics
@@ -10,7 +11,6 @@
 // the address sanitizer, nothing may leak.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
