@@ -14,7 +14,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
@@ -47,9 +46,6 @@ const std::map<std::string, std::string> kParserDisagreements = {
     // Valid, yet refused:
     {"x-rmt-008b", "version=\"1.7\": Xerces knows only 1.0 and 1.1, not the fifth edition's 1.x"},
 };
-
-using RuleMap =
-    std::unordered_map<KOLVString, const KOLVAdvMerge*, KOLVStringHasher, KOLVStringEquals>;
 
 // XML text from narrow text, released on destruction.
 class XmlText {
@@ -269,14 +265,14 @@ struct Outcome {
 };
 
 Outcome LoadDocument(const fs::path& document, ResourceWatch& watch) {
-  RuleMap s3dTypeRules, componentClassRules;
+  KOLVAdvMergeRuleMap s3dTypeRules, componentClassRules;
   Outcome outcome{};
   {
     KOLVAdvMergeReader reader(s3dTypeRules, componentClassRules);
     outcome.result = reader.Load(KOLVFilePath(KOLVString(document.string().c_str(), "UTF-8")));
   }
   outcome.filed = s3dTypeRules.size() + componentClassRules.size();
-  for (RuleMap* map : {&s3dTypeRules, &componentClassRules}) {
+  for (KOLVAdvMergeRuleMap* map : {&s3dTypeRules, &componentClassRules}) {
     for (auto& entry : *map)
       delete entry.second;
   }
@@ -292,7 +288,7 @@ class XmlConformance : public testing::Test {
   };
 
   static void SetUpTestSuite() {
-    platform_ = new KOLVXercesInit;
+    platform_ = std::make_unique<KOLVXercesInit>();
     directory_ =
         fs::temp_directory_path() / ("kolv-xmlconf-" + std::to_string(std::random_device()()));
     fs::create_directories(directory_);
@@ -305,28 +301,29 @@ class XmlConformance : public testing::Test {
     try {
       documents = ReadSuite(directory_ / "xmlconf" / "xmlconf.xml");
     } catch (const xercesc::SAXParseException& e) {
-      *catalogueError_ = Narrow(e.getSystemId()) + ":" + std::to_string(e.getLineNumber()) + ": " +
-                         Narrow(e.getMessage());
+      catalogueError_ = Narrow(e.getSystemId()) + ":" + std::to_string(e.getLineNumber()) + ": " +
+                        Narrow(e.getMessage());
       return;
     }
     const StandardOutputSilenced silenced;
     ResourceWatch watch;
     for (SuiteDocument& document : documents) {
       Outcome outcome = LoadDocument(document.path, watch);
-      loaded_->push_back({std::move(document), std::move(outcome)});
+      loaded_.push_back({std::move(document), std::move(outcome)});
     }
   }
 
   static void TearDownTestSuite() {
-    fs::remove_all(directory_);
-    delete loaded_;
-    delete catalogueError_;
-    delete platform_;
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+    loaded_.clear();
+    catalogueError_.clear();
+    platform_.reset();
   }
 
   void SetUp() override {
-    ASSERT_TRUE(catalogueError_->empty()) << "unreadable catalogue: " << *catalogueError_;
-    if (loaded_->empty()) {
+    ASSERT_TRUE(catalogueError_.empty()) << "unreadable catalogue: " << catalogueError_;
+    if (loaded_.empty()) {
       GTEST_SKIP() << "The W3C XML Conformance Test Suite was not found at " << KOLV_XMLCONF_ARCHIVE
                    << " (or could not be unpacked)";
     }
@@ -338,7 +335,7 @@ class XmlConformance : public testing::Test {
   template <typename Check>
   static void ForEachStandalone(const std::string& type, Check check) {
     int checked = 0, exempt = 0;
-    for (const Loaded& loaded : *loaded_) {
+    for (const Loaded& loaded : loaded_) {
       if (loaded.document.type != type || !loaded.document.AppliesStandalone()) {
         continue;
       }
@@ -353,14 +350,14 @@ class XmlConformance : public testing::Test {
               << exempt << " exempt\n";
   }
 
-  static inline KOLVXercesInit* platform_ = nullptr;
-  static inline fs::path directory_;
-  static inline std::vector<Loaded>* loaded_ = new std::vector<Loaded>;
-  static inline std::string* catalogueError_ = new std::string;
+  static inline std::unique_ptr<KOLVXercesInit> platform_;  // keeps Xerces up for the suite
+  static inline fs::path directory_;                        // where the archive is unpacked
+  static inline std::vector<Loaded> loaded_;                // every document, in catalogue order
+  static inline std::string catalogueError_;                // why the catalogues could not be read
 };
 
 TEST_F(XmlConformance, NoDocumentMakesTheParserOpenAnythingButItself) {
-  for (const Loaded& loaded : *loaded_) {
+  for (const Loaded& loaded : loaded_) {
     // Shows that the watch sees what the parser opens.
     EXPECT_TRUE(loaded.outcome.openedDocument) << loaded.document.id;
     EXPECT_TRUE(loaded.outcome.foreign.empty())
@@ -384,13 +381,13 @@ TEST_F(XmlConformance, ValidDocumentsLoad) {
 
 TEST_F(XmlConformance, EveryDocumentOfTheSuiteWasLoaded) {
   std::map<std::string, int> byType, refusedByType;
-  for (const Loaded& loaded : *loaded_) {
+  for (const Loaded& loaded : loaded_) {
     EXPECT_GE(loaded.outcome.result, -1) << loaded.document.id;
     ++byType[loaded.document.type];
     refusedByType[loaded.document.type] += loaded.outcome.result == -1;
   }
   // The suite's own size: a walk that lost a sub-catalogue would show here.
-  EXPECT_GT(loaded_->size(), 2500u);
+  EXPECT_GT(loaded_.size(), 2500u);
   for (const auto& [type, count] : byType) {
     std::cout << type << ": " << count << " loaded, " << refusedByType[type] << " refused\n";
   }
