@@ -1,13 +1,9 @@
 // The rules-file reader over arbitrary bytes: written to a temporary file, loaded into two
 // rule maps, then every filed rule destroyed. The sanitizers judge memory and undefined
 // behaviour; the one check is that no more rules are filed than Load reports having made.
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unordered_map>
+#include <filesystem>
 
 #include "FuzzSupport.h"
 #include "KOLVAdvMerge.h"
@@ -18,12 +14,9 @@
 
 namespace {
 
-using RuleMap =
-    std::unordered_map<KOLVString, const KOLVAdvMerge*, KOLVStringHasher, KOLVStringEquals>;
-
 std::filesystem::path rulesPath;  // the temporary rules file, rewritten for every input
 
-std::size_t DeleteRules(RuleMap& map) {
+std::size_t DeleteRules(KOLVAdvMergeRuleMap& map) {
   const std::size_t count = map.size();
   for (auto& entry : map)
     delete entry.second;
@@ -43,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kolv_fuzz::WriteInput(rulesPath, data, size);
 
-  RuleMap s3dTypeRules, componentClassRules;
+  KOLVAdvMergeRuleMap s3dTypeRules, componentClassRules;
   int made;
   {
     KOLVAdvMergeReader reader(s3dTypeRules, componentClassRules);
