@@ -219,16 +219,12 @@ class ResourceWatch {
     xercesc::XMLPlatformUtils::fgNetAccessor = realNet_;
   }
 
-  // Everything asked for since the last call, files other than `document` and URLs alike;
-  // `openedDocument` tells whether `document` itself was among them.
-  std::vector<std::string> TakeForeign(const fs::path& document, bool& openedDocument) {
+  // Everything asked for since the last call but `document` itself, files and URLs alike.
+  std::vector<std::string> TakeForeign(const fs::path& document) {
     std::vector<std::string> foreign = net_.asked;
-    openedDocument = false;
     for (const std::string& path : files_.opened) {
       std::error_code error;
-      const bool isDocument = fs::equivalent(path, document, error);
-      openedDocument = openedDocument || isDocument;
-      if (!isDocument) {
+      if (!fs::equivalent(path, document, error)) {
         foreign.push_back(path);
       }
     }
@@ -260,7 +256,6 @@ class StandardOutputSilenced {
 struct Outcome {
   int result;
   std::size_t filed;
-  bool openedDocument;               // the watch saw the document itself opened
   std::vector<std::string> foreign;  // files or URLs the parser asked for beyond the document
 };
 
@@ -276,7 +271,7 @@ Outcome LoadDocument(const fs::path& document, ResourceWatch& watch) {
     for (auto& entry : *map)
       delete entry.second;
   }
-  outcome.foreign = watch.TakeForeign(document, outcome.openedDocument);
+  outcome.foreign = watch.TakeForeign(document);
   return outcome;
 }
 
@@ -307,6 +302,10 @@ class XmlConformance : public testing::Test {
     }
     const StandardOutputSilenced silenced;
     ResourceWatch watch;
+    // The control: the catalogues include each other as external entities, so reading the
+    // main one again must show the watch the other catalogues being opened.
+    ReadSuite(directory_ / "xmlconf" / "xmlconf.xml");
+    watchSeesForeignFiles_ = !watch.TakeForeign(directory_ / "xmlconf" / "xmlconf.xml").empty();
     for (SuiteDocument& document : documents) {
       Outcome outcome = LoadDocument(document.path, watch);
       loaded_.push_back({std::move(document), std::move(outcome)});
@@ -353,13 +352,14 @@ class XmlConformance : public testing::Test {
   static inline std::unique_ptr<KOLVXercesInit> platform_;  // keeps Xerces up for the suite
   static inline fs::path directory_;                        // where the archive is unpacked
   static inline std::vector<Loaded> loaded_;                // every document, in catalogue order
-  static inline std::string catalogueError_;                // why the catalogues could not be read
+  static inline std::string catalogueError_;
+  static inline bool watchSeesForeignFiles_ = false;  // the watch's control succeeded // why the
+                                                      // catalogues could not be read
 };
 
 TEST_F(XmlConformance, NoDocumentMakesTheParserOpenAnythingButItself) {
+  ASSERT_TRUE(watchSeesForeignFiles_) << "the watch did not see the catalogues opened";
   for (const Loaded& loaded : loaded_) {
-    // Shows that the watch sees what the parser opens.
-    EXPECT_TRUE(loaded.outcome.openedDocument) << loaded.document.id;
     EXPECT_TRUE(loaded.outcome.foreign.empty())
         << loaded.document.id << " (" << loaded.document.path << ") made the parser open "
         << loaded.outcome.foreign.front();
