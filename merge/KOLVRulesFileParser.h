@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -16,10 +18,14 @@
 #include <system_error>
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLExceptMsgs.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 class KOLVRulesFileParser {
@@ -79,15 +85,23 @@ class KOLVRulesFileParser {
   // The parser itself, for as long as this object lives.
   xercesc::DOMLSParser* Get() const { return parser_.get(); }
 
-  // Parses the file at `path` (UTF-8), with a memory cap for its current size. Returns the
+  // Parses the local file at `path` (UTF-8), with a memory cap for its size. Returns the
   // document, valid while this object lives, or null when the parser met a fatal error (see
-  // GetFatalError) or made no document. Exceptions of Xerces pass to the caller: XMLException,
-  // DOMException, and OutOfMemoryException when the parse needs more memory than the cap.
+  // GetFatalError) or made no document. Exceptions of Xerces pass to the caller: XMLException
+  // (also for a path that is not a readable regular file), DOMException, and
+  // OutOfMemoryException when the parse needs more memory than the cap.
   const xercesc::DOMDocument* Parse(const char* path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(path), error);
-    memory_.SetCap(MemoryCapFor(error ? 0 : size));
-    const xercesc::DOMDocument* document = parser_->parseURI(path);
+    // The file is read here rather than by parseURI, which would take a path such as
+    // "http://host/rules.xml" for a URL and fetch it, and would pass the name through the
+    // locale's code page instead of reading it as UTF-8.
+    const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
+                                         "UTF-8");
+    const std::string bytes = ReadRegularFile(path, name.str());
+    memory_.SetCap(MemoryCapFor(bytes.size()));
+    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+                                      name.str());
+    xercesc::Wrapper4InputSource input(&source, false);
+    const xercesc::DOMDocument* document = parser_->parse(&input);
     return errors_.Get() ? nullptr : document;
   }
 
@@ -95,6 +109,25 @@ class KOLVRulesFileParser {
   const FatalError* GetFatalError() const { return errors_.Get(); }
 
  private:
+  // The whole content of the regular file at `path`. Anything else (missing, a directory, a
+  // device or pipe that might never end) throws Xerces' could-not-open exception naming it.
+  static std::string ReadRegularFile(const char* path, const XMLCh* name) {
+    const std::filesystem::path file = std::filesystem::u8path(path);
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(file, error);
+    const std::uintmax_t size = regular ? std::filesystem::file_size(file, error) : 0;
+    std::ifstream in;
+    if (regular && !error) {
+      in.open(file, std::ios::binary);
+    }
+    std::string bytes(in.is_open() ? static_cast<std::size_t>(size) : 0, '\0');
+    if (!in.is_open() || !in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()))) {
+      throw xercesc::XMLPlatformUtilsException(__FILE__, __LINE__,
+                                               xercesc::XMLExcepts::File_CouldNotOpenFile, name);
+    }
+    return bytes;
+  }
+
   // Xerces' memory, counted: an allocation that would take the memory in use above the cap
   // throws OutOfMemoryException, as a Xerces memory manager must. Blocks come from the global
   // operator new, as with Xerces' default manager, so a host's allocator serves the parse too.

@@ -587,7 +587,38 @@ TEST_F(ReaderTest, OpensNoNetworkResource) {
     EXPECT_EQ(listener.Connections(), before);
   }
 }
+// The path names a local file and nothing else: a URL is not fetched, and a path that is
+// not a regular file (a directory, a device that never ends) is refused with the report.
+TEST_F(ReaderTest, OpensTheRulesFileAsALocalFileOnly) {
+  LoopbackListener listener;
+  const struct {
+    const char* name;
+    std::string path;
+  } kCases[] = {
+      {"URL", listener.Url("Advanced_Merge.xml")},
+      {"directory", dir_.path().string()},
+      {"endless device", "/dev/zero"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const int before = listener.Connections();
+    const Outcome outcome = LoadPath(c.path);
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
+    EXPECT_EQ(listener.Connections(), before);
+  }
+}
 #endif
+
+// The path is UTF-8 whatever the locale: a folder name outside ASCII still loads in the C
+// locale, whose code page is ASCII.
+TEST_F(ReaderTest, PathOutsideAsciiLoadsInTheCLocale) {
+  const fs::path folder = dir_.path() / fs::u8path(u8"R\u00e8gles \u2013 \u8a2d\u5b9a");
+  fs::create_directories(folder);
+  const std::string path = (folder / "Advanced_Merge.xml").string();
+  std::ofstream(path, std::ios::binary) << Set(kTwoRules);
+  EXPECT_EQ(LoadPath(path).result, 2);
+}
 
 // The largest resident size of this process so far, in MB; -1 where it cannot be asked.
 long PeakResidentMegabytes() {
