@@ -94,13 +94,15 @@ class KOLVRulesFileParser {
     // The file is read here rather than by parseURI, which would take a path such as
     // "http://host/rules.xml" for a URL and fetch it, and would pass the name through the
     // locale's code page instead of reading it as UTF-8.
+    // Everything Xerces makes for the parse comes from memory_, which frees what Xerces loses
+    // on an allocation failure (the input stream, for one).
     const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
-                                         "UTF-8");
+                                         "UTF-8", &memory_);
     const std::string bytes = ReadRegularFile(path, name.str());
     memory_.SetCap(MemoryCapFor(bytes.size()));
     xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                                      name.str());
-    xercesc::Wrapper4InputSource input(&source, false);
+                                      name.str(), false, &memory_);
+    xercesc::Wrapper4InputSource input(&source, false, &memory_);
     const xercesc::DOMDocument* document = parser_->parse(&input);
     return errors_.Get() ? nullptr : document;
   }
