@@ -16,4 +16,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
 }
 #endif
 
-int KOLVXMpLantUtilsModule() { return 1; }
+int KOLVXMpLantUtilsModule() {
+  return 1;
+}

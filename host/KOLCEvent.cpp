@@ -4,4 +4,6 @@ KOLCEvent::~KOLCEvent() = default;
 
 void KOLCEvent::GetFormattedDescription(KOLVOutputStream* /*stream*/) {}
 
-bool KOLCEvent::IsTimed() { return false; }
+bool KOLCEvent::IsTimed() {
+  return false;
+}

@@ -20,7 +20,8 @@ int KOLCEventBus::PostEvent(KOLCEvent& event) {
     KOLCEventBus& bus;
     explicit DeliveryScope(KOLCEventBus& b) : bus(b) { ++bus.deliveryDepth_; }
     ~DeliveryScope() {
-      if (--bus.deliveryDepth_ == 0 && bus.hasEmptySlots_) bus.CompactAfterDelivery();
+      if (--bus.deliveryDepth_ == 0 && bus.hasEmptySlots_)
+        bus.CompactAfterDelivery();
     }
   } scope(*this);
 
@@ -37,15 +38,18 @@ int KOLCEventBus::PostEvent(KOLCEvent& event) {
 }
 
 bool KOLCEventBus::AddListener(KOLCEventListener* listener) {
-  if (listener == nullptr || HasListener(listener)) return false;
+  if (listener == nullptr || HasListener(listener))
+    return false;
   listeners_.push_back(listener);
   return true;
 }
 
 bool KOLCEventBus::RemoveListener(KOLCEventListener* listener) {
-  if (listener == nullptr) return false;
+  if (listener == nullptr)
+    return false;
   const auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-  if (it == listeners_.end()) return false;
+  if (it == listeners_.end())
+    return false;
   if (deliveryDepth_ > 0) {
     *it = nullptr;  // erasing would shift the slots a delivery in progress is walking
     hasEmptySlots_ = true;

@@ -3,4 +3,6 @@
 #include "KOLCEventBus.h"
 
 // A listener destroyed while still added would leave the bus with a dangling pointer.
-KOLCEventListener::~KOLCEventListener() { KOLCEventBus::GetEventBus().RemoveListener(this); }
+KOLCEventListener::~KOLCEventListener() {
+  KOLCEventBus::GetEventBus().RemoveListener(this);
+}

@@ -2,4 +2,6 @@
 
 KOLVFilePath::~KOLVFilePath() = default;
 
-KOLVString KOLVFilePath::GetPath() const { return path_; }
+KOLVString KOLVFilePath::GetPath() const {
+  return path_;
+}

@@ -26,24 +26,28 @@ KOLVSourceFileExtensionInfoEvent::~KOLVSourceFileExtensionInfoEvent() = default;
 KOLCEvent* KOLVSourceFileExtensionInfoEvent::Clone() const {
   return new KOLVSourceFileExtensionInfoEvent(*this);
 }
-KOLVString KOLVSourceFileExtensionInfoEvent::GetFileExtension() { return extension_; }
+KOLVString KOLVSourceFileExtensionInfoEvent::GetFileExtension() {
+  return extension_;
+}
 
-KOLVTranslationTypeInfoEvent::KOLVTranslationTypeInfoEvent(const KOLVString& type)
-    : type_(type) {
+KOLVTranslationTypeInfoEvent::KOLVTranslationTypeInfoEvent(const KOLVString& type) : type_(type) {
   SetEventName("KOLVTranslationTypeInfoEvent");
 }
 KOLVTranslationTypeInfoEvent::~KOLVTranslationTypeInfoEvent() = default;
 KOLCEvent* KOLVTranslationTypeInfoEvent::Clone() const {
   return new KOLVTranslationTypeInfoEvent(*this);
 }
-KOLVString KOLVTranslationTypeInfoEvent::GetTranslationType() { return type_; }
+KOLVString KOLVTranslationTypeInfoEvent::GetTranslationType() {
+  return type_;
+}
 
-KOLVSourceFilePathInfoEvent::KOLVSourceFilePathInfoEvent(const KOLVFilePath& path)
-    : path_(path) {
+KOLVSourceFilePathInfoEvent::KOLVSourceFilePathInfoEvent(const KOLVFilePath& path) : path_(path) {
   SetEventName("KOLVSourceFilePathInfoEvent");
 }
 KOLVSourceFilePathInfoEvent::~KOLVSourceFilePathInfoEvent() = default;
 KOLCEvent* KOLVSourceFilePathInfoEvent::Clone() const {
   return new KOLVSourceFilePathInfoEvent(*this);
 }
-KOLVFilePath KOLVSourceFilePathInfoEvent::GetSourceFilePath() { return path_; }
+KOLVFilePath KOLVSourceFilePathInfoEvent::GetSourceFilePath() {
+  return path_;
+}

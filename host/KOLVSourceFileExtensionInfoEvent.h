@@ -3,9 +3,9 @@
 #ifndef KOLVSOURCE_FILE_EXTENSION_INFO_EVENT_H
 #define KOLVSOURCE_FILE_EXTENSION_INFO_EVENT_H
 
-#include "KOLVString.h"
 #include "KOLCEvent.h"
 #include "KOLVHostExport.h"
+#include "KOLVString.h"
 
 class KOLVHOST_EXPORT KOLVSourceFileExtensionInfoEvent : public KOLCEvent {
  public:

@@ -3,8 +3,8 @@
 #ifndef KOLVSOURCE_FILE_PATH_INFO_EVENT_H
 #define KOLVSOURCE_FILE_PATH_INFO_EVENT_H
 
-#include "KOLVFilePath.h"
 #include "KOLCEvent.h"
+#include "KOLVFilePath.h"
 #include "KOLVHostExport.h"
 
 class KOLVHOST_EXPORT KOLVSourceFilePathInfoEvent : public KOLCEvent {

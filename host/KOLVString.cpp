@@ -8,7 +8,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 void AppendUTF8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -34,7 +36,8 @@ void AppendUTF8(std::string& out, char32_t cp) {
 // the Unicode recommendation for substitution of maximal subparts. Never steps past the zero.
 char32_t DecodeOne(const unsigned char*& p) {
   const unsigned char lead = *p++;
-  if (lead < 0x80) return lead;
+  if (lead < 0x80)
+    return lead;
   int trailing;
   char32_t cp;
   unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
@@ -44,20 +47,25 @@ char32_t DecodeOne(const unsigned char*& p) {
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     trailing = 2;
     cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
+    if (lead == 0xE0)
+      low = 0xA0;  // no overlong forms
+    if (lead == 0xED)
+      high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     trailing = 3;
     cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;   // no overlong forms
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    if (lead == 0xF0)
+      low = 0x90;  // no overlong forms
+    if (lead == 0xF4)
+      high = 0x8F;  // nothing above U+10FFFF
   } else {
     return kReplacement;  // a stray continuation byte or an invalid lead byte
   }
   for (int i = 0; i < trailing; ++i) {
     const unsigned char byte = *p;
     const bool allowed = i == 0 ? (byte >= low && byte <= high) : IsContinuation(byte);
-    if (!allowed) return kReplacement;  // the zero terminator is never a continuation
+    if (!allowed)
+      return kReplacement;  // the zero terminator is never a continuation
     cp = (cp << 6) | (byte & 0x3F);
     ++p;
   }
@@ -70,16 +78,19 @@ bool IsAscii(const char* text, std::size_t n) {
   for (; i + 8 <= n; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text + i, sizeof word);
-    if (word & 0x8080808080808080ULL) return false;
+    if (word & 0x8080808080808080ULL)
+      return false;
   }
   for (; i < n; ++i) {
-    if (static_cast<unsigned char>(text[i]) & 0x80) return false;
+    if (static_cast<unsigned char>(text[i]) & 0x80)
+      return false;
   }
   return true;
 }
 
 bool IsUTF8Name(const char* encoding) {
-  if (encoding == nullptr) return false;
+  if (encoding == nullptr)
+    return false;
   // The spelling every caller uses, checked byte by byte up to its terminator.
   if (encoding[0] == 'U' && encoding[1] == 'T' && encoding[2] == 'F' && encoding[3] == '-' &&
       encoding[4] == '8' && encoding[5] == '\0')
@@ -87,8 +98,10 @@ bool IsUTF8Name(const char* encoding) {
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
   const char* expected = "utf8";
   for (const char* p = encoding; *p; ++p) {
-    if (*p == '-' || *p == '_') continue;
-    if (*expected == '\0' || lower(*p) != *expected) return false;
+    if (*p == '-' || *p == '_')
+      continue;
+    if (*expected == '\0' || lower(*p) != *expected)
+      return false;
     ++expected;
   }
   return *expected == '\0';
@@ -100,7 +113,8 @@ KOLVString::KOLVString(const char* text, const char* encoding) {
   if (!IsUTF8Name(encoding)) {
     throw std::invalid_argument("KOLVString: unknown encoding");
   }
-  if (text == nullptr) return;
+  if (text == nullptr)
+    return;
   const std::size_t n = std::strlen(text);
   if (IsAscii(text, n)) {  // the common case: the bytes are the text
     utf8_.assign(text, n);
@@ -116,7 +130,8 @@ KOLVString::KOLVString(const char* text, const char* encoding) {
 }
 
 KOLVString::KOLVString(const wchar_t* text) {
-  if (text == nullptr) return;
+  if (text == nullptr)
+    return;
   for (const wchar_t* p = text; *p; ++p) {
     char32_t cp = static_cast<char32_t>(*p);
     if constexpr (sizeof(wchar_t) == 2) {

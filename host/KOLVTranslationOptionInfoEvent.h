@@ -3,9 +3,9 @@
 #ifndef KOLVTRANSLATION_OPTION_INFO_EVENT_H
 #define KOLVTRANSLATION_OPTION_INFO_EVENT_H
 
-#include "KOLVString.h"
 #include "KOLCEvent.h"
 #include "KOLVHostExport.h"
+#include "KOLVString.h"
 
 class KOLVHOST_EXPORT KOLVTranslationOptionInfoEvent : public KOLCEvent {
  public:

@@ -3,9 +3,9 @@
 #ifndef KOLVTRANSLATION_TYPE_INFO_EVENT_H
 #define KOLVTRANSLATION_TYPE_INFO_EVENT_H
 
-#include "KOLVString.h"
 #include "KOLCEvent.h"
 #include "KOLVHostExport.h"
+#include "KOLVString.h"
 
 class KOLVHOST_EXPORT KOLVTranslationTypeInfoEvent : public KOLCEvent {
  public:

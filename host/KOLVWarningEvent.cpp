@@ -11,12 +11,14 @@ const char kWarningEventName[] = "KOLVWarningEvent";
 
 // printf-style formatting into a string of exactly the needed size.
 std::string Format(const char* format, va_list args) {
-  if (format == nullptr) return std::string();
+  if (format == nullptr)
+    return std::string();
   va_list measure;
   va_copy(measure, args);
   const int needed = std::vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
-  if (needed <= 0) return std::string();
+  if (needed <= 0)
+    return std::string();
   std::string text(static_cast<std::size_t>(needed), '\0');
   std::vsnprintf(&text[0], text.size() + 1, format, args);
   return text;
@@ -44,4 +46,6 @@ KOLVWarningEvent::KOLVWarningEvent(const KOLVString& message) : message_(message
 
 KOLVWarningEvent::~KOLVWarningEvent() = default;
 
-KOLCEvent* KOLVWarningEvent::Clone() const { return new KOLVWarningEvent(*this); }
+KOLCEvent* KOLVWarningEvent::Clone() const {
+  return new KOLVWarningEvent(*this);
+}

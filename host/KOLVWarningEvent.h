@@ -21,7 +21,9 @@ class KOLVHOST_EXPORT KOLVWarningEvent : public KOLCEvent {
   ~KOLVWarningEvent() override;
   KOLCEvent* Clone() const override;
 
-  KOLVString GetMessage() const { return message_; }
+  KOLVString GetMessage() const {
+    return message_;
+  }
 
  protected:
   KOLVWarningEvent(const KOLVWarningEvent& other) = default;
