@@ -28,21 +28,19 @@ class KOLVHOST_EXPORT KOLCEvent {
   }
 
   // True exactly when the event's name equals `name`; writes nothing through `name`.
-  // A null `name` matches nothing. Inline because a listener tests every event it receives
-  // against each name it knows, and most of those tests fail within the first few bytes.
+  // A null `name` matches nothing. Inline, and by length first: a listener tests every event
+  // against each name it knows, most of those tests fail, and for a literal argument the
+  // length is a constant, so a name of another length is refused without reading a byte.
+  // Neither text is read past its terminator.
   bool IsA(char* name) {
-    // The very same text, as when the sender and the listener share one literal.
-    if (name == name_)
-      return true;
-    if (name == nullptr)
-      return false;
-    // Byte i of `name` is read only once bytes 0 to i-1 have matched the name's own bytes,
-    // which are not zero: `name` is never read past its terminator.
-    for (std::size_t i = 0; i < nameLength_; ++i) {
-      if (name[i] != name_[i])
-        return false;
+    if (name == name_) {
+      return true;  // the very same text, as when sender and listener share one literal
     }
-    return name[nameLength_] == '\0';
+    if (name == nullptr) {
+      return false;
+    }
+    const std::size_t length = std::strlen(name);
+    return length == nameLength_ && std::memcmp(name, name_, length) == 0;
   }
 
   // The name given with SetEventName, or the empty text for an unnamed event.
