@@ -23,6 +23,7 @@
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 
+#include "CountingOperatorNew.h"
 #include "KOLCEventBus.h"
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeReader.h"
@@ -47,64 +48,6 @@
 #include "KOLVWarningEvent.h"
 #include "KOLVXercesInit.h"
 
-namespace {
-
-// Allocations counted while armed; the one numbered failAt (from 0) fails, the others succeed.
-struct Injection {
-  bool armed = false;
-  long counted = 0;
-  long failAt = 0;
-  bool injected = false;  // the failure happened
-};
-Injection injection;  // constant-initialised, so usable by allocations before main
-
-void* Allocate(std::size_t size) {
-  if (injection.armed && injection.counted++ == injection.failAt) {
-    injection.injected = true;
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size == 0 ? 1 : size))
-    return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-
 // Under the leak sanitizer: Xerces 3.2 itself leaks when an allocation fails inside the
 // constructor of its XMLStringTokenizer (the copy of the string is lost when the token list
 // cannot be made), which DOMImplementationRegistry::getDOMImplementation builds at the start
@@ -125,11 +68,13 @@ namespace {
 // Arms the injection for its lifetime: the k-th allocation from now on fails.
 class FailingAllocation {
  public:
-  explicit FailingAllocation(long k) { injection = Injection{true, 0, k, false}; }
+  explicit FailingAllocation(long k) {
+    kolv_test::allocationCounter = kolv_test::AllocationCounter{true, 0, k, false};
+  }
   FailingAllocation(const FailingAllocation&) = delete;
   FailingAllocation& operator=(const FailingAllocation&) = delete;
-  ~FailingAllocation() { injection.armed = false; }
-  bool Injected() const { return injection.injected; }
+  ~FailingAllocation() { kolv_test::allocationCounter.counting = false; }
+  bool Injected() const { return kolv_test::allocationCounter.failed; }
 };
 
 // Runs `attempt(k)` for k = 0, 1, ... and stops at the first k that the attempt's armed part

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "CountingOperatorNew.h"
 #include "KOLCEventBus.h"
 #include "KOLVObjectInfoData.h"
 #include "KOLVObjectInfoListener.h"
@@ -22,54 +23,15 @@
 
 namespace {
 
-// Allocations are counted while `counting`; the one numbered `failAt` (from 0) fails.
-struct Allocations {
-  bool counting = false;
-  long count = 0;
-  long failAt = -1;
-};
-Allocations allocations;  // constant-initialised, so usable by allocations before main
-
-void* Allocate(std::size_t size) {
-  if (allocations.counting && allocations.count++ == allocations.failAt)
-    throw std::bad_alloc();
-  if (void* memory = std::malloc(size == 0 ? 1 : size))
-    return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return Allocate(size);
-}
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-
-namespace {
-
 // The number of allocations `call` makes; with `failAt` >= 0 that allocation fails.
 template <class Call>
 long CountAllocations(Call call, long failAt = -1) {
-  allocations = Allocations{true, 0, failAt};
+  kolv_test::allocationCounter = kolv_test::AllocationCounter{true, 0, failAt, false};
   struct StopCounting {
-    ~StopCounting() { allocations.counting = false; }
+    ~StopCounting() { kolv_test::allocationCounter.counting = false; }
   } stop;
   call();
-  return allocations.count;
+  return kolv_test::allocationCounter.count;
 }
 
 TEST(FireAllocationTest, UntypedFireAllocatesNothing) {
