@@ -1,7 +1,5 @@
 #include "KOLCEvent.h"
 
-KOLCEvent::~KOLCEvent() = default;
-
 void KOLCEvent::GetFormattedDescription(KOLVOutputStream* /*stream*/) {}
 
 bool KOLCEvent::IsTimed() {

@@ -15,7 +15,7 @@ class KOLVHOST_EXPORT KOLCEvent {
  public:
   // Virtual operations in the host framework's slot order.
   virtual void GetFormattedDescription(KOLVOutputStream* stream);
-  virtual ~KOLCEvent();
+  virtual ~KOLCEvent() = default;
   // Whether the bus should time the delivery of this event; no event of the stand-in is.
   virtual bool IsTimed();
   // A heap copy of the whole event, owned by the caller, who deletes it through this base.

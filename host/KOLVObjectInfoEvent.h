@@ -9,7 +9,7 @@
 
 class KOLVHOST_EXPORT KOLVObjectInfoEvent : public KOLCEvent {
  public:
-  ~KOLVObjectInfoEvent() override;
+  ~KOLVObjectInfoEvent() override = default;
 
  protected:
   KOLVObjectInfoEvent() = default;

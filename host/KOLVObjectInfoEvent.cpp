@@ -1,3 +1,0 @@
-#include "KOLVObjectInfoEvent.h"
-
-KOLVObjectInfoEvent::~KOLVObjectInfoEvent() = default;
