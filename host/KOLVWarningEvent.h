@@ -1,5 +1,6 @@
 // A warning for the host, posted on the bus under the name "KOLVWarningEvent". The stand-in
-// prints nothing itself: hosts and tools that want to show warnings listen for these events.
+// prints nothing itself: hosts and tools that want to show warnings listen for these events
+// (KOLVWarningCollector keeps their texts).
 #ifndef KOLV_WARNING_EVENT_H
 #define KOLV_WARNING_EVENT_H
 

@@ -30,14 +30,11 @@
 #include <unistd.h>
 #endif
 
-#include "KOLCEvent.h"
-#include "KOLCEventBus.h"
-#include "KOLCEventListener.h"
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeSelection.h"
 #include "KOLVFilePath.h"
 #include "KOLVString.h"
-#include "KOLVWarningEvent.h"
+#include "KOLVWarningCollector.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -49,24 +46,6 @@ const std::string kS3DTypeWarning = "This s3DType is already given previously. I
 const std::string kComponentClassWarning =
     "This ComponentClass is already given previously. It is not added.";
 const std::string kReportStart = "Exception message is: \n";
-
-// Every warning posted on the bus while it lives.
-class WarningRecorder : public KOLCEventListener {
- public:
-  WarningRecorder() { KOLCEventBus::GetEventBus().AddListener(this); }
-  ~WarningRecorder() override { KOLCEventBus::GetEventBus().RemoveListener(this); }
-  WarningRecorder(const WarningRecorder&) = delete;
-  WarningRecorder& operator=(const WarningRecorder&) = delete;
-
-  void HandleEvent(KOLCEvent& event) override {
-    static char name[] = "KOLVWarningEvent";
-    if (event.IsA(name)) {
-      messages.push_back(static_cast<KOLVWarningEvent&>(event).GetMessage().ToUTF8());
-    }
-  }
-
-  std::vector<std::string> messages;
-};
 
 std::string OperationName(KOLVAdvMerge::operation_t operation) {
   switch (operation) {
@@ -125,14 +104,14 @@ struct Outcome {
 Outcome LoadPath(const std::string& path) {
   KOLVAdvMergeRuleMap s3dTypeMap, componentClassMap;
   Outcome outcome;
-  WarningRecorder warnings;
+  KOLVWarningCollector warnings;
   testing::internal::CaptureStdout();
   {
     KOLVAdvMergeReader reader(s3dTypeMap, componentClassMap);
     outcome.result = reader.Load(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
   }
   outcome.output = testing::internal::GetCapturedStdout();
-  outcome.warnings = warnings.messages;
+  outcome.warnings = warnings.Messages();
   outcome.s3dType = TakeContents(s3dTypeMap);
   outcome.componentClass = TakeContents(componentClassMap);
   return outcome;

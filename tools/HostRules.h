@@ -25,15 +25,12 @@
 #define KOLV_FILENO fileno
 #endif
 
-#include "KOLCEvent.h"
-#include "KOLCEventBus.h"
-#include "KOLCEventListener.h"
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeReader.h"
 #include "KOLVAdvMergeSelection.h"
 #include "KOLVFilePath.h"
 #include "KOLVString.h"
-#include "KOLVWarningEvent.h"
+#include "KOLVWarningCollector.h"
 
 namespace hostrules {
 
@@ -83,27 +80,6 @@ inline std::string JoinSelectors(const std::vector<Selector>& selectors) {
   }
   return text;
 }
-
-// Collects the text of every warning posted on the bus while it lives.
-class WarningCollector : public KOLCEventListener {
- public:
-  WarningCollector() { KOLCEventBus::GetEventBus().AddListener(this); }
-  ~WarningCollector() override { KOLCEventBus::GetEventBus().RemoveListener(this); }
-  WarningCollector(const WarningCollector&) = delete;
-  WarningCollector& operator=(const WarningCollector&) = delete;
-
-  void HandleEvent(KOLCEvent& event) override {
-    static char warningName[] = "KOLVWarningEvent";
-    if (event.IsA(warningName)) {
-      messages_.push_back(static_cast<KOLVWarningEvent&>(event).GetMessage().ToUTF8());
-    }
-  }
-
-  const std::vector<std::string>& Messages() const { return messages_; }
-
- private:
-  std::vector<std::string> messages_;
-};
 
 // Sends standard output into a temporary file while it lives, so that what the reader writes
 // there (the parser's report) can be shown in its place, or inside a JSON document. When the
@@ -184,7 +160,7 @@ class RuleSet {
   // Loads `path` (UTF-8) once, the way a host does: one reader over both maps, one Load.
   LoadOutcome Load(const std::string& path) {
     LoadOutcome outcome;
-    WarningCollector warnings;
+    KOLVWarningCollector warnings;
     StdoutCapture capture;
     {
       KOLVAdvMergeReader reader(s3dType_, componentClass_);
