@@ -47,6 +47,8 @@
 #include "KOLVTranslationTypeInfoEvent.h"
 #include "KOLVWarningEvent.h"
 #include "KOLVXercesInit.h"
+#include "StoreDump.h"
+#include "TestText.h"
 
 // Under the leak sanitizer: Xerces 3.2 itself leaks when an allocation fails inside the
 // constructor of its XMLStringTokenizer (the copy of the string is lost when the token list
@@ -64,6 +66,9 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 #endif
 
 namespace {
+
+using kolv_test::DumpStore;
+using kolv_test::Utf8;
 
 // Arms the injection for its lifetime: the k-th allocation from now on fails.
 class FailingAllocation {
@@ -259,10 +264,6 @@ TEST(AllocationFailureOfARule, CopyAndAssignmentAreAllOrNothing) {
 
 // ---- The listener over an event stream ----
 
-KOLVString Text(const char* utf8) {
-  return KOLVString(utf8, "UTF-8");
-}
-
 void Post(KOLCEvent&& event) {
   KOLCEventBus::GetEventBus().PostEvent(event);
 }
@@ -271,12 +272,12 @@ void Post(KOLCEvent&& event) {
 // each kind and one event it ignores.
 const std::vector<std::function<void()>> kEventStream = {
     [] { KOLVTranslationTimeStartEvent::Fire(); },
-    [] { Post(KOLVTranslationOptionInfoEvent(Text("Units"), Text("mm"))); },
-    [] { Post(KOLVTranslationOptionInfoEvent(Text("Units"), Text("inch"))); },
-    [] { Post(KOLVSourceFileExtensionInfoEvent(Text("xml"))); },
-    [] { Post(KOLVTranslationTypeInfoEvent(Text("Full translation with merging"))); },
+    [] { Post(KOLVTranslationOptionInfoEvent(Utf8("Units"), Utf8("mm"))); },
+    [] { Post(KOLVTranslationOptionInfoEvent(Utf8("Units"), Utf8("inch"))); },
+    [] { Post(KOLVSourceFileExtensionInfoEvent(Utf8("xml"))); },
+    [] { Post(KOLVTranslationTypeInfoEvent(Utf8("Full translation with merging"))); },
     [] {
-      Post(KOLVSourceFilePathInfoEvent(KOLVFilePath(Text("/plant/models/Müller-Anlage.xml"))));
+      Post(KOLVSourceFilePathInfoEvent(KOLVFilePath(Utf8("/plant/models/Müller-Anlage.xml"))));
     },
     [] { KOLVSourceRealObjectInfoEvent::Fire("Pipe"); },
     [] { KOLVSourceRealObjectInfoEvent::Fire("Pipe"); },
@@ -289,71 +290,24 @@ const std::vector<std::function<void()>> kEventStream = {
     [] { KOLVTargetProductInstanceInfoEvent::Fire(); },
     [] { KOLVTargetGeometryObjectInfoEvent::Fire(); },
     [] {
-      KOLVString reason = Text("no geometry for this object"), pid = Text("P-1");
+      KOLVString reason = Utf8("no geometry for this object"), pid = Utf8("P-1");
       KOLVFailureInfoEvent::Fire(reason, pid);
     },
     [] {
-      KOLVString reason = Text("no geometry for this object"), pid = Text("P-2");
+      KOLVString reason = Utf8("no geometry for this object"), pid = Utf8("P-2");
       KOLVFailureInfoEvent::Fire(reason, pid);
     },
     [] { KOLVWarningEvent::Fire("not a statistics event"); },
     [] { KOLVTranslationTimeEndEvent::Fire(); },
 };
 
-// Everything the store holds but the two times (clock readings differ from run to run),
-// read through its accessors.
-std::string Describe(KOLVObjectInfoData& data) {
-  std::string text;
-  auto add = [&text](const std::string& part) { text += part + ";"; };
-  int counter = 0;
-  for (auto get : {&KOLVObjectInfoData::GetSourceRealObjectCount,
-                   &KOLVObjectInfoData::GetSourceCreatedObjectCount,
-                   &KOLVObjectInfoData::GetSourceDiscardedObjectCount,
-                   &KOLVObjectInfoData::GetTargetProductCount,
-                   &KOLVObjectInfoData::GetTargetProductInstanceCount,
-                   &KOLVObjectInfoData::GetTargetGeometryObjectCount}) {
-    (data.*get)(counter);
-    add(std::to_string(counter));
-  }
-  for (auto get : {&KOLVObjectInfoData::GetSourceRealObjectGroupCounts,
-                   &KOLVObjectInfoData::GetSourceCreatedObjectGroupCounts,
-                   &KOLVObjectInfoData::GetSourceDiscardedObjectGroupCounts}) {
-    std::vector<KOLVString> types;
-    std::vector<unsigned long long> counts;
-    (data.*get)(types, counts);
-    for (std::size_t i = 0; i < types.size(); ++i) {
-      add(types[i].ToUTF8() + "=" + std::to_string(counts[i]));
-    }
-  }
-  for (int i = 0; i < data.GetNumberOfOptions(); ++i) {
-    add("option " + data.GetOptionAt(i).first.ToUTF8() + "=" + data.GetOptionAt(i).second.ToUTF8());
-  }
-  KOLVObjectInfoData::FailureMap failures;
-  data.GetPIDAndKOReasonMap(failures);
-  std::map<std::string, std::string> sorted;
-  for (const auto& [reason, pid] : failures)
-    sorted[reason.ToUTF8()] = pid.ToUTF8();
-  for (const auto& [reason, pid] : sorted)
-    add("failure " + reason + "=" + pid);
-  int extensions = 0;
-  data.GetNumberOfSrcFileExtensions(extensions);
-  for (int i = 0; i < extensions; ++i) {
-    KOLVString extension;
-    data.GetSrcFileExtensionAt(i, extension);
-    add("extension " + extension.ToUTF8());
-  }
-  add("type " + data.GetTranslationType().ToUTF8());
-  add("path " + data.GetSourceFilePath().GetPath().ToUTF8());
-  return text;
-}
-
 struct StreamRun {
   bool injected;
   bool threw;
   bool constructed;      // the listener was made
   std::size_t handled;   // events of the stream whose Fire or PostEvent returned
-  std::string store;     // Describe of a copy of the store, when constructed
-  std::string original;  // Describe of the store itself
+  std::string store;     // the dump of a copy of the store, when constructed
+  std::string original;  // the dump of the store itself
   int calledAfterwards;  // listeners an event posted after the run reached
 };
 
@@ -376,8 +330,8 @@ StreamRun StreamWithFailureAt(long k) {
     KOLVObjectInfoData* data = nullptr;
     listener->GetObjectInfoData(data);
     KOLVObjectInfoData copy(*data);
-    run.store = Describe(copy);
-    run.original = Describe(*data);
+    run.store = DumpStore(copy, false);
+    run.original = DumpStore(*data, false);
     listener.reset();
   }
   KOLVTargetProductInfoEvent probe;
@@ -392,10 +346,10 @@ TEST(AllocationFailureOfTheListener, StoreEqualsTheStoreBeforeOrAfterTheFailingE
     KOLVObjectInfoListener listener;
     KOLVObjectInfoData* data = nullptr;
     listener.GetObjectInfoData(data);
-    after.push_back(Describe(*data));
+    after.push_back(DumpStore(*data, false));
     for (const auto& fire : kEventStream) {
       fire();
-      after.push_back(Describe(*data));
+      after.push_back(DumpStore(*data, false));
     }
   }
 

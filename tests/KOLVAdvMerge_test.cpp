@@ -12,17 +12,16 @@
 
 #include "KOLVAdvMergeSelection.h"
 #include "KOLVString.h"
+#include "TestText.h"
 
 namespace {
 
+using kolv_test::Utf8;
+
 using Group = std::vector<const KOLVAdvMergeSelection*>;
 
-KOLVString Text(const std::string& utf8) {
-  return KOLVString(utf8.c_str(), "UTF-8");
-}
-
 const KOLVAdvMergeSelection* NewSelector(const std::string& name, const std::string& value) {
-  return new KOLVAdvMergeSelection(Text(name), Text(value), KOLVAdvMergeSelection::ATTR_ITEM);
+  return new KOLVAdvMergeSelection(Utf8(name), Utf8(value), KOLVAdvMergeSelection::ATTR_ITEM);
 }
 
 std::string Describe(const KOLVAdvMergeSelection* selector) {
@@ -62,18 +61,18 @@ const KOLVAdvMerge::operation_t kOperations[] = {KOLVAdvMerge::OP_NONE, KOLVAdvM
                                                  KOLVAdvMerge::OP_DISCARD, KOLVAdvMerge::OP_MERGE};
 
 TEST(KOLVAdvMergeSelection, HoldsAndCopiesItsStrings) {
-  auto source = std::make_unique<KOLVAdvMergeSelection>(Text("S3DType"),
-                                                        Text("Rohrst\xC3\xBC"
+  auto source = std::make_unique<KOLVAdvMergeSelection>(Utf8("S3DType"),
+                                                        Utf8("Rohrst\xC3\xBC"
                                                              "ck"),
                                                         KOLVAdvMergeSelection::ATTR_SPECIAL);
   const KOLVAdvMergeSelection copy(*source);
-  KOLVAdvMergeSelection assigned(Text("x"), Text("y"), KOLVAdvMergeSelection::ATTR_GENERIC);
+  KOLVAdvMergeSelection assigned(Utf8("x"), Utf8("y"), KOLVAdvMergeSelection::ATTR_GENERIC);
   assigned = *source;
   source.reset();  // the copies own their strings
   const KOLVAdvMergeSelection* const copies[] = {&copy, &assigned};
   for (const KOLVAdvMergeSelection* selector : copies) {
-    EXPECT_EQ(selector->GetAttrName(), Text("S3DType"));
-    EXPECT_EQ(selector->GetAttrValue(), Text("Rohrst\xC3\xBC"
+    EXPECT_EQ(selector->GetAttrName(), Utf8("S3DType"));
+    EXPECT_EQ(selector->GetAttrValue(), Utf8("Rohrst\xC3\xBC"
                                              "ck"));
   }
 }

@@ -11,12 +11,11 @@
 #include "KOLVSourceFilePathInfoEvent.h"
 #include "KOLVTranslationOptionInfoEvent.h"
 #include "KOLVTranslationTypeInfoEvent.h"
+#include "TestText.h"
 
 namespace {
 
-KOLVString U(const char* text) {
-  return KOLVString(text, "UTF-8");
-}
+using kolv_test::Utf8;
 
 struct InfoEventCase {
   const char* name;
@@ -28,8 +27,8 @@ struct InfoEventCase {
 const InfoEventCase kInfoEvents[] = {
     {"KOLVTranslationOptionInfoEvent",
      [] {
-       return std::make_unique<KOLVTranslationOptionInfoEvent>(U("MergeMode"),
-                                                               U("Advanced \xC3\xA9"));
+       return std::make_unique<KOLVTranslationOptionInfoEvent>(Utf8("MergeMode"),
+                                                               Utf8("Advanced \xC3\xA9"));
      },
      [](KOLCEvent& event) {
        auto* info = dynamic_cast<KOLVTranslationOptionInfoEvent*>(&event);
@@ -40,14 +39,14 @@ const InfoEventCase kInfoEvents[] = {
        EXPECT_EQ(value.ToUTF8(), "Advanced \xC3\xA9");
      }},
     {"KOLVSourceFileExtensionInfoEvent",
-     [] { return std::make_unique<KOLVSourceFileExtensionInfoEvent>(U(".xml")); },
+     [] { return std::make_unique<KOLVSourceFileExtensionInfoEvent>(Utf8(".xml")); },
      [](KOLCEvent& event) {
        auto* info = dynamic_cast<KOLVSourceFileExtensionInfoEvent*>(&event);
        ASSERT_NE(info, nullptr);
        EXPECT_EQ(info->GetFileExtension().ToUTF8(), ".xml");
      }},
     {"KOLVTranslationTypeInfoEvent",
-     [] { return std::make_unique<KOLVTranslationTypeInfoEvent>(U("XMpLant to product")); },
+     [] { return std::make_unique<KOLVTranslationTypeInfoEvent>(Utf8("XMpLant to product")); },
      [](KOLCEvent& event) {
        auto* info = dynamic_cast<KOLVTranslationTypeInfoEvent*>(&event);
        ASSERT_NE(info, nullptr);
@@ -56,7 +55,7 @@ const InfoEventCase kInfoEvents[] = {
     {"KOLVSourceFilePathInfoEvent",
      [] {
        return std::make_unique<KOLVSourceFilePathInfoEvent>(
-           KOLVFilePath(U("models/plant \xE2\x82\xAC.xml")));
+           KOLVFilePath(Utf8("models/plant \xE2\x82\xAC.xml")));
      },
      [](KOLCEvent& event) {
        auto* info = dynamic_cast<KOLVSourceFilePathInfoEvent*>(&event);

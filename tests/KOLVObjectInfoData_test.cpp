@@ -12,13 +12,13 @@
 
 #include "KOLVFilePath.h"
 #include "KOLVString.h"
-#include "ObjectInfoDataDump.h"
+#include "StoreDump.h"
+#include "TestText.h"
 
 namespace {
 
-KOLVString S(const char* text) {
-  return KOLVString(text, "UTF-8");
-}
+using kolv_test::DumpStore;
+using kolv_test::Utf8;
 
 using Tally = std::vector<std::pair<std::string, unsigned long long>>;
 using GroupCounts = unsigned long long (KOLVObjectInfoData::*)(
@@ -151,7 +151,7 @@ TEST(KOLVObjectInfoDataTest, TallyCountsPerTypeInOrderOfTypeAndOnlyInItsOwnMap) 
     SCOPED_TRACE(row.name);
     KOLVObjectInfoData data;
     for (const char* type : {"Valve", "Pipe", "Valve", "Elbow", "Valve"})
-      (data.*row.increment)(S(type));
+      (data.*row.increment)(Utf8(type));
     EXPECT_EQ((data.*row.groupCount)(), 3u);
     EXPECT_EQ(Read(data, row.groupCounts), (Tally{{"Elbow", 1}, {"Pipe", 1}, {"Valve", 3}}));
     EXPECT_EQ(Count(data, row.plainCounter), 0);
@@ -166,17 +166,17 @@ TEST(KOLVObjectInfoDataTest, TallyCountsPerTypeInOrderOfTypeAndOnlyInItsOwnMap) 
 TEST(KOLVObjectInfoDataTest, TypesAreOrderedByCharacterNotByLength) {
   KOLVObjectInfoData data;
   for (const char* type : {"b", "ab", "a", "\xC3\xA9", "B", "abc"})  // "é" after ASCII
-    data.IncrementCreateMap(S(type));
+    data.IncrementCreateMap(Utf8(type));
   EXPECT_EQ(Read(data, &KOLVObjectInfoData::GetSourceCreatedObjectGroupCounts),
             (Tally{{"B", 1}, {"a", 1}, {"ab", 1}, {"abc", 1}, {"b", 1}, {"\xC3\xA9", 1}}));
 }
 
 TEST(KOLVObjectInfoDataTest, GroupCountsAppendBehindWhatTheVectorsHold) {
   KOLVObjectInfoData data;
-  data.IncrementReadMap(S("P"));
-  data.IncrementReadMap(S("V"));
-  data.IncrementReadMap(S("P"));
-  std::vector<KOLVString> types{S("kept")};
+  data.IncrementReadMap(Utf8("P"));
+  data.IncrementReadMap(Utf8("V"));
+  data.IncrementReadMap(Utf8("P"));
+  std::vector<KOLVString> types{Utf8("kept")};
   std::vector<unsigned long long> counts{99};
   EXPECT_EQ(data.GetSourceRealObjectGroupCounts(types, counts), 2u);
   EXPECT_EQ(data.GetSourceRealObjectGroupCounts(types, counts), 2u);
@@ -194,9 +194,9 @@ TEST(KOLVObjectInfoDataTest, GroupCountsAppendBehindWhatTheVectorsHold) {
 
 TEST(KOLVObjectInfoDataTest, FirstPidOfAReasonIsKept) {
   KOLVObjectInfoData data;
-  KOLVString reason = S("no target class");
-  KOLVString first = S("P1");
-  KOLVString second = S("P2");
+  KOLVString reason = Utf8("no target class");
+  KOLVString first = Utf8("P1");
+  KOLVString second = Utf8("P2");
   data.SetKOReasonAndPID(reason, first);
   data.SetKOReasonAndPID(reason, second);
   EXPECT_EQ(Errors(data), 1);
@@ -209,9 +209,9 @@ TEST(KOLVObjectInfoDataTest, FirstPidOfAReasonIsKept) {
 TEST(KOLVObjectInfoDataTest, ErrorAtFindsByNumberAndEntersAMissingNumber) {
   KOLVObjectInfoData data;
   KOLVString zero(0);
-  KOLVString pid = S("X");
+  KOLVString pid = Utf8("X");
   data.SetKOReasonAndPID(zero, pid);
-  KOLVString value = S("stale");
+  KOLVString value = Utf8("stale");
   data.GetErrorAt(0, value);
   EXPECT_EQ(value.ToUTF8(), "X");
   EXPECT_EQ(Errors(data), 1);
@@ -224,19 +224,19 @@ TEST(KOLVObjectInfoDataTest, ErrorAtFindsByNumberAndEntersAMissingNumber) {
 
 TEST(KOLVObjectInfoDataTest, FailureMapCopyReplacesWhatTheTargetHeld) {
   KOLVObjectInfoData data;
-  KOLVString reason = S("R");
-  KOLVString pid = S("P");
+  KOLVString reason = Utf8("R");
+  KOLVString pid = Utf8("P");
   data.SetKOReasonAndPID(reason, pid);
-  KOLVObjectInfoData::FailureMap map{{S("old"), S("gone")}, {S("R"), S("other")}};
+  KOLVObjectInfoData::FailureMap map{{Utf8("old"), Utf8("gone")}, {Utf8("R"), Utf8("other")}};
   data.GetPIDAndKOReasonMap(map);
-  EXPECT_EQ(map, (KOLVObjectInfoData::FailureMap{{S("R"), S("P")}}));
+  EXPECT_EQ(map, (KOLVObjectInfoData::FailureMap{{Utf8("R"), Utf8("P")}}));
 }
 
 TEST(KOLVObjectInfoDataTest, OptionsAndExtensionsKeepEveryArrivalInOrder) {
   KOLVObjectInfoData data;
-  data.AddOptionToArray(S("Merge"), S("on"));
-  data.AddOptionToArray(S("Units"), S("mm"));
-  data.AddOptionToArray(S("Merge"), S("off"));
+  data.AddOptionToArray(Utf8("Merge"), Utf8("on"));
+  data.AddOptionToArray(Utf8("Units"), Utf8("mm"));
+  data.AddOptionToArray(Utf8("Merge"), Utf8("off"));
   ASSERT_EQ(data.GetNumberOfOptions(), 3);
   std::vector<std::string> options;
   for (int i = 0; i < data.GetNumberOfOptions(); ++i) {
@@ -245,8 +245,8 @@ TEST(KOLVObjectInfoDataTest, OptionsAndExtensionsKeepEveryArrivalInOrder) {
   }
   EXPECT_EQ(options, (std::vector<std::string>{"Merge=on", "Units=mm", "Merge=off"}));
 
-  KOLVString xml = S(".xml");
-  KOLVString zip = S(".zip");
+  KOLVString xml = Utf8(".xml");
+  KOLVString zip = Utf8(".zip");
   data.SetSourceFileExtension(xml);
   data.SetSourceFileExtension(zip);
   data.SetSourceFileExtension(xml);
@@ -263,14 +263,14 @@ TEST(KOLVObjectInfoDataTest, OptionsAndExtensionsKeepEveryArrivalInOrder) {
 
 TEST(KOLVObjectInfoDataTest, IndexOutsideTheListsYieldsEmptyText) {
   KOLVObjectInfoData data;
-  data.AddOptionToArray(S("Merge"), S("on"));
-  KOLVString xml = S(".xml");
+  data.AddOptionToArray(Utf8("Merge"), Utf8("on"));
+  KOLVString xml = Utf8(".xml");
   data.SetSourceFileExtension(xml);
   for (int index : {-1, 1, INT_MAX, INT_MIN}) {
     SCOPED_TRACE(index);
     EXPECT_EQ(data.GetOptionAt(index).first.length(), 0);
     EXPECT_EQ(data.GetOptionAt(index).second.length(), 0);
-    KOLVString extension = S("stale");
+    KOLVString extension = Utf8("stale");
     data.GetSrcFileExtensionAt(index, extension);
     EXPECT_EQ(extension.length(), 0);
   }
@@ -278,13 +278,13 @@ TEST(KOLVObjectInfoDataTest, IndexOutsideTheListsYieldsEmptyText) {
 
 TEST(KOLVObjectInfoDataTest, PathTypeAndTimesKeepTheLastValue) {
   KOLVObjectInfoData data;
-  KOLVFilePath first(S("/models/a.xml"));
-  KOLVFilePath second(S("/models/b.xml"));
+  KOLVFilePath first(Utf8("/models/a.xml"));
+  KOLVFilePath second(Utf8("/models/b.xml"));
   data.SetSourceFilePath(first);
   data.SetSourceFilePath(second);
   EXPECT_EQ(data.GetSourceFilePath().GetPath().ToUTF8(), "/models/b.xml");
-  KOLVString full = S("full");
-  KOLVString update = S("update");
+  KOLVString full = Utf8("full");
+  KOLVString update = Utf8("update");
   data.SetTranslationType(full);
   data.SetTranslationType(update);
   EXPECT_EQ(data.GetTranslationType().ToUTF8(), "update");
@@ -300,7 +300,7 @@ TEST(KOLVObjectInfoDataTest, PathTypeAndTimesKeepTheLastValue) {
 
 // A store with something in every member.
 void Fill(KOLVObjectInfoData& data, const char* tag) {
-  KOLVString text = S(tag);
+  KOLVString text = Utf8(tag);
   KOLVFilePath path(text);
   data.IncrementSourceCreatedObjectCount();
   data.IncrementTargetGeometryObjectCount();

@@ -29,13 +29,13 @@
 #include "KOLVTranslationTimeStartEvent.h"
 #include "KOLVTranslationTypeInfoEvent.h"
 #include "KOLVWarningEvent.h"
-#include "ObjectInfoDataDump.h"
+#include "StoreDump.h"
+#include "TestText.h"
 
 namespace {
 
-KOLVString S(const char* text) {
-  return KOLVString(text, "UTF-8");
-}
+using kolv_test::DumpStore;
+using kolv_test::Utf8;
 
 KOLVObjectInfoData& StoreOf(KOLVObjectInfoListener& listener) {
   KOLVObjectInfoData* data = nullptr;
@@ -44,24 +44,24 @@ KOLVObjectInfoData& StoreOf(KOLVObjectInfoListener& listener) {
 }
 
 void PostOption(const char* option, const char* value) {
-  KOLVTranslationOptionInfoEvent event(S(option), S(value));
+  KOLVTranslationOptionInfoEvent event(Utf8(option), Utf8(value));
   KOLCEventBus::GetEventBus().PostEvent(event);
 }
 void PostExtension(const char* extension) {
-  KOLVSourceFileExtensionInfoEvent event(S(extension));
+  KOLVSourceFileExtensionInfoEvent event(Utf8(extension));
   KOLCEventBus::GetEventBus().PostEvent(event);
 }
 void PostTranslationType(const char* type) {
-  KOLVTranslationTypeInfoEvent event(S(type));
+  KOLVTranslationTypeInfoEvent event(Utf8(type));
   KOLCEventBus::GetEventBus().PostEvent(event);
 }
 void PostPath(const char* path) {
-  KOLVSourceFilePathInfoEvent event{KOLVFilePath(S(path))};
+  KOLVSourceFilePathInfoEvent event{KOLVFilePath(Utf8(path))};
   KOLCEventBus::GetEventBus().PostEvent(event);
 }
 void FireFailure(const char* reason, const char* pid) {
-  KOLVString koReason = S(reason);
-  KOLVString objectPid = S(pid);
+  KOLVString koReason = Utf8(reason);
+  KOLVString objectPid = Utf8(pid);
   KOLVFailureInfoEvent::Fire(koReason, objectPid);
 }
 
@@ -83,7 +83,7 @@ TEST(KOLVObjectInfoListenerTest, EachEventBecomesExactlyItsStoreOperation) {
   using D = KOLVObjectInfoData;
   const DispatchCase kCases[] = {
       {"created, typed", [] { KOLVSourceCreatedObjectInfoEvent::Fire("Pipe"); },
-       [](D& d) { d.IncrementCreateMap(S("Pipe")); }},
+       [](D& d) { d.IncrementCreateMap(Utf8("Pipe")); }},
       {"created, untyped", [] { KOLVSourceCreatedObjectInfoEvent::Fire(); },
        [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
       {"created, null type", [] { KOLVSourceCreatedObjectInfoEvent::Fire(nullptr); },
@@ -91,7 +91,7 @@ TEST(KOLVObjectInfoListenerTest, EachEventBecomesExactlyItsStoreOperation) {
       {"created, empty type", [] { KOLVSourceCreatedObjectInfoEvent::Fire(""); },
        [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
       {"real, typed", [] { KOLVSourceRealObjectInfoEvent::Fire("Elbow"); },
-       [](D& d) { d.IncrementReadMap(S("Elbow")); }},
+       [](D& d) { d.IncrementReadMap(Utf8("Elbow")); }},
       {"real, untyped", [] { KOLVSourceRealObjectInfoEvent::Fire(); },
        [](D& d) { d.IncrementSourceRealObjectCount(); }},
       {"real, empty type", [] { KOLVSourceRealObjectInfoEvent::Fire(""); },
@@ -101,7 +101,7 @@ TEST(KOLVObjectInfoListenerTest, EachEventBecomesExactlyItsStoreOperation) {
       {"discarded, -2", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(-2); },
        [](D& d) { d.IncrementSourceDiscardedObjectCount(-2); }},
       {"discarded, typed", [] { KOLVSourceDiscardedObjectInfoEvent::Fire("Valve"); },
-       [](D& d) { d.IncrementDiscardMap(S("Valve")); }},
+       [](D& d) { d.IncrementDiscardMap(Utf8("Valve")); }},
       {"discarded, null type",
        [] { KOLVSourceDiscardedObjectInfoEvent::Fire(static_cast<const char*>(nullptr)); },
        [](D& d) { d.IncrementSourceDiscardedObjectCount(1); }},
@@ -110,7 +110,7 @@ TEST(KOLVObjectInfoListenerTest, EachEventBecomesExactlyItsStoreOperation) {
          KOLVSourceDiscardedObjectInfoEvent event("Tee");
          KOLCEventBus::GetEventBus().PostEvent(event);
        },
-       [](D& d) { d.IncrementDiscardMap(S("Tee")); }},
+       [](D& d) { d.IncrementDiscardMap(Utf8("Tee")); }},
       {"product", [] { KOLVTargetProductInfoEvent::Fire(); },
        [](D& d) { d.IncrementTargetProductCount(); }},
       {"product instance", [] { KOLVTargetProductInstanceInfoEvent::Fire(); },
@@ -118,26 +118,26 @@ TEST(KOLVObjectInfoListenerTest, EachEventBecomesExactlyItsStoreOperation) {
       {"geometry", [] { KOLVTargetGeometryObjectInfoEvent::Fire(); },
        [](D& d) { d.IncrementTargetGeometryObjectCount(); }},
       {"option", [] { PostOption("Merge", "on"); },
-       [](D& d) { d.AddOptionToArray(S("Merge"), S("on")); }},
+       [](D& d) { d.AddOptionToArray(Utf8("Merge"), Utf8("on")); }},
       {"extension", [] { PostExtension(".xml"); },
        [](D& d) {
-         KOLVString extension = S(".xml");
+         KOLVString extension = Utf8(".xml");
          d.SetSourceFileExtension(extension);
        }},
       {"translation type", [] { PostTranslationType("full"); },
        [](D& d) {
-         KOLVString type = S("full");
+         KOLVString type = Utf8("full");
          d.SetTranslationType(type);
        }},
       {"source file path", [] { PostPath("/models/plant.xml"); },
        [](D& d) {
-         KOLVFilePath path(S("/models/plant.xml"));
+         KOLVFilePath path(Utf8("/models/plant.xml"));
          d.SetSourceFilePath(path);
        }},
       {"failure", [] { FireFailure("no target class", "P-7"); },
        [](D& d) {
-         KOLVString reason = S("no target class");
-         KOLVString pid = S("P-7");
+         KOLVString reason = Utf8("no target class");
+         KOLVString pid = Utf8("P-7");
          d.SetKOReasonAndPID(reason, pid);
        }},
       {"warning (foreign)", [] { KOLVWarningEvent::Fire("duplicate key"); }, [](D&) {}},
@@ -155,7 +155,7 @@ TEST(KOLVObjectInfoListenerTest, EachEventBecomesExactlyItsStoreOperation) {
     KOLVObjectInfoData& store = StoreOf(listener);
     // A store that already holds something shows an operation that replaces instead of adds.
     for (KOLVObjectInfoData* data : {&store, &expected}) {
-      data->IncrementCreateMap(S("Pipe"));
+      data->IncrementCreateMap(Utf8("Pipe"));
       data->IncrementSourceDiscardedObjectCount(1);
     }
     c.post();
@@ -267,7 +267,7 @@ TEST(KOLVObjectInfoListenerTest, CopyHasItsOwnCopyOfTheStoreAndCountsToo) {
     EXPECT_EQ(DumpStore(StoreOf(*copy)), DumpStore(StoreOf(*source)));
 
     KOLVTargetGeometryObjectInfoEvent::Fire();  // both are on the bus
-    StoreOf(*source).IncrementReadMap(S("only in the source"));
+    StoreOf(*source).IncrementReadMap(Utf8("only in the source"));
     int geometry = 0;
     StoreOf(*copy).GetTargetGeometryObjectCount(geometry);
     EXPECT_EQ(geometry, 1);
@@ -287,14 +287,14 @@ TEST(KOLVObjectInfoListenerTest, CopyHasItsOwnCopyOfTheStoreAndCountsToo) {
 TEST(KOLVObjectInfoListenerTest, AssignmentCopiesTheStoreContentIntoTheTargetsOwnStore) {
   KOLVObjectInfoListener target;
   KOLVObjectInfoData* targetStore = &StoreOf(target);
-  StoreOf(target).IncrementCreateMap(S("target only"));
+  StoreOf(target).IncrementCreateMap(Utf8("target only"));
   KOLVObjectInfoListener source;
-  StoreOf(source).IncrementReadMap(S("Pipe"));
+  StoreOf(source).IncrementReadMap(Utf8("Pipe"));
 
   target = source;
   EXPECT_EQ(&StoreOf(target), targetStore);
   EXPECT_EQ(DumpStore(StoreOf(target)), DumpStore(StoreOf(source)));
-  StoreOf(source).IncrementReadMap(S("Valve"));
+  StoreOf(source).IncrementReadMap(Utf8("Valve"));
   EXPECT_EQ(StoreOf(target).GetSourceRealObjectGroupCount(), 1u);
 
   const std::string before = DumpStore(StoreOf(target));

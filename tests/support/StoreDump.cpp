@@ -1,18 +1,15 @@
-// Test helper: every member of a statistics store as one line of text, so that tests compare
-// whole stores (what changed, and that nothing else did) in one assertion whose failure shows
-// both sides. Failures are listed in order of reason, since the store does not order them.
-#ifndef KOLV_TESTS_OBJECT_INFO_DATA_DUMP_H
-#define KOLV_TESTS_OBJECT_INFO_DATA_DUMP_H
+#include "StoreDump.h"
 
 #include <map>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "KOLVObjectInfoData.h"
 #include "KOLVString.h"
 
-// With `withTimes` false the two times are left out (for stores that saw timing events).
-inline std::string DumpStore(KOLVObjectInfoData& data, bool withTimes = true) {
+namespace kolv_test {
+
+std::string DumpStore(KOLVObjectInfoData& data, bool withTimes) {
   std::string dump;
   using CountGetter = void (KOLVObjectInfoData::*)(int&) const;
   for (CountGetter getter : {&KOLVObjectInfoData::GetSourceRealObjectCount,
@@ -65,4 +62,4 @@ inline std::string DumpStore(KOLVObjectInfoData& data, bool withTimes = true) {
   return dump;
 }
 
-#endif
+}  // namespace kolv_test
