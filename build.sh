@@ -37,7 +37,7 @@ case "$command" in
   demo)
     install_missing
     configure_and_build
-    exec "$build_dir/tools/xmplant-demo" "$@"
+    exec "$build_dir/bin/xmplant-demo" "$@"
     ;;
   test)
     install_missing

@@ -6,11 +6,12 @@
 //   xmplant-demo [EXAMPLES_DIR]
 //
 // EXAMPLES_DIR holds the sample home (Ini/, Filter/) and model/SamplePlant.xml; it defaults
-// to the examples/ folder of the source tree. Exit status: 0 translated, 2 the model could
+// to the sample examples installed with the program. Exit status: 0 translated, 2 the model could
 // not be read or bad usage.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -63,7 +64,7 @@ Translates EXAMPLES_DIR/model/SamplePlant.xml in a simulation of an XMpLant tran
 loads the advanced merge rules of the XMpLant home, applies them to the plant items,
 fires the statistics events and prints the rules in effect and the statistics report.
 When neither XMpLantHomeOVERRIDE nor QABInstallPath is set, EXAMPLES_DIR is the home.
-EXAMPLES_DIR defaults to the examples folder of the source tree.
+EXAMPLES_DIR defaults to the sample examples installed with the program.
 
 Exit status: 0 translated, 2 the model could not be read or bad usage.
 )";
@@ -460,10 +461,21 @@ void PrintReport(KOLVObjectInfoData& data) {
   PrintFailures(data);
 }
 
+// The sample home and model installed with the program (in the build tree, a link to the
+// source tree's examples/ at the same place relative to the program).
+std::string SampleExamplesDir(const char* argv0) {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    program = std::filesystem::absolute(argv0, error);
+  }
+  return (program.parent_path() / KOLV_EXAMPLES_FROM_PROGRAM).lexically_normal().string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string examplesDir = KOLV_EXAMPLES_DIR;
+  std::string examplesDir = SampleExamplesDir(argv[0]);
   if (argc > 2) {
     std::cerr << kUsage;
     return 2;
