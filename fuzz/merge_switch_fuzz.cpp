@@ -1,48 +1,52 @@
-// The merge switch over an arbitrary XmPlant.ini in a temporary XMpLant home. Checked: the
-// result is 0 or 1, a 0 leaves the caller's string alone, and a 1 reports a path under the
-// home's Filter folder whose file name is a piece of one line of the file.
+// The merge switch's scan of XmPlant.ini over arbitrary text, in memory, once without and once
+// with an observer. Checked: the observer changes nothing; a value found is a piece of one
+// line of the text; every report names a line of the text (or none).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "FuzzSupport.h"
-#include "KOLVAdvMergeInitialize.h"
+#include "KOLVAdvMergeObserver.h"
+#include "KOLVMergeSwitch.h"
 
 namespace {
 
-std::string home;               // the temporary home, as XMpLantHomeOVERRIDE names it
-std::filesystem::path iniPath;  // its Ini/XmPlant.ini
+// Checks each report as it comes and keeps nothing.
+class LineChecker : public KOLVAdvMergeObserver {
+ public:
+  explicit LineChecker(unsigned long lines) : lines_(lines) {}
+  void Report(const KOLVAdvMergeFinding& finding) override {
+    kolv_fuzz::Check(finding.line <= lines_ + 1);
+    kolv_fuzz::Check(!finding.message.empty());
+  }
+
+ private:
+  unsigned long lines_;
+};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  home = kolv_fuzz::MakeRunDirectory("kolv-merge-switch").string();
-  std::filesystem::create_directory(std::filesystem::path(home) / "Ini");
-  iniPath = std::filesystem::path(home) / "Ini" / "XmPlant.ini";
-  // Set once, before any call: the switch reads the environment on every call.
-  setenv("XMpLantHomeOVERRIDE", home.c_str(), 1);
-  unsetenv("QABInstallPath");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  kolv_fuzz::WriteInput(iniPath, data, size);
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::istringstream plain(text);
+  const KOLVMergeSwitch::IniScan scan = KOLVMergeSwitch(nullptr).ScanIni(plain, "XmPlant.ini");
 
-  const std::string before = "left as it was";
-  std::string path = before;
-  const int result = KOLVAdvMergeInitialize(path);
-  kolv_fuzz::Check(result == 0 || result == 1);
-  if (result == 0) {
-    kolv_fuzz::Check(path == before);
-    return 0;
+  unsigned long lines = 0;
+  for (const char c : text) {
+    lines += c == '\n' ? 1 : 0;
   }
-  const std::string prefix = home + "//Filter/";
-  kolv_fuzz::Check(path.compare(0, prefix.size(), prefix) == 0);
-  const std::string value = path.substr(prefix.size());
-  kolv_fuzz::Check(value.find('\n') == std::string::npos);
-  kolv_fuzz::Check(std::string(reinterpret_cast<const char*>(data), size).find(value) !=
-                   std::string::npos);
+  LineChecker checker(lines);
+  std::istringstream observed(text);
+  const KOLVMergeSwitch::IniScan explained =
+      KOLVMergeSwitch(&checker).ScanIni(observed, "XmPlant.ini");
+  kolv_fuzz::Check(explained.value == scan.value && explained.line == scan.line);
+  kolv_fuzz::Check(!scan.unreadable);
+
+  if (scan.value) {
+    kolv_fuzz::Check(scan.line >= 1 && scan.line <= lines + 1);
+    kolv_fuzz::Check(scan.value->find('\n') == std::string::npos);
+    kolv_fuzz::Check(text.find(*scan.value) != std::string::npos);
+  }
   return 0;
 }

@@ -1,5 +1,7 @@
 // The merge switch against XMpLant homes built in a temporary directory, with the two
-// environment variables set per case and restored afterwards.
+// environment variables set per case and restored afterwards; then its explanation: the steps
+// and findings that an observer hears for each environment and ini text, and the reason behind
+// the answer.
 #include "KOLVAdvMergeInitialize.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +10,20 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "CaseName.h"
+#include "KOLVAdvMergeObserver.h"
+#include "KOLVMergeSwitch.h"
 #include "TestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Reason = KOLVMergeSwitch::Reason;
 
 constexpr char kOverrideVariable[] = "XMpLantHomeOVERRIDE";
 constexpr char kInstallPathVariable[] = "QABInstallPath";
@@ -53,6 +60,14 @@ std::string WithCrLf(const std::string& text) {
   return converted;
 }
 
+// Keeps every report it hears.
+class Recorder : public KOLVAdvMergeObserver {
+ public:
+  void Report(const KOLVAdvMergeFinding& finding) override { findings.push_back(finding); }
+  std::vector<KOLVAdvMergeFinding> findings;
+};
+
+// Homes under a temporary root; both variables start unset and get their old values back.
 class MergeSwitchTest : public ::testing::Test {
  protected:
   // A new, empty directory under the temporary root.
@@ -110,12 +125,7 @@ class MergeSwitchTest : public ::testing::Test {
     }
   }
 
-  // The empty entry of the installation list names a home relative to the root of the file
-  // system, which a test cannot create safely; cases that try it assume it is absent.
-  static bool RootHomeExists() { return fs::exists(Native("/resources/XMpLant/")); }
-
  private:
-  // Both variables start unset and get their old values back after the test.
   kolv_test::ScopedEnv override_{kOverrideVariable, std::nullopt};
   kolv_test::ScopedEnv installPath_{kInstallPathVariable, std::nullopt};
   kolv_test::TemporaryDirectory directory_{"merge-switch"};
@@ -123,41 +133,59 @@ class MergeSwitchTest : public ::testing::Test {
   int directories_ = 0;
 };
 
-TEST_F(MergeSwitchTest, OutcomesOnceAHomeIsFound) {
-  enum class Ini { kNone, kText, kDirectory };
-  struct Case {
-    const char* name;
-    Ini ini;
-    const char* iniText;
-    bool defaultRulesFile;
-    const char* expectedFile;  // in the home's Filter folder; nullptr: off
-  };
-  const Case cases[] = {
-      {"no ini, default rules file", Ini::kNone, "", true, "Advanced_Merge.xml"},
-      {"no ini, no default rules file", Ini::kNone, "", false, nullptr},
-      {"ini key decides, named file need not exist", Ini::kText, "[filter]\nMerge=MyRules.xml\n",
-       true, "MyRules.xml"},
-      {"ini without key, no fallback to default", Ini::kText, "[filter]\nOther=1\n", true, nullptr},
-      {"empty ini, no fallback to default", Ini::kText, "", true, nullptr},
-      // Linux opens a directory for reading, but reading it fails (EISDIR); Windows refuses
-      // to open it. Either way the file cannot be read, with no fallback to the default.
-      {"ini is a directory that cannot be read", Ini::kDirectory, "", true, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string home = NewInstalledHome();
-    if (c.ini == Ini::kText) {
-      WriteIni(home, c.iniText);
-    } else if (c.ini == Ini::kDirectory) {
-      fs::create_directories(home + "Ini/XmPlant.ini");
-    }
-    if (c.defaultRulesFile) {
-      WriteDefaultRules(home);
-    }
-    ExpectOutcome(c.expectedFile ? std::optional<std::string>(Reported(home, c.expectedFile))
-                                 : std::nullopt);
-  }
+// --- what the host sees ---
+
+enum class Ini { kNone, kText, kDirectory };
+
+struct HomeFilesCase {
+  const char* name;
+  Ini ini;
+  const char* iniText;
+  bool defaultRulesFile;
+  const char* expectedFile;  // in the home's Filter folder; nullptr: off
+  Reason reason;
+};
+void PrintTo(const HomeFilesCase& c, std::ostream* os) {
+  *os << c.name;
 }
+
+class HomeFiles : public MergeSwitchTest, public ::testing::WithParamInterface<HomeFilesCase> {};
+
+TEST_P(HomeFiles, DecideTheAnswer) {
+  const HomeFilesCase& c = GetParam();
+  const std::string home = NewInstalledHome();
+  if (c.ini == Ini::kText) {
+    WriteIni(home, c.iniText);
+  } else if (c.ini == Ini::kDirectory) {
+    fs::create_directories(home + "Ini/XmPlant.ini");
+  }
+  if (c.defaultRulesFile) {
+    WriteDefaultRules(home);
+  }
+  ExpectOutcome(c.expectedFile ? std::optional<std::string>(Reported(home, c.expectedFile))
+                               : std::nullopt);
+  EXPECT_EQ(KOLVMergeSwitch::ReasonName(KOLVMergeSwitch(nullptr).Decide().reason),
+            std::string(KOLVMergeSwitch::ReasonName(c.reason)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeSwitch, HomeFiles,
+    ::testing::Values(
+        HomeFilesCase{"no ini, default rules file", Ini::kNone, "", true, "Advanced_Merge.xml",
+                      Reason::kOn},
+        HomeFilesCase{"no ini, no default rules file", Ini::kNone, "", false, nullptr,
+                      Reason::kNoDefaultRulesFile},
+        HomeFilesCase{"ini key decides, named file need not exist", Ini::kText,
+                      "[filter]\nMerge=MyRules.xml\n", true, "MyRules.xml", Reason::kOn},
+        HomeFilesCase{"ini without key, no fallback to default", Ini::kText, "[filter]\nOther=1\n",
+                      true, nullptr, Reason::kNoKey},
+        HomeFilesCase{"empty ini, no fallback to default", Ini::kText, "", true, nullptr,
+                      Reason::kNoKey},
+        // Linux opens a directory for reading, but reading it fails (EISDIR); Windows refuses
+        // to open it. Either way the file cannot be read, with no fallback to the default.
+        HomeFilesCase{"ini is a directory that cannot be read", Ini::kDirectory, "", true, nullptr,
+                      Reason::kIniUnreadable}),
+    kolv_test::CaseNameOfRow());
 
 TEST_F(MergeSwitchTest, DefaultRulesPathDoublesTheSeparatorBeforeFilter) {
   const std::string install = NewInstall();
@@ -169,69 +197,87 @@ TEST_F(MergeSwitchTest, DefaultRulesPathDoublesTheSeparatorBeforeFilter) {
 // Each case names its directories with {A} and {B} (installations whose homes hold the
 // default rules file), {O} (an override directory holding it) and {M} (a path that does
 // not exist), and writes "/" for the platform's separator.
-TEST_F(MergeSwitchTest, HomeDiscovery) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> overrideValue;
-    std::optional<std::string> installPath;
-    const char* expectedHome;  // nullptr: no usable home, off
-    bool triesRootEntry;       // the empty entry is tried before the result is known
-  };
-  const Case cases[] = {
-      {"neither variable set", std::nullopt, std::nullopt, nullptr, false},
-      {"override names an existing directory", "{O}", std::nullopt, "{O}/", false},
-      {"override ending with a separator gets another", "{O}/", std::nullopt, "{O}//", false},
-      {"override wins over a valid install list", "{O}", "{A}", "{O}/", false},
-      {"missing override does not fall back", "{M}", "{A}", nullptr, false},
-      {"empty override does not fall back", "", "{A}", nullptr, false},
-      {"first existing entry wins", std::nullopt, "{A};{B}", "{A}/resources/XMpLant/", false},
-      {"missing entry is skipped", std::nullopt, "{M};{B}", "{B}/resources/XMpLant/", false},
-      {"leading empty entry", std::nullopt, ";{B}", "{B}/resources/XMpLant/", true},
-      {"doubled separator", std::nullopt, "{M};;{B}", "{B}/resources/XMpLant/", true},
-      {"trailing separator", std::nullopt, "{A};", "{A}/resources/XMpLant/", false},
-      {"trailing separator after a missing entry", std::nullopt, "{M};", nullptr, true},
-      {"empty list", std::nullopt, "", nullptr, true},
-      {"list of empty entries", std::nullopt, ";;", nullptr, true},
-      {"entries are not trimmed", std::nullopt, " {A};{A} ", nullptr, false},
-      {"entries are not unquoted", std::nullopt, "\"{A}\"", nullptr, false},
-  };
-  const std::string a = NewInstall();
-  const std::string b = NewInstall();
-  const std::string o = NewDirectory("override");
-  const std::string m = NewDirectory("missing") + "/absent";
-  WriteDefaultRules(HomeOf(a));
-  WriteDefaultRules(HomeOf(b));
-  WriteDefaultRules(o + Native("/"));
-  const auto expand = [&](std::string text) {
+struct DiscoveryCase {
+  const char* name;
+  std::optional<std::string> overrideValue;
+  std::optional<std::string> installPath;
+  const char* expectedHome;  // nullptr: no usable home, off
+  bool triesRootEntry;       // the empty entry is tried before the result is known
+};
+void PrintTo(const DiscoveryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HomeDiscovery : public MergeSwitchTest, public ::testing::WithParamInterface<DiscoveryCase> {
+ protected:
+  void SetUp() override {
+    a_ = NewInstall();
+    b_ = NewInstall();
+    o_ = NewDirectory("override");
+    m_ = NewDirectory("missing") + "/absent";
+    WriteDefaultRules(HomeOf(a_));
+    WriteDefaultRules(HomeOf(b_));
+    WriteDefaultRules(o_ + Native("/"));
+  }
+
+  std::string Expand(std::string text) const {
     const std::pair<const char*, const std::string*> names[] = {
-        {"{A}", &a}, {"{B}", &b}, {"{O}", &o}, {"{M}", &m}};
+        {"{A}", &a_}, {"{B}", &b_}, {"{O}", &o_}, {"{M}", &m_}};
     for (const auto& [name, dir] : names) {
       for (std::size_t at; (at = text.find(name)) != std::string::npos;) {
         text.replace(at, 3, *dir);
       }
     }
     return Native(text);
-  };
-  const auto expandOptional = [&](const std::optional<std::string>& text) {
-    return text ? std::optional<std::string>(expand(*text)) : std::nullopt;
-  };
-
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.triesRootEntry && RootHomeExists()) {
-      std::cerr << "not checked (the root's resources/XMpLant exists): " << c.name << "\n";
-      continue;
-    }
-    if (!kolv_test::kEnvKeepsEmptyValues && (c.overrideValue == "" || c.installPath == "")) {
-      continue;  // the runtime cannot hold an empty variable
-    }
-    kolv_test::SetEnv(kOverrideVariable, expandOptional(c.overrideValue));
-    kolv_test::SetEnv(kInstallPathVariable, expandOptional(c.installPath));
-    ExpectOutcome(c.expectedHome ? std::optional<std::string>(
-                                       Reported(expand(c.expectedHome), "Advanced_Merge.xml"))
-                                 : std::nullopt);
   }
+  std::optional<std::string> Expand(const std::optional<std::string>& text) const {
+    return text ? std::optional<std::string>(Expand(*text)) : std::nullopt;
+  }
+
+ private:
+  std::string a_, b_, o_, m_;
+};
+
+TEST_P(HomeDiscovery, FindsTheHome) {
+  const DiscoveryCase& c = GetParam();
+  if (c.triesRootEntry && kolv_test::RootHomeExists()) {
+    GTEST_SKIP() << "the root's resources/XMpLant exists";
+  }
+  if (!kolv_test::kEnvKeepsEmptyValues && (c.overrideValue == "" || c.installPath == "")) {
+    GTEST_SKIP() << "the runtime cannot hold an empty variable";
+  }
+  kolv_test::SetEnv(kOverrideVariable, Expand(c.overrideValue));
+  kolv_test::SetEnv(kInstallPathVariable, Expand(c.installPath));
+  ExpectOutcome(c.expectedHome ? std::optional<std::string>(Reported(
+                                     Expand(std::string(c.expectedHome)), "Advanced_Merge.xml"))
+                               : std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeSwitch, HomeDiscovery,
+    ::testing::Values(
+        DiscoveryCase{"neither variable set", std::nullopt, std::nullopt, nullptr, false},
+        DiscoveryCase{"override names an existing directory", "{O}", std::nullopt, "{O}/", false},
+        DiscoveryCase{"override ending with a separator gets another", "{O}/", std::nullopt,
+                      "{O}//", false},
+        DiscoveryCase{"override wins over a valid install list", "{O}", "{A}", "{O}/", false},
+        DiscoveryCase{"missing override does not fall back", "{M}", "{A}", nullptr, false},
+        DiscoveryCase{"empty override does not fall back", "", "{A}", nullptr, false},
+        DiscoveryCase{"first existing entry wins", std::nullopt, "{A};{B}",
+                      "{A}/resources/XMpLant/", false},
+        DiscoveryCase{"missing entry is skipped", std::nullopt, "{M};{B}", "{B}/resources/XMpLant/",
+                      false},
+        DiscoveryCase{"leading empty entry", std::nullopt, ";{B}", "{B}/resources/XMpLant/", true},
+        DiscoveryCase{"doubled separator", std::nullopt, "{M};;{B}", "{B}/resources/XMpLant/",
+                      true},
+        DiscoveryCase{"trailing separator", std::nullopt, "{A};", "{A}/resources/XMpLant/", false},
+        DiscoveryCase{"trailing separator after a missing entry", std::nullopt, "{M};", nullptr,
+                      true},
+        DiscoveryCase{"empty list", std::nullopt, "", nullptr, true},
+        DiscoveryCase{"list of empty entries", std::nullopt, ";;", nullptr, true},
+        DiscoveryCase{"entries are not trimmed", std::nullopt, " {A};{A} ", nullptr, false},
+        DiscoveryCase{"entries are not unquoted", std::nullopt, "\"{A}\"", nullptr, false}),
+    kolv_test::CaseNameOfRow());
 
 TEST_F(MergeSwitchTest, OverrideWinsEvenWhenItDoesNotExist) {
   const std::string home = NewInstalledHome();
@@ -248,10 +294,13 @@ TEST_F(MergeSwitchTest, OverrideHomeLocatesTheIni) {
 }
 
 struct ScanCase {
-  const char* name;
+  std::string name;
   std::string ini;
   std::optional<std::string> value;  // nullopt: no qualifying key, off
 };
+void PrintTo(const ScanCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<ScanCase> ScanCases() {
   const std::string longValue(300, 'v');
@@ -292,16 +341,40 @@ std::vector<ScanCase> ScanCases() {
   };
 }
 
-TEST_F(MergeSwitchTest, FilterSectionScanWithLfAndCrLfLineEnds) {
+// Each scan case twice, with LF and with CR LF line ends.
+std::vector<ScanCase> ScanCasesWithBothLineEnds() {
+  std::vector<ScanCase> cases;
   for (const bool crLf : {false, true}) {
-    for (const ScanCase& c : ScanCases()) {
-      SCOPED_TRACE(std::string(c.name) + (crLf ? " (CR LF)" : " (LF)"));
-      const std::string home = NewInstalledHome();
-      WriteIni(home, crLf ? WithCrLf(c.ini) : c.ini);
-      ExpectOutcome(c.value ? std::optional<std::string>(Reported(home, *c.value)) : std::nullopt);
+    for (ScanCase c : ScanCases()) {
+      c.name += crLf ? " CR LF" : " LF";
+      if (crLf) {
+        c.ini = WithCrLf(c.ini);
+      }
+      cases.push_back(std::move(c));
     }
   }
+  return cases;
 }
+
+class FilterSectionScan : public MergeSwitchTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(FilterSectionScan, OfTheHomesIni) {
+  const ScanCase& c = GetParam();
+  const std::string home = NewInstalledHome();
+  WriteIni(home, c.ini);
+  ExpectOutcome(c.value ? std::optional<std::string>(Reported(home, *c.value)) : std::nullopt);
+}
+
+// The same text scanned in memory gives the same value.
+TEST_P(FilterSectionScan, InMemory) {
+  const ScanCase& c = GetParam();
+  std::istringstream ini(c.ini);
+  EXPECT_EQ(KOLVMergeSwitch(nullptr).ScanIni(ini, "XmPlant.ini").value, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeSwitch, FilterSectionScan,
+                         ::testing::ValuesIn(ScanCasesWithBothLineEnds()),
+                         kolv_test::CaseNameOfRow());
 
 // Paths longer than 255 characters are composed whole; the file system decides.
 TEST_F(MergeSwitchTest, LongPathsAreComposedWhole) {
@@ -333,5 +406,312 @@ TEST_F(MergeSwitchTest, EveryCallReadsTheEnvironmentAndFilesAgain) {
   kolv_test::UnsetEnv(kInstallPathVariable);
   ExpectOutcome(std::nullopt);
 }
+
+// --- the explanation ---
+
+// "WHERE CODE" of one report: the variable, or "ini" / "default" for the two files with
+// ":LINE" when it names a line; CODE is "note" for a step.
+std::string Step(const KOLVAdvMergeFinding& finding) {
+  std::string where = finding.variable;
+  if (where.empty()) {
+    const std::string& file = finding.file;
+    where = file.size() >= 11 && file.compare(file.size() - 11, 11, "XmPlant.ini") == 0 ? "ini"
+                                                                                        : "default";
+    if (finding.line != 0) {
+      where += ":" + std::to_string(finding.line);
+    }
+  }
+  return where + " " + (finding.code.empty() ? "note" : finding.code);
+}
+
+// Environment and files, named as in HomeDiscovery ({H}: the installation whose home holds
+// the files of the case; {M}: missing).
+struct ExplainCase {
+  const char* name;
+  std::optional<std::string> overrideValue;
+  std::optional<std::string> installPath;
+  std::optional<std::string> ini;  // the home's Ini/XmPlant.ini; nullopt: none
+  bool defaultRulesFile;
+  Reason reason;
+  std::vector<std::string> steps;  // Step() of every report, in order
+};
+void PrintTo(const ExplainCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Explanation : public MergeSwitchTest, public ::testing::WithParamInterface<ExplainCase> {};
+
+TEST_P(Explanation, StepsAndAnswer) {
+  const ExplainCase& c = GetParam();
+  const std::string install = NewInstall();
+  const std::string missing = NewDirectory("missing") + Native("/absent");
+  const auto expand = [&](const std::optional<std::string>& text) -> std::optional<std::string> {
+    if (!text) {
+      return std::nullopt;
+    }
+    std::string expanded = *text;
+    for (const auto& [name, dir] : {std::pair{"{H}", &install}, std::pair{"{M}", &missing}}) {
+      for (std::size_t at; (at = expanded.find(name)) != std::string::npos;) {
+        expanded.replace(at, 3, *dir);
+      }
+    }
+    return expanded;
+  };
+  if (c.ini) {
+    WriteIni(HomeOf(install), *c.ini);
+  }
+  if (c.defaultRulesFile) {
+    WriteDefaultRules(HomeOf(install));
+  }
+  kolv_test::SetEnv(kOverrideVariable, expand(c.overrideValue));
+  kolv_test::SetEnv(kInstallPathVariable, expand(c.installPath));
+
+  Recorder recorder;
+  const KOLVMergeSwitch::Answer answer = KOLVMergeSwitch(&recorder).Decide();
+  std::vector<std::string> steps;
+  for (const KOLVAdvMergeFinding& finding : recorder.findings) {
+    steps.push_back(Step(finding));
+  }
+  EXPECT_EQ(steps, c.steps);
+  EXPECT_EQ(KOLVMergeSwitch::ReasonName(answer.reason),
+            std::string(KOLVMergeSwitch::ReasonName(c.reason)));
+
+  // The public function gives the same answer with the observer attached as without.
+  const Outcome without = Run();
+  KOLVAdvMergeObserver::Attachment attachment(recorder);
+  const Outcome with = Run();
+  EXPECT_EQ(with.result, c.reason == Reason::kOn ? 1 : 0);
+  EXPECT_EQ(with.result, without.result);
+  EXPECT_EQ(with.rulesFilePath, without.rulesFilePath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeSwitch, Explanation,
+    ::testing::Values(
+        ExplainCase{"neither variable set",
+                    std::nullopt,
+                    std::nullopt,
+                    std::nullopt,
+                    true,
+                    Reason::kNoHome,
+                    {"XMpLantHomeOVERRIDE note", "QABInstallPath no-home"}},
+        ExplainCase{"override names a missing folder",
+                    "{M}",
+                    "{H}",
+                    std::nullopt,
+                    true,
+                    Reason::kNoHome,
+                    {"XMpLantHomeOVERRIDE override-missing"}},
+        ExplainCase{"override home with the default rules file",
+                    "{H}/resources/XMpLant",
+                    std::nullopt,
+                    std::nullopt,
+                    true,
+                    Reason::kOn,
+                    {"XMpLantHomeOVERRIDE note", "ini note", "default note"}},
+        ExplainCase{"each entry of the install list",
+                    std::nullopt,
+                    "{M};{H}",
+                    std::nullopt,
+                    true,
+                    Reason::kOn,
+                    {"XMpLantHomeOVERRIDE note", "QABInstallPath note", "QABInstallPath note",
+                     "ini note", "default note"}},
+        ExplainCase{"no entry leads to a home",
+                    std::nullopt,
+                    "{M}",
+                    std::nullopt,
+                    true,
+                    Reason::kNoHome,
+                    {"XMpLantHomeOVERRIDE note", "QABInstallPath note", "QABInstallPath no-home"}},
+        ExplainCase{"neither ini nor default rules file",
+                    std::nullopt,
+                    "{H}",
+                    std::nullopt,
+                    false,
+                    Reason::kNoDefaultRulesFile,
+                    {"XMpLantHomeOVERRIDE note", "QABInstallPath note", "ini note",
+                     "default no-rules-file"}},
+        ExplainCase{"key line of the ini",
+                    std::nullopt,
+                    "{H}",
+                    "[general]\nX=1\n[filter]\nMerge=R.xml\n",
+                    true,
+                    Reason::kOn,
+                    {"XMpLantHomeOVERRIDE note", "QABInstallPath note", "ini note", "ini:3 note",
+                     "ini:4 note", "ini:4 note"}},
+        ExplainCase{
+            "empty ini",
+            std::nullopt,
+            "{H}",
+            "",
+            true,
+            Reason::kNoKey,
+            {"XMpLantHomeOVERRIDE note", "QABInstallPath note", "ini note", "ini ini-no-key"}},
+        ExplainCase{"misspelt key",
+                    std::nullopt,
+                    "{H}",
+                    "[filter]\nMerg=x.xml\n",
+                    true,
+                    Reason::kNoKey,
+                    {"XMpLantHomeOVERRIDE note", "QABInstallPath note", "ini note", "ini:1 note",
+                     "ini:2 ini-key-misspelled", "ini ini-no-key"}},
+        ExplainCase{"section ends before the key",
+                    std::nullopt,
+                    "{H}",
+                    "[filter]\n[output]\nMerge=x.xml\n",
+                    true,
+                    Reason::kNoKey,
+                    {"XMpLantHomeOVERRIDE note", "QABInstallPath note", "ini note", "ini:1 note",
+                     "ini:2 note", "ini:3 ini-key-outside-filter", "ini ini-no-key"}}),
+    kolv_test::CaseNameOfRow());
+
+#if !defined(_WIN32)
+// Linux opens a directory, and the first read fails.
+TEST_F(MergeSwitchTest, IniThatCannotBeReadIsExplained) {
+  const std::string home = NewInstalledHome();
+  fs::create_directories(home + "Ini/XmPlant.ini");
+  Recorder recorder;
+  EXPECT_EQ(KOLVMergeSwitch(&recorder).Decide().reason, Reason::kIniUnreadable);
+  ASSERT_FALSE(recorder.findings.empty());
+  EXPECT_EQ(Step(recorder.findings.back()), "ini:1 ini-unreadable");
+}
+#endif
+
+// An ini text scanned in memory: the warnings it gets (code, line, column), the value, and a
+// phrase of the first warning's message.
+struct IniFindingsCase {
+  const char* name;
+  std::string ini;
+  std::optional<std::string> value;
+  std::vector<std::string> warnings;  // "code@line:column"
+  const char* phrase;                 // in the first warning's message; nullptr: none
+};
+void PrintTo(const IniFindingsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class IniFindings : public ::testing::TestWithParam<IniFindingsCase> {};
+
+TEST_P(IniFindings, NameTheFaultAndItsLine) {
+  const IniFindingsCase& c = GetParam();
+  Recorder recorder;
+  std::istringstream ini(c.ini);
+  const KOLVMergeSwitch::IniScan scan = KOLVMergeSwitch(&recorder).ScanIni(ini, "XmPlant.ini");
+  EXPECT_EQ(scan.value, c.value);
+  std::vector<std::string> warnings;
+  const KOLVAdvMergeFinding* first = nullptr;
+  for (const KOLVAdvMergeFinding& finding : recorder.findings) {
+    if (finding.severity != KOLVAdvMergeFinding::Severity::kNote) {
+      warnings.push_back(finding.code + "@" + std::to_string(finding.line) + ":" +
+                         std::to_string(finding.column));
+      first = first != nullptr ? first : &finding;
+    }
+  }
+  EXPECT_EQ(warnings, c.warnings);
+  if (c.phrase != nullptr) {
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->message.find(c.phrase), std::string::npos) << first->message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeSwitch, IniFindings,
+    ::testing::Values(
+        IniFindingsCase{"sample home ini is clean",
+                        "[general]\nUnits=mm\n[filter]\nMerge=Advanced_Merge.xml\n[output]\n",
+                        "Advanced_Merge.xml",
+                        {},
+                        nullptr},
+        IniFindingsCase{"key typo",
+                        "[filter]\nMerg=x.xml\n",
+                        std::nullopt,
+                        {"ini-key-misspelled@2:1", "ini-no-key@0:0"},
+                        "did you mean \"Merge=\"?"},
+        IniFindingsCase{"key in lower case",
+                        "[filter]\nmerge=x.xml\n",
+                        std::nullopt,
+                        {"ini-key-misspelled@2:1", "ini-no-key@0:0"},
+                        "case-sensitive"},
+        IniFindingsCase{"blanks around the equals sign",
+                        "[filter]\nMerge = x.xml\n",
+                        std::nullopt,
+                        {"ini-key-misspelled@2:1", "ini-no-key@0:0"},
+                        "no blank before \"=\""},
+        IniFindingsCase{
+            "section name with a plural s",
+            "[filters]\nMerge=x.xml\n",
+            std::nullopt,
+            {"ini-section-misspelled@1:1", "ini-key-outside-filter@2:1", "ini-no-key@0:0"},
+            "did you mean \"[filter]\"?"},
+        IniFindingsCase{
+            "section name with a capital",
+            "[Filter]\nMerge=x.xml\n",
+            std::nullopt,
+            {"ini-section-misspelled@1:1", "ini-key-outside-filter@2:1", "ini-no-key@0:0"},
+            "case-sensitive"},
+        IniFindingsCase{
+            "header with a trailing blank",
+            "[filter] \nMerge=x.xml\n",
+            std::nullopt,
+            {"ini-section-misspelled@1:1", "ini-key-outside-filter@2:1", "ini-no-key@0:0"},
+            "no blank before or behind"},
+        IniFindingsCase{"key before any section",
+                        "Merge=x.xml\n[filter]\n",
+                        std::nullopt,
+                        {"ini-key-outside-filter@1:1", "ini-no-key@0:0"},
+                        "before any section header"},
+        IniFindingsCase{"UTF-8 byte order mark",
+                        "\xEF\xBB\xBF[filter]\nMerge=x.xml\n",
+                        std::nullopt,
+                        {"ini-bom@1:1", "ini-key-outside-filter@2:1", "ini-no-key@0:0"},
+                        "save the file without a byte order mark"},
+        IniFindingsCase{"UTF-16 with its byte order mark",
+                        std::string("\xFF\xFE[\0f\0i\0l\0t\0e\0r\0]\0\n\0", 20),
+                        std::nullopt,
+                        {"ini-not-text@1:1", "ini-no-key@0:0"},
+                        "UTF-16"},
+        IniFindingsCase{"UTF-16 without a byte order mark",
+                        std::string("[\0f\0i\0l\0t\0e\0r\0]\0\n\0", 18),
+                        std::nullopt,
+                        {"ini-not-text@1:2", "ini-no-key@0:0"},
+                        "UTF-16"},
+        IniFindingsCase{"empty file", "", std::nullopt, {"ini-no-key@0:0"}, "is empty"},
+        IniFindingsCase{"no filter header",
+                        "[general]\nX=1\n",
+                        std::nullopt,
+                        {"ini-no-key@0:0"},
+                        "exactly \"[filter]\""},
+        IniFindingsCase{"commented-out key",
+                        "[filter]\n;Merge=old.xml\n",
+                        "old.xml",
+                        {"ini-comment@2:1"},
+                        "no comment syntax"},
+        IniFindingsCase{"quoted value",
+                        "[filter]\nMerge=\"x.xml\"\n",
+                        "\"x.xml\"",
+                        {"ini-quoted-value@2:7"},
+                        "quotes are not removed"},
+        IniFindingsCase{"trailing blank in the value",
+                        "[filter]\nMerge=x.xml \n",
+                        "x.xml ",
+                        {"ini-value-blanks@2:7"},
+                        "\"x.xml \""},
+        IniFindingsCase{"value behind another key's equals sign",
+                        "[filter]\nX=1 Merge=R.xml\n",
+                        "1 Merge=R.xml",
+                        {"ini-value-after-first-equals@2:3"},
+                        "first \"=\""},
+        IniFindingsCase{"key inside a longer name",
+                        "[filter]\nAutoMerge=A.xml\n",
+                        "A.xml",
+                        {"ini-key-inside-line@2:5"},
+                        "\"AutoMerge=\""},
+        IniFindingsCase{"empty value",
+                        "[filter]\nMerge=\n",
+                        "",
+                        {"ini-empty-value@2:7"},
+                        "Filter folder itself"}),
+    kolv_test::CaseNameOfRow());
 
 }  // namespace

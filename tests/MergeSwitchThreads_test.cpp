@@ -98,6 +98,10 @@ TEST_F(MergeSwitchThreads, OverrideHomeWithIniFile) {
 }
 
 TEST_F(MergeSwitchThreads, InstallPathListWithDefaultRulesFile) {
+  // The empty entry names the home at the root of the file system, tried before "second".
+  if (kolv_test::RootHomeExists()) {
+    GTEST_SKIP() << "the root's resources/XMpLant exists";
+  }
   const fs::path home = root_ / "second" / "resources" / "XMpLant";
   WriteFile(home / "Filter" / "Advanced_Merge.xml", "<MergeSet/>");
   const std::string list = (root_ / "missing").string() + ";;" + (root_ / "second").string();

@@ -30,6 +30,17 @@ inline constexpr bool kEnvKeepsEmptyValues = false;
 inline constexpr bool kEnvKeepsEmptyValues = true;
 #endif
 
+// Whether "/resources/XMpLant/" (the home that an empty entry of QABInstallPath names, relative
+// to the root of the file system) exists on this machine. A test cannot create it safely, so
+// cases whose list holds an empty entry assume it is absent and are skipped where it exists.
+inline bool RootHomeExists() {
+#if defined(_WIN32)
+  return std::filesystem::exists("\\resources\\XMpLant\\");
+#else
+  return std::filesystem::exists("/resources/XMpLant/");
+#endif
+}
+
 // Removes the variable; nothing happens when it is not set. Throws std::runtime_error when the
 // runtime refuses.
 inline void UnsetEnv(const char* name) {
