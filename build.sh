@@ -1,51 +1,57 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks, configures, builds, and then:
+# Installs what a fresh Debian machine lacks (.ci/deps.sh), configures, builds, and then:
 #   ./build.sh demo [args]   runs the demo host on the bundled sample home
-#   ./build.sh test          runs every test suite
+#   ./build.sh test [args]   runs every test suite (args go to ctest)
 #   ./build.sh build         only builds
-# KOLV_BUILD_DIR (default: build) and KOLV_CMAKE_ARGS (extra configure arguments) adjust it.
+# KOLV_PRESET names the CMake preset (CMakePresets.json; default: default, which builds in
+# ./build), KOLV_BUILD_DIR another build folder, KOLV_CMAKE_ARGS extra configure arguments.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ ninja-build pkg-config libxerces-c-dev googletest libgtest-dev
-          libbenchmark-dev nlohmann-json3-dev python3)
-
-install_missing() {
-  local missing=() p
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-  done
-  ((${#missing[@]})) || return 0
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-}
-
-build_dir=${KOLV_BUILD_DIR:-build}
+preset=${KOLV_PRESET:-default}
 
 configure_and_build() {
+  local folder=()
+  [ -z "${KOLV_BUILD_DIR:-}" ] || folder=(-B "$KOLV_BUILD_DIR")
   # shellcheck disable=SC2086 # KOLV_CMAKE_ARGS is a list of arguments
-  cmake -S . -B "$build_dir" -G Ninja ${KOLV_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$build_dir" --parallel
+  cmake --preset "$preset" "${folder[@]}" ${KOLV_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$(build_dir)" --parallel
+}
+
+# The preset's build folder, or KOLV_BUILD_DIR.
+build_dir() {
+  if [ -n "${KOLV_BUILD_DIR:-}" ]; then
+    echo "$KOLV_BUILD_DIR"
+  elif [ "$preset" = default ]; then
+    echo build
+  else
+    echo "build-$preset"
+  fi
+}
+
+run_tests() {
+  if [ -n "${KOLV_BUILD_DIR:-}" ]; then
+    ctest --test-dir "$KOLV_BUILD_DIR" --output-on-failure --parallel "$(nproc)" "$@"
+  else
+    ctest --preset "$preset" --parallel "$(nproc)" "$@"
+  fi
 }
 
 command=${1:-demo}
 [ $# -gt 0 ] && shift
 case "$command" in
   demo)
-    install_missing
+    .ci/deps.sh build
     configure_and_build
-    exec "$build_dir/bin/xmplant-demo" "$@"
+    exec "$(build_dir)/bin/xmplant-demo" "$@"
     ;;
   test)
-    install_missing
+    .ci/deps.sh build test
     configure_and_build
-    ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"
+    run_tests "$@"
     ;;
   build)
-    install_missing
+    .ci/deps.sh build
     configure_and_build
     ;;
   *)

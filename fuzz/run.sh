@@ -14,18 +14,8 @@ rss_limit_mb=2048
 targets=(rules_reader_fuzz merge_switch_fuzz string_fuzz)
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 
-compiler=$(command -v clang++-14 || command -v clang++ || true)
-if [ -z "$compiler" ] || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null |
-    grep -q 'ok installed'; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq clang-14 \
-    libclang-rt-14-dev >/dev/null
-  compiler=$(command -v clang++-14)
-fi
-
-cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+.ci/deps.sh build fuzz
+cmake --preset fuzz -B "$build_dir" >/dev/null
 cmake --build "$build_dir" --parallel
 
 work=$(mktemp -d)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the named profiles need and that are not installed yet:
+#   .ci/deps.sh PROFILE...
+# Profiles: build (configure and build the library, the tools, the suites and benchmarks),
+# test (what the suites run besides: the package checks and the headless-browser test),
+# format, coverage, fuzz, package (Debian packages and their checks) and windows (the
+# MinGW-w64 cross build under Wine).
+# Runs apt-get through sudo when not root.
+set -euo pipefail
+
+packages_of() {
+  case "$1" in
+    build) echo cmake g++ ninja-build pkg-config libxerces-c-dev nlohmann-json3-dev \
+                googletest libgtest-dev libbenchmark-dev ;;
+    test) echo chromium dpkg-dev fakeroot lintian file binutils ;;
+    format) echo clang-format git ;;
+    coverage) echo gcovr ;;
+    fuzz) echo clang-14 libclang-rt-14-dev ;;
+    package) echo dpkg-dev fakeroot lintian file ;;
+    windows) echo cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest ;;
+    *) echo "deps.sh: unknown profile $1" >&2; return 2 ;;
+  esac
+}
+
+wanted=()
+for profile in "$@"; do
+  packages_of "$profile" >/dev/null || exit 2
+  read -r -a listed <<<"$(packages_of "$profile")"
+  wanted+=("${listed[@]}")
+done
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
+    missing+=("$package")
+done
+((${#missing[@]})) || exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+  "${missing[@]}" >/dev/null
