@@ -154,7 +154,8 @@ KOLVAdvMergeFinding VariableWarning(const char* code, const char* variable, std:
   return AboutVariable(KOLVAdvMergeFinding::Severity::kWarning, code, variable, std::move(message));
 }
 
-// The text in double quotes, control characters as \xNN, shortened when long.
+// The text in double quotes, with \" and \\ for those two and \xNN for control characters,
+// shortened when long.
 std::string Shown(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string shown = "\"";
@@ -162,6 +163,8 @@ std::string Shown(std::string_view text) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == 0x7F) {
       shown += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    } else if (c == '"' || c == '\\') {
+      shown += {'\\', static_cast<char>(c)};
     } else {
       shown += static_cast<char>(c);
     }
@@ -175,6 +178,13 @@ std::string_view Trimmed(std::string_view text) {
     return {};
   }
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// " (names are case-sensitive)" when the two differ in case only, else nothing.
+std::string CaseNote(std::string_view written, std::string_view meant) {
+  return written.size() == meant.size() && KOLVEditDistance(written, meant) == 0
+             ? " (names are case-sensitive)"
+             : "";
 }
 
 bool StartsWith(std::string_view text, std::string_view start) {
@@ -332,8 +342,8 @@ class IniScanner {
                " is not the key: the key is exactly \"Merge=\", with no blank before \"=\"");
     } else if (KOLVNearestName(Trimmed(name), {"Merge"}) != nullptr) {
       Warn("ini-key-misspelled", 1,
-           Shown(line.substr(0, equals + 1)) +
-               " is not the key (names are case-sensitive): did you mean \"Merge=\"?");
+           Shown(line.substr(0, equals + 1)) + " is not the key" +
+               CaseNote(Trimmed(name), "Merge") + ": did you mean \"Merge=\"?");
     }
   }
 
@@ -358,9 +368,8 @@ class IniScanner {
     }
     if (KOLVNearestName(text.substr(1, text.size() - 2), {"filter"}) != nullptr) {
       Warn("ini-section-misspelled", 1,
-           Shown(line) +
-               " is not the header \"[filter]\" (section names are case-sensitive): "
-               "did you mean \"[filter]\"?");
+           Shown(line) + " is not the header \"[filter]\"" + CaseNote(text, kFilterHeader) +
+               ": did you mean \"[filter]\"?");
     }
   }
 

@@ -1,11 +1,18 @@
 // End to end: the built xmplant-rules on the sample home (through the merge switch), on rules
-// files given as arguments, and on bad command lines: exit status, key lines, JSON.
+// files given as arguments, and on bad command lines: exit status, key lines, JSON; then the
+// findings it reports for mistakes in XmPlant.ini and the environment, in text and JSON, and
+// what --strict and --quiet make of them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
 
@@ -111,10 +118,8 @@ TEST_F(XmplantRulesTest, MalformedFileShowsTheParserReportAndFails) {
 TEST_F(XmplantRulesTest, MissingFileFailsWithOneLine) {
   const ProgramRun run = RunOn(kExamples + "/Filter/NoSuchRules.xml");
   EXPECT_EQ(run.status, 2) << run.output;
-  EXPECT_NE(
-      run.output.find("xmplant-rules: cannot open " + kExamples + "/Filter/NoSuchRules.xml\n"),
-      std::string::npos)
-      << run.output;
+  ExpectLines(run.output,
+              {kExamples + "/Filter/NoSuchRules.xml: error: cannot be opened [not-readable]"});
 }
 
 TEST_F(XmplantRulesTest, WithoutAHomeMergingIsOff) {
@@ -131,10 +136,13 @@ TEST_F(XmplantRulesTest, WithoutAHomeMergingIsOff) {
     kolv_test::SetEnv("XMpLantHomeOVERRIDE", kExamples + "/no-such-home");
     const ProgramRun run = Run();
     EXPECT_EQ(run.status, 1) << run.output;
-    ExpectLines(run.output, {Field("Advanced merging", "off")});
-    EXPECT_EQ(run.output.find("no XMpLant home found"), std::string::npos) << run.output;
-    EXPECT_TRUE(Json(Run("--json"))["switch"]["homeFound"].is_null())
-        << "the merge switch cannot tell a missing home from merging off";
+    ExpectLines(run.output, {Field("XMpLant home",
+                                   "no XMpLant home found (XMpLantHomeOVERRIDE "
+                                   "names no existing path)"),
+                             Field("Advanced merging", "off")});
+    const nlohmann::json document = Json(Run("--json"));
+    EXPECT_EQ(document["switch"]["homeFound"], false);
+    EXPECT_EQ(document["switch"]["reason"], "no-home");
   }
 }
 
@@ -144,10 +152,11 @@ TEST_F(XmplantRulesTest, CommandLine) {
     int status;
     std::string expected;  // a text the output contains
   } cases[] = {
-      {"--help", 0, "Exit status:\n  0  the rules file was loaded\n"},
+      {"--help", 0, "Exit status:\n  0  every rules file was loaded"},
       {"--version", 0, std::string("xmplant-rules ") + KOLV_PROJECT_VERSION + "\n"},
       {"--frobnicate", 2, "xmplant-rules: unknown option --frobnicate (try --help)\n"},
-      {"a.xml b.xml", 2, "xmplant-rules: more than one rules file given (try --help)\n"},
+      {"--help", 0, "  3  with --strict: every rules file was loaded, but something was found\n"},
+      {"missing.xml", 2, "missing.xml: error: cannot be opened [not-readable]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -229,6 +238,146 @@ TEST_F(XmplantRulesTest, JsonStaysValidOnFailuresAndWarnings) {
     EXPECT_TRUE(document["rulesFile"].is_null());
     EXPECT_EQ(document["exitStatus"], 1);
   }
+}
+
+// A home of its own for each case: XMpLantHomeOVERRIDE names it, its Filter folder holds the
+// sample rules as Advanced_Merge.xml and as old.xml.
+class HomeCheck : public XmplantRulesTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(home_ / "Filter");
+    for (const char* name : {"Advanced_Merge.xml", "old.xml"}) {
+      std::filesystem::copy_file(kSampleRules, home_ / "Filter" / name);
+    }
+    kolv_test::SetEnv("XMpLantHomeOVERRIDE", home_.string());
+  }
+  // Writes Ini/XmPlant.ini; returns its path as the checker names it.
+  std::string WriteIni(const std::string& text) {
+    std::filesystem::create_directories(home_ / "Ini");
+    std::ofstream(home_ / "Ini" / "XmPlant.ini", std::ios::binary) << text;
+    return home_.string() + "/Ini/XmPlant.ini";
+  }
+  std::string Home() const { return home_.string(); }
+
+ private:
+  kolv_test::TemporaryDirectory directory_{"xmplant-rules-home"};
+  const std::filesystem::path home_ = directory_.path() / "home";
+};
+
+// A mistake in XmPlant.ini or the environment, and the finding that must name it.
+struct SwitchFindingCase {
+  const char* name;
+  std::optional<std::string> ini;  // nullopt: the override names a missing folder instead
+  const char* code;
+  unsigned line;  // 0: about the whole file, or about the variable
+  int status;     // without --strict
+};
+void PrintTo(const SwitchFindingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SwitchFindings : public HomeCheck, public ::testing::WithParamInterface<SwitchFindingCase> {};
+
+TEST_P(SwitchFindings, NameTheFaultInTextAndJsonAndFailStrict) {
+  const SwitchFindingCase& c = GetParam();
+  std::string where = "XMpLantHomeOVERRIDE";
+  if (c.ini) {
+    where = WriteIni(*c.ini);
+  } else {
+    kolv_test::SetEnv("XMpLantHomeOVERRIDE", Home() + "/no-such-folder");
+  }
+  const std::string location = where + (c.line != 0 ? ":" + std::to_string(c.line) + ":" : ":");
+
+  const ProgramRun text = Run();
+  EXPECT_EQ(text.status, c.status) << text.output;
+  bool inText = false;
+  std::istringstream lines(text.output);
+  for (std::string line; std::getline(lines, line);) {
+    inText =
+        inText || (line.rfind(location, 0) == 0 && line.find(": warning: ") != std::string::npos &&
+                   line.find(std::string("[") + c.code + "]") != std::string::npos);
+  }
+  EXPECT_TRUE(inText) << text.output;
+
+  const nlohmann::json document = Json(Run("--json"));
+  bool inJson = false;
+  for (const auto& finding : document["findings"]) {
+    inJson = inJson || (finding["code"] == c.code &&
+                        (c.ini ? finding["file"] == where : finding["variable"] == where) &&
+                        (c.line != 0 ? finding["line"] == c.line : finding["line"].is_null()));
+  }
+  EXPECT_TRUE(inJson) << document["findings"].dump(2);
+
+  EXPECT_NE(Run("--strict").status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantRules, SwitchFindings,
+    ::testing::Values(
+        SwitchFindingCase{"key typo", "[filter]\nMerg=Advanced_Merge.xml\n", "ini-key-misspelled",
+                          2, 1},
+        SwitchFindingCase{"blanks around the equals sign", "[filter]\nMerge = x.xml\n",
+                          "ini-key-misspelled", 2, 1},
+        SwitchFindingCase{"plural section name", "[filters]\nMerge=Advanced_Merge.xml\n",
+                          "ini-section-misspelled", 1, 1},
+        SwitchFindingCase{"capital section name", "[Filter]\nMerge=Advanced_Merge.xml\n",
+                          "ini-section-misspelled", 1, 1},
+        SwitchFindingCase{"byte order mark", "\xEF\xBB\xBF[filter]\nMerge=Advanced_Merge.xml\n",
+                          "ini-bom", 1, 1},
+        SwitchFindingCase{"UTF-16", std::string("\xFF\xFE[\0f\0i\0l\0t\0e\0r\0]\0\n\0", 20),
+                          "ini-not-text", 1, 1},
+        SwitchFindingCase{"empty ini", "", "ini-no-key", 0, 1},
+        SwitchFindingCase{"override names a missing folder", std::nullopt, "override-missing", 0,
+                          1},
+        SwitchFindingCase{"commented-out key line", "[filter]\n;Merge=old.xml\n", "ini-comment", 2,
+                          0},
+        SwitchFindingCase{"quoted value", "[filter]\nMerge=\"x.xml\"\n", "ini-quoted-value", 2, 2},
+        SwitchFindingCase{"trailing blank", "[filter]\nMerge=Advanced_Merge.xml \n",
+                          "ini-value-blanks", 2, 2}),
+    kolv_test::CaseNameOfRow());
+
+TEST_F(HomeCheck, ExplainsTheSwitchStepByStep) {
+  const std::string ini = WriteIni("[general]\nX=1\n[filter]\nMerge=Advanced_Merge.xml\n");
+  const ProgramRun run = Run();
+  ASSERT_EQ(run.status, 0) << run.output;
+  ExpectLines(run.output,
+              {"How the merge switch decided",
+               "XMpLantHomeOVERRIDE: note: names \"" + Home() +
+                   "\", which exists: the XMpLant home is \"" + Home() + "/\"",
+               ini + ": note: exists: it alone decides whether advanced merging is on",
+               ini + ":3:1: note: opens a filter section",
+               ini + ":4:1: note: holds \"Merge=\" inside a filter section: the rules file is "
+                     "\"Advanced_Merge.xml\""});
+  EXPECT_EQ(Json(Run("--json"))["switch"]["steps"].size(), 5u);
+  EXPECT_EQ(Run("--strict").status, 0) << "a clean home is clean under --strict too";
+}
+
+TEST_F(HomeCheck, QuietPrintsTheFindingsOnly) {
+  const std::string ini = WriteIni("[filter]\n;Merge=old.xml\n");
+  const ProgramRun run = Run("--quiet");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, ini +
+                            ":2:1: warning: XmPlant.ini has no comment syntax: this line is the "
+                            "key line all the same, and names the rules file \"old.xml\" "
+                            "[ini-comment]\n");
+}
+
+TEST_F(XmplantRulesTest, SeveralFilesAreCheckedEach) {
+  const std::string missing = kExamples + "/Filter/NoSuchRules.xml";
+  const ProgramRun run =
+      Run(Quote(kSampleRules) + " " + Quote(Example("duplicate_key.xml")) + " " + Quote(missing));
+  EXPECT_EQ(run.status, 2) << run.output;
+  ExpectLines(run.output, {Field("Rules file", kSampleRules), Field("Load returned", "6"),
+                           Field("Rules file", Example("duplicate_key.xml")),
+                           Field("Load returned", "2"), Field("Rules file", missing)});
+
+  const nlohmann::json documents =
+      Json(Run("--json " + Quote(kSampleRules) + " " + Quote(Example("duplicate_key.xml"))));
+  ASSERT_TRUE(documents.is_array());
+  ASSERT_EQ(documents.size(), 2u);
+  EXPECT_EQ(documents[0]["rulesFile"], kSampleRules);
+  EXPECT_EQ(documents[0]["load"], 6);
+  EXPECT_EQ(documents[1]["load"], 2);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
-// xmplant-rules: shows which advanced merge rules an XMpLant home or a rules file yields, so
-// that a rule author can check a file before deploying it. Built only on the library's public
-// interface and the host stand-in; see kUsage for the commands and exit codes.
+// xmplant-rules: the checker of advanced merge rules files and of the merge switch. For each
+// rules file (or the one the XMpLant home of the environment puts in effect) it says what the
+// library decided and why, points at every mistake with file, line and column, and lists the
+// rules filed. The findings come from the library's own decisions, reported to an observer
+// while the merge switch and Load run: the checker holds no rule of the formats itself.
+// See kUsage for the options and exit codes.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "HostRules.h"
-#include "KOLVAdvMergeInitialize.h"
+#include "KOLVAdvMergeObserver.h"
+#include "KOLVMergeSwitch.h"
 
 namespace {
 
@@ -20,33 +26,45 @@ using hostrules::LoadOutcome;
 using hostrules::MapKind;
 using hostrules::RuleSet;
 using Json = nlohmann::ordered_json;  // keeps the fields in the order they are written
+using Severity = KOLVAdvMergeFinding::Severity;
+using Findings = std::vector<KOLVAdvMergeFinding>;
 
 const char kUsage[] =
-    R"(usage: xmplant-rules [--json] [RULES_FILE]
+    R"(usage: xmplant-rules [--json] [--strict] [--quiet] [RULES_FILE...]
        xmplant-rules --help | --version
 
-Loads an advanced merge rules file and shows every rule filed, by map (S3DType,
-ComponentClass) in key order: the key, the operation, the selectors (name=value)
-and the exclusion groups; then what Load returned, how many rules each map holds,
-and every warning fired while loading.
+Checks advanced merge rules files. For each RULES_FILE it prints what is wrong
+with it, one finding a line in the form
 
-With RULES_FILE, loads that file. Without it, asks the merge switch for the rules
-file in effect, exactly as a host does: the XMpLant home comes from
-XMpLantHomeOVERRIDE, or else from QABInstallPath; the file is named by Merge= in
-the [filter] section of Ini/XmPlant.ini, or else is Filter/Advanced_Merge.xml.
+  FILE:LINE:COLUMN: warning: message [code]
+
+("error:" for what makes the file fail to load), then every rule filed, by map
+(S3DType, ComponentClass) in key order: the key, the operation, the selectors
+(name=value) and the exclusion groups; then what Load returned, how many rules
+each map holds, and every warning fired while loading.
+
+Without RULES_FILE, asks the merge switch for the rules file in effect, exactly
+as a host does, and explains its decision step by step: the XMpLant home comes
+from XMpLantHomeOVERRIDE, or else from QABInstallPath; the file is named by
+Merge= in the [filter] section of Ini/XmPlant.ini, or else is
+Filter/Advanced_Merge.xml. Findings about the environment name the variable.
 
 Options:
-  --json      print the same as one JSON document
+  --json      print the same as JSON: one document, or an array of documents
+              for several files, each with its findings as objects
+  --strict    exit with status 3 when anything was found, warnings included
+  --quiet     print the findings only
   --help      print this text and exit
   --version   print the version and exit
 
 Exit status:
-  0  the rules file was loaded
+  0  every rules file was loaded (with --strict: and nothing was found)
   1  advanced merging is off, or no XMpLant home was found
-  2  the rules file could not be loaded, or bad usage
+  2  a rules file could not be loaded, or bad usage
+  3  with --strict: every rules file was loaded, but something was found
 )";
 
-enum ExitStatus { kLoaded = 0, kNoRules = 1, kFailed = 2 };
+enum ExitStatus { kLoaded = 0, kNoRules = 1, kFailed = 2, kFound = 3 };
 
 constexpr int kLabelWidth = 25;  // the column where the values of the text output start
 
@@ -54,18 +72,47 @@ const char* const kHomeVariables[] = {"XMpLantHomeOVERRIDE", "QABInstallPath"};
 
 struct Options {
   bool json = false;
-  std::optional<std::string> rulesFile;  // unset: ask the merge switch
+  bool strict = false;
+  bool quiet = false;
+  std::vector<std::string> rulesFiles;  // none: ask the merge switch
 };
 
-// Everything the inspection found, printed afterwards as text or JSON.
-struct Inspection {
-  bool fromSwitch = false;                            // no RULES_FILE was given
+// Keeps every report of the switch or the reader while it is attached to this thread.
+class Collector : public KOLVAdvMergeObserver {
+ public:
+  void Report(const KOLVAdvMergeFinding& finding) override { reports.push_back(finding); }
+  Findings reports;
+};
+
+bool IsNote(const KOLVAdvMergeFinding& finding) {
+  return finding.severity == Severity::kNote;
+}
+
+bool AnyFinding(const Findings& reports) {
+  return std::any_of(reports.begin(), reports.end(),
+                     [](const KOLVAdvMergeFinding& finding) { return !IsNote(finding); });
+}
+
+bool AnyError(const Findings& reports) {
+  return std::any_of(reports.begin(), reports.end(), [](const KOLVAdvMergeFinding& finding) {
+    return finding.severity == Severity::kError;
+  });
+}
+
+// What the merge switch decided in this environment, and how.
+struct SwitchCheck {
   std::vector<std::optional<std::string>> variables;  // values of kHomeVariables
-  int switchResult = 0;                               // KOLVAdvMergeInitialize's result
-  std::string rulesFile;                              // empty when no file is in effect
-  bool readable = false;                              // the rules file could be opened
+  KOLVMergeSwitch::Answer answer;
+  Findings reports;  // every step and finding, in order
+};
+
+// What one rules file gave.
+struct FileCheck {
+  std::string path;
+  bool readable = false;  // the file could be opened
   LoadOutcome load;
   RuleSet rules;
+  Findings reports;  // the reader's, then the checker's own about the file as a whole
 };
 
 std::optional<std::string> Variable(const char* name) {
@@ -73,71 +120,139 @@ std::optional<std::string> Variable(const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
-bool AnyVariableSet(const Inspection& inspection) {
-  for (const auto& value : inspection.variables) {
-    if (value) {
-      return true;
-    }
+KOLVAdvMergeFinding FileError(const std::string& path, const char* code, std::string message) {
+  KOLVAdvMergeFinding finding;
+  finding.severity = Severity::kError;
+  finding.code = code;
+  finding.file = path;
+  finding.message = std::move(message);
+  return finding;
+}
+
+SwitchCheck CheckSwitch() {
+  SwitchCheck check;
+  for (const char* name : kHomeVariables) {
+    check.variables.push_back(Variable(name));
   }
-  return false;
+  Collector collector;
+  check.answer = KOLVMergeSwitch(&collector).Decide();
+  check.reports = std::move(collector.reports);
+  return check;
 }
 
-bool MergingOff(const Inspection& inspection) {
-  return inspection.fromSwitch && inspection.switchResult != 1;
+// Loads the file the way a host does, with an observer attached. A refusal that the reader
+// did not explain itself still becomes a finding, so that no failure goes unnamed.
+std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
+  auto check = std::make_unique<FileCheck>();
+  check->path = path;
+  check->readable = std::ifstream(path).is_open();
+  if (!check->readable) {
+    check->reports.push_back(FileError(path, "not-readable", "cannot be opened"));
+    return check;
+  }
+  Collector collector;
+  {
+    const KOLVAdvMergeObserver::Attachment attachment(collector);
+    check->load = check->rules.Load(path);
+  }
+  check->reports = std::move(collector.reports);
+  if (check->load.result < 0 && !AnyError(check->reports)) {
+    check->reports.push_back(FileError(path, "load-failed", "the reader refused the file"));
+  }
+  return check;
 }
 
-ExitStatus StatusOf(const Inspection& inspection) {
-  if (MergingOff(inspection)) {
+bool MergingOff(const std::optional<SwitchCheck>& switchCheck) {
+  return switchCheck && switchCheck->answer.reason != KOLVMergeSwitch::Reason::kOn;
+}
+
+ExitStatus StatusOf(const Options& options, const std::optional<SwitchCheck>& switchCheck,
+                    const std::vector<const FileCheck*>& files) {
+  bool found = switchCheck && AnyFinding(switchCheck->reports);
+  for (const FileCheck* file : files) {
+    if (!file->readable || file->load.result < 0) {
+      return kFailed;
+    }
+    found = found || AnyFinding(file->reports);
+  }
+  if (MergingOff(switchCheck)) {
     return kNoRules;
   }
-  return inspection.readable && inspection.load.result >= 0 ? kLoaded : kFailed;
+  return options.strict && found ? kFound : kLoaded;
 }
 
-// The merge switch cannot say why it answered 0; only the case without any variable is
-// certain to have found no home.
-std::string HomeText(const Inspection& inspection) {
-  if (inspection.switchResult == 1) {
-    return "found";
-  }
-  if (!AnyVariableSet(inspection)) {
-    return "no XMpLant home found (neither variable is set)";
-  }
-  return "not known: the merge switch answered 0 (no home, or merging off in it)";
-}
-
-void Inspect(const Options& options, Inspection& inspection) {
-  inspection.fromSwitch = !options.rulesFile;
-  for (const char* name : kHomeVariables) {
-    inspection.variables.push_back(Variable(name));
-  }
-  if (options.rulesFile) {
-    inspection.rulesFile = *options.rulesFile;
-  } else {
-    inspection.switchResult = KOLVAdvMergeInitialize(inspection.rulesFile);
-    if (MergingOff(inspection)) {
-      return;
+// Why no home was found, from the switch's own reports.
+std::string NoHomeText(const SwitchCheck& check) {
+  for (const KOLVAdvMergeFinding& report : check.reports) {
+    if (report.code == "override-missing") {
+      return "no XMpLant home found (XMpLantHomeOVERRIDE names no existing path)";
     }
   }
-  inspection.readable = std::ifstream(inspection.rulesFile).is_open();
-  if (inspection.readable) {
-    inspection.load = inspection.rules.Load(inspection.rulesFile);
+  if (!check.variables[0] && !check.variables[1]) {
+    return "no XMpLant home found (neither variable is set)";
   }
+  return "no XMpLant home found (no entry of QABInstallPath leads to one)";
+}
+
+std::string HomeText(const SwitchCheck& check) {
+  return check.answer.reason == KOLVMergeSwitch::Reason::kNoHome ? NoHomeText(check) : "found";
+}
+
+const char* SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::kNote:
+      return "note";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kError:
+      return "error";
+  }
+  return "";
 }
 
 // --- text ---
+
+// "FILE:LINE:COLUMN: warning: message [code]", the location as far as it is known.
+std::string FindingLine(const KOLVAdvMergeFinding& finding) {
+  std::string line = finding.variable.empty() ? finding.file : finding.variable;
+  if (finding.line != 0) {
+    line += ":" + std::to_string(finding.line);
+    if (finding.column != 0) {
+      line += ":" + std::to_string(finding.column);
+    }
+  }
+  line += std::string(": ") + SeverityName(finding.severity) + ": " + finding.message;
+  if (!finding.code.empty()) {
+    line += " [" + finding.code + "]";
+  }
+  return line;
+}
+
+// The findings, or with notes every report.
+void PrintReports(const Findings& reports, bool withNotes) {
+  for (const KOLVAdvMergeFinding& report : reports) {
+    if (withNotes || !IsNote(report)) {
+      std::cout << FindingLine(report) << "\n";
+    }
+  }
+}
 
 void PrintField(const std::string& label, const std::string& value) {
   std::cout << std::left << std::setw(kLabelWidth) << label << value << "\n";
 }
 
-void PrintSwitch(const Inspection& inspection) {
+void PrintSwitch(const SwitchCheck& check) {
   std::cout << "Environment\n";
-  for (std::size_t i = 0; i < inspection.variables.size(); ++i) {
-    const auto& value = inspection.variables[i];
+  for (std::size_t i = 0; i < check.variables.size(); ++i) {
+    const auto& value = check.variables[i];
     PrintField(std::string("  ") + kHomeVariables[i], value ? *value : "(not set)");
   }
-  PrintField("XMpLant home", HomeText(inspection));
-  PrintField("Advanced merging", inspection.switchResult == 1 ? "on" : "off");
+  PrintField("XMpLant home", HomeText(check));
+  PrintField("Advanced merging",
+             check.answer.reason == KOLVMergeSwitch::Reason::kOn ? "on" : "off");
+  std::cout << "\nHow the merge switch decided\n";
+  PrintReports(check.reports, true);
+  std::cout << "\n";
 }
 
 void PrintRule(const std::string& key, const KOLVAdvMerge& rule) {
@@ -161,13 +276,13 @@ void PrintRules(const RuleSet& rules) {
   }
 }
 
-void PrintTotals(const Inspection& inspection) {
-  const LoadOutcome& load = inspection.load;
+void PrintTotals(const FileCheck& check) {
+  const LoadOutcome& load = check.load;
   std::cout << "\n";
   PrintField("Load returned", std::to_string(load.result));
   for (MapKind kind : hostrules::kMapKinds) {
     PrintField(std::string("Filed in ") + hostrules::MapName(kind),
-               std::to_string(inspection.rules.Count(kind)));
+               std::to_string(check.rules.Count(kind)));
   }
   PrintField("Warnings", load.warnings.empty() ? "none" : std::to_string(load.warnings.size()));
   for (const std::string& warning : load.warnings) {
@@ -175,31 +290,75 @@ void PrintTotals(const Inspection& inspection) {
   }
 }
 
-void PrintText(const Inspection& inspection) {
-  if (inspection.fromSwitch) {
-    PrintSwitch(inspection);
+void PrintFile(const FileCheck& check) {
+  PrintField("Rules file", check.path);
+  PrintReports(check.reports, false);
+  if (!check.readable) {
+    return;
   }
-  if (MergingOff(inspection)) {
+  if (!check.load.parserReport.empty()) {
+    std::cout << "\nParser report\n" << check.load.parserReport;
+  }
+  if (check.load.result < 0) {
+    std::cout << "\nLoad failed (" << check.load.result << "): no rules were filed.\n";
+    return;
+  }
+  PrintRules(check.rules);
+  PrintTotals(check);
+}
+
+void PrintText(const Options& options, const std::optional<SwitchCheck>& switchCheck,
+               const std::vector<const FileCheck*>& files) {
+  if (options.quiet) {
+    if (switchCheck) {
+      PrintReports(switchCheck->reports, false);
+    }
+    for (const FileCheck* file : files) {
+      PrintReports(file->reports, false);
+    }
+    return;
+  }
+  if (switchCheck) {
+    PrintSwitch(*switchCheck);
+  }
+  if (MergingOff(switchCheck)) {
     std::cout << "No rules file is in effect.\n";
-    return;
   }
-  PrintField("Rules file", inspection.rulesFile);
-  if (!inspection.readable) {
-    std::cerr << "xmplant-rules: cannot open " << inspection.rulesFile << "\n";
-    return;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::cout << (i > 0 ? "\n" : "");
+    PrintFile(*files[i]);
   }
-  if (!inspection.load.parserReport.empty()) {
-    std::cout << "\nParser report\n" << inspection.load.parserReport;
-  }
-  if (inspection.load.result < 0) {
-    std::cout << "\nLoad failed (" << inspection.load.result << "): no rules were filed.\n";
-    return;
-  }
-  PrintRules(inspection.rules);
-  PrintTotals(inspection);
 }
 
 // --- JSON ---
+
+Json Number(unsigned long value) {
+  return value != 0 ? Json(value) : Json();
+}
+
+Json FindingJson(const KOLVAdvMergeFinding& finding) {
+  Json object = {{"file", finding.file.empty() ? Json() : Json(finding.file)},
+                 {"line", Number(finding.line)},
+                 {"column", Number(finding.column)},
+                 {"severity", SeverityName(finding.severity)},
+                 {"code", finding.code.empty() ? Json() : Json(finding.code)},
+                 {"message", finding.message}};
+  if (!finding.variable.empty()) {
+    object["variable"] = finding.variable;
+  }
+  return object;
+}
+
+// The reports as objects: the findings only, or every report.
+Json ReportsJson(const Findings& reports, bool withNotes) {
+  Json list = Json::array();
+  for (const KOLVAdvMergeFinding& report : reports) {
+    if (withNotes || !IsNote(report)) {
+      list.push_back(FindingJson(report));
+    }
+  }
+  return list;
+}
 
 Json SelectorsJson(const std::vector<const KOLVAdvMergeSelection*>& selectors) {
   Json list = Json::array();
@@ -222,55 +381,62 @@ Json RuleJson(const std::string& key, const KOLVAdvMerge& rule) {
           {"exclusions", exclusions}};
 }
 
-// True or false when that is certain, null when the merge switch cannot tell (see HomeText).
-Json HomeFoundJson(const Inspection& inspection) {
-  if (inspection.switchResult == 1) {
-    return true;
-  }
-  return AnyVariableSet(inspection) ? Json() : Json(false);
-}
-
-Json SwitchJson(const Inspection& inspection) {
+Json SwitchJson(const SwitchCheck& check) {
   Json environment = Json::object();
-  for (std::size_t i = 0; i < inspection.variables.size(); ++i) {
-    const auto& value = inspection.variables[i];
+  for (std::size_t i = 0; i < check.variables.size(); ++i) {
+    const auto& value = check.variables[i];
     environment[kHomeVariables[i]] = value ? Json(*value) : Json();
   }
+  const bool on = check.answer.reason == KOLVMergeSwitch::Reason::kOn;
   return {{"environment", environment},
-          {"result", inspection.switchResult},
-          {"homeFound", HomeFoundJson(inspection)},
-          {"home", HomeText(inspection)},
-          {"merging", inspection.switchResult == 1}};
+          {"result", on ? 1 : 0},
+          {"reason", KOLVMergeSwitch::ReasonName(check.answer.reason)},
+          {"homeFound", check.answer.reason != KOLVMergeSwitch::Reason::kNoHome},
+          {"home", HomeText(check)},
+          {"merging", on},
+          {"steps", ReportsJson(check.reports, true)}};
 }
 
-Json LoadJson(const Inspection& inspection) {
-  const LoadOutcome& load = inspection.load;
+void AddLoadJson(const FileCheck& check, Json& document) {
   Json rules = Json::object();
   for (MapKind kind : hostrules::kMapKinds) {
     Json list = Json::array();
-    for (const auto& [key, rule] : inspection.rules.Sorted(kind)) {
+    for (const auto& [key, rule] : check.rules.Sorted(kind)) {
       list.push_back(RuleJson(key, *rule));
     }
     rules[hostrules::MapName(kind)] = list;
   }
-  return {{"load", load.result},
-          {"parserReport", load.parserReport},
-          {"warnings", load.warnings},
-          {"rules", rules}};
+  document["load"] = check.load.result;
+  document["parserReport"] = check.load.parserReport;
+  document["warnings"] = check.load.warnings;
+  document["rules"] = rules;
 }
 
-Json InspectionJson(const Inspection& inspection) {
+// One document: the switch (when it was asked), the file (when there is one), the findings
+// of both, and the exit status that this document alone would give.
+Json DocumentJson(const Options& options, const std::optional<SwitchCheck>& switchCheck,
+                  const FileCheck* file) {
   Json document = {{"version", KOLV_PROJECT_VERSION}};
-  if (inspection.fromSwitch) {
-    document["switch"] = SwitchJson(inspection);
+  Json findings = Json::array();
+  if (switchCheck) {
+    document["switch"] = SwitchJson(*switchCheck);
+    findings = ReportsJson(switchCheck->reports, false);
   }
-  document["rulesFile"] = MergingOff(inspection) ? Json() : Json(inspection.rulesFile);
-  if (inspection.readable) {
-    document.update(LoadJson(inspection));
-  } else if (!MergingOff(inspection)) {
-    document["error"] = "cannot open " + inspection.rulesFile;
+  document["rulesFile"] = file != nullptr ? Json(file->path) : Json();
+  if (file != nullptr) {
+    for (Json& finding : ReportsJson(file->reports, false)) {
+      findings.push_back(std::move(finding));
+    }
+    if (file->readable) {
+      AddLoadJson(*file, document);
+    } else {
+      document["error"] = "cannot open " + file->path;
+    }
   }
-  document["exitStatus"] = StatusOf(inspection);
+  document["findings"] = findings;
+  document["exitStatus"] = StatusOf(
+      options, switchCheck,
+      file != nullptr ? std::vector<const FileCheck*>{file} : std::vector<const FileCheck*>{});
   return document;
 }
 
@@ -297,21 +463,45 @@ int main(int argc, char** argv) {
     }
     if (argument == "--json") {
       options.json = true;
+    } else if (argument == "--strict") {
+      options.strict = true;
+    } else if (argument == "--quiet") {
+      options.quiet = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return BadUsage("unknown option " + argument);
-    } else if (options.rulesFile) {
-      return BadUsage("more than one rules file given");
     } else {
-      options.rulesFile = argument;
+      options.rulesFiles.push_back(argument);
     }
   }
 
-  Inspection inspection;
-  Inspect(options, inspection);
-  if (options.json) {
-    std::cout << InspectionJson(inspection).dump(2) << "\n";
-  } else {
-    PrintText(inspection);
+  std::optional<SwitchCheck> switchCheck;
+  std::vector<std::string> paths = options.rulesFiles;
+  if (paths.empty()) {
+    switchCheck = CheckSwitch();
+    if (!MergingOff(switchCheck)) {
+      paths.push_back(switchCheck->answer.rulesFilePath);
+    }
   }
-  return StatusOf(inspection);
+  std::vector<std::unique_ptr<FileCheck>> files;
+  std::vector<const FileCheck*> checked;
+  for (const std::string& path : paths) {
+    files.push_back(CheckFile(path));
+    checked.push_back(files.back().get());
+  }
+
+  if (options.json) {
+    Json output;
+    if (checked.size() <= 1) {
+      output = DocumentJson(options, switchCheck, checked.empty() ? nullptr : checked[0]);
+    } else {
+      output = Json::array();
+      for (const FileCheck* file : checked) {
+        output.push_back(DocumentJson(options, switchCheck, file));
+      }
+    }
+    std::cout << output.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+  } else {
+    PrintText(options, switchCheck, checked);
+  }
+  return StatusOf(options, switchCheck, checked);
 }
