@@ -15,8 +15,6 @@
 #include <system_error>
 #include <vector>
 
-#include <xercesc/dom/DOM.hpp>
-
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeReader.h"
 #include "KOLVFilePath.h"
@@ -116,11 +114,9 @@ void BM_Load(benchmark::State& state) {
 
 void BM_BareParse(benchmark::State& state) {
   const std::string path = Files().Path(static_cast<int>(state.range(0)));
-  xercesc::DOMImplementation* implementation =
-      xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
   for (auto _ : state) {
-    KOLVRulesFileParser parser(*implementation);
-    if (parser.Parse(path.c_str()) == nullptr) {
+    KOLVRulesFileParser parser;
+    if (parser.Parse(path.c_str()) != KOLVRulesFileParser::Outcome::kParsed) {
       state.SkipWithError("the parse failed");
     }
   }

@@ -1,35 +1,41 @@
-// The rules-file reader.
+// The grammar of rules files, read from the DOM that KOLVRulesFileParser makes:
 //
-// Elements are found by the reader's own walk of the DOM rather than by getElementsByTagName:
-// Xerces' lists re-walk their subtree whenever their length is read, and every such call goes
-// through a node-list cache of fixed size in the document, which made a load quadratic in the
-// number of rules. The walk yields exactly what getElementsByTagName yields (every element
-// below the one looked from, in document order, whose tag name equals the name), for the cost
-// of one pass over the subtree.
+//   - Every MergeSet element of the document holds rules: every Merge element below it is one
+//     rule. A Merge below nested MergeSets is read once for each of them.
+//   - A Merge makes a rule when exactly one Operation below it names one of the six actions
+//     and exactly one Selection below it yields a selector.
+//   - The selectors of a Selection, as of an Exclusion: its ItemAttributes, then its
+//     GenericAttributes (each found anywhere below it, in document order), then its own
+//     S3DType and ComponentClass attributes, each when not empty.
+//   - A merge rule also takes, as a group, every Exclusion below its Merge that yields one.
+//   - A rule is filed under its first selector (see FileRule); a key already filed keeps its
+//     first rule.
 //
-// Attribute values become UTF-8 here, never through the locale's code page: the text is taken
-// as UTF-8 to make a KOLVString, so a code page other than UTF-8 would corrupt every value
-// beyond ASCII.
+// Each Merge ends in one MergeFate, settled in one place (Settle), which also says what it
+// adds to the count that Load returns.
 #include "KOLVAdvMergeReader.h"
 
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/XMLException.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "KOLVRulesDom.h"
 #include "KOLVRulesFileParser.h"
+#include "KOLVUtf8Text.h"
 #include "KOLVWarningEvent.h"
 
+using kolv_dom::AttributeValue;
+using kolv_dom::ElementList;
+using kolv_dom::ForEachElement;
+using kolv_dom::SoleElement;
 using xercesc::DOMElement;
 using xercesc::DOMNode;
 using xercesc::DOMNodeList;
-using xercesc::XMLString;
 
 namespace {
 
@@ -37,151 +43,56 @@ static_assert(sizeof(XMLCh) == sizeof(char16_t), "names below are UTF-16 literal
 
 using SelectorList = std::vector<const KOLVAdvMergeSelection*>;
 
-// Buffers of the conversions: 127 bytes of text and the terminator, and the path's 255.
-constexpr std::size_t kTextBuffer = 128;
+// The longest path opened, in UTF-8 bytes.
 constexpr std::size_t kPathBytes = 255;
 
-// A heap group of selectors that deletes its selectors with itself, until released.
-struct DeleteSelectors {
-  void operator()(SelectorList* list) const {
-    for (const KOLVAdvMergeSelection* selector : *list) {
-      delete selector;
-    }
-    delete list;
-  }
-};
-using OwnedSelectors = std::unique_ptr<SelectorList, DeleteSelectors>;
-
-// Writes `text` (UTF-16; null reads as empty) as zero-terminated UTF-8 into `buffer` of `size`
-// bytes, whole characters only. Returns false when it did not fit whole; the buffer then
-// holds the characters that did. An unpaired surrogate becomes U+FFFD.
-bool EncodeUTF8(const XMLCh* text, char* buffer, std::size_t size) {
-  std::size_t used = 0;
-  for (const XMLCh* p = text ? text : u""; *p != 0; ++p) {
-    char32_t c = *p;
-    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (*++p - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    const std::size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    if (used + length >= size) {
-      buffer[used] = '\0';
-      return false;
-    }
-    if (length == 1) {
-      buffer[used++] = static_cast<char>(c);
-      continue;
-    }
-    static const unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    for (std::size_t i = length; i-- > 1;) {
-      buffer[used + i] = static_cast<char>(0x80 | (c & 0x3F));
-      c >>= 6;
-    }
-    buffer[used] = static_cast<char>(kLead[length] | c);
-    used += length;
-  }
-  buffer[used] = '\0';
-  return true;
-}
-
-// An attribute value as UTF-8 of at most 127 bytes. A longer value is refused whole and
-// reads as empty, never cut: two long values that share their first 127 bytes must not
-// become one key.
-class ValueText {
- public:
-  explicit ValueText(const XMLCh* value) {
-    if (!EncodeUTF8(value, bytes_, sizeof bytes_)) {
-      bytes_[0] = '\0';
-    }
-  }
-  bool IsEmpty() const { return bytes_[0] == '\0'; }
-  KOLVString ToString() const { return KOLVString(bytes_, "UTF-8"); }
-
- private:
-  char bytes_[kTextBuffer];
+// What becomes of one Merge element.
+enum class MergeFate {
+  kNoOperation,    // no Operation below it, or several
+  kUnknownAction,  // its Action is none of the six words
+  kNoSelector,     // no sole Selection, or one that yields no selector
+  kFiled,          // filed under its key
+  kDuplicate,      // its key was filed before: dropped, with a warning
+  kFiledNowhere,   // its first selector is neither S3DType nor ComponentClass: dropped
 };
 
-// Writes a parser report to standard output: the message (at most 127 bytes of it) between
-// the fixed opening line and a line end.
-void ReportParserMessage(const XMLCh* message, const std::string& location = std::string()) {
-  char text[kTextBuffer];
-  EncodeUTF8(message, text, sizeof text);
-  std::cout << "Exception message is: \n";
-  std::cout << text << location;
-  std::cout << "\n";
+// The count a Merge of that fate adds to Load's result: every rule made, filed or not; -1 for
+// missing structure, which Load does not add.
+int Settle(MergeFate fate) {
+  switch (fate) {
+    case MergeFate::kNoOperation:
+      return -1;
+    case MergeFate::kUnknownAction:
+    case MergeFate::kNoSelector:
+      return 0;
+    case MergeFate::kFiled:
+    case MergeFate::kDuplicate:
+    case MergeFate::kFiledNowhere:
+      return 1;
+  }
+  return 0;
 }
 
-void ReportFatalError(const KOLVRulesFileParser::FatalError& error) {
-  ReportParserMessage(error.message.c_str(), " at line " + std::to_string(error.line) +
-                                                 ", column " + std::to_string(error.column));
-}
-
-// Calls `visit` with every element below `root` whose tag name is `name`, in document order:
-// what getElementsByTagName lists, at the cost of one walk. Rules are made while the walk
-// goes on, so that each Merge is read while its nodes are still in the cache.
-template <typename Visit>
-void ForEachElement(const DOMNode* root, const XMLCh* name, Visit visit) {
-  // The walk keeps the next siblings of the nodes it went down through on its own stack:
-  // getParentNode costs a dynamic_cast in Xerces, and recursion would let a deeply nested file
-  // exhaust the call stack.
-  std::vector<DOMNode*> pending;
-  for (DOMNode* node = root->getFirstChild(); node != nullptr;) {
-    if (node->getNodeType() == DOMNode::ELEMENT_NODE &&
-        XMLString::equals(node->getNodeName(), name)) {
-      visit(static_cast<DOMElement*>(node));
-    }
-    DOMNode* next = node->getNextSibling();
-    if (DOMNode* child = node->getFirstChild()) {
-      if (next != nullptr) {
-        pending.push_back(next);
-      }
-      next = child;
-    } else if (next == nullptr && !pending.empty()) {
-      next = pending.back();
-      pending.pop_back();
-    }
-    node = next;
-  }
-}
-
-// The elements below `root` whose tag name is `name`, in document order, as a node list.
-class ElementList : public DOMNodeList {
- public:
-  ElementList(const DOMNode* root, const XMLCh* name) {
-    ForEachElement(root, name, [this](DOMElement* element) { elements_.push_back(element); });
-  }
-  DOMNode* item(XMLSize_t index) const override {
-    return index < elements_.size() ? elements_[index] : nullptr;
-  }
-  XMLSize_t getLength() const override { return elements_.size(); }
-  const DOMElement* Element(XMLSize_t index) const { return elements_[index]; }
-
- private:
-  std::vector<DOMElement*> elements_;
+// The two attributes of a Selection that name a key, as the DOM spells them and as a rule
+// holds them.
+struct KeyAttribute {
+  const char* name;
+  const XMLCh* xmlName;
+  const KOLVString& (*text)();
 };
-
-// The value of the attribute `name` of `element`, as getAttribute answers it (empty text when
-// the attribute is absent). The parser gives every attribute one text node; its text is read
-// directly, because getAttribute reaches it through a dynamic_cast, which took a third of the
-// time spent reading the rules.
-const XMLCh* AttributeValue(const DOMElement* element, const XMLCh* name) {
-  const xercesc::DOMAttr* attribute = element->getAttributeNode(name);
-  if (attribute == nullptr) {
-    return u"";
-  }
-  const DOMNode* text = attribute->getFirstChild();
-  if (text != nullptr && text->getNextSibling() == nullptr &&
-      text->getNodeType() == DOMNode::TEXT_NODE) {
-    return text->getNodeValue();
-  }
-  return attribute->getValue();
+const KOLVString& S3DTypeText() {
+  static const KOLVString text("S3DType", "UTF-8");
+  return text;
 }
+const KOLVString& ComponentClassText() {
+  static const KOLVString text("ComponentClass", "UTF-8");
+  return text;
+}
+constexpr KeyAttribute kS3DTypeKey{"S3DType", u"S3DType", S3DTypeText};
+constexpr KeyAttribute kComponentClassKey{"ComponentClass", u"ComponentClass", ComponentClassText};
 
-// The one element named `name` below `root`; null when there are none or several.
-const DOMElement* SoleElement(const DOMElement* root, const XMLCh* name) {
-  const ElementList list(root, name);
-  return list.getLength() == 1 ? list.Element(0) : nullptr;
+const KeyAttribute& KeyAttributeNamed(const char* name) {
+  return std::strcmp(name, kS3DTypeKey.name) == 0 ? kS3DTypeKey : kComponentClassKey;
 }
 
 // The operation an Action text names; OP_NONE for any other text.
@@ -195,27 +106,69 @@ KOLVAdvMerge::operation_t OperationNamed(const XMLCh* action) {
       {u"merge", KOLVAdvMerge::OP_MERGE},       {u"Merge", KOLVAdvMerge::OP_MERGE},
   };
   for (const auto& entry : kWords) {
-    if (XMLString::equals(action, entry.word)) {
+    if (xercesc::XMLString::equals(action, entry.word)) {
       return entry.operation;
     }
   }
   return KOLVAdvMerge::OP_NONE;
 }
 
-// An attribute name (ASCII, at most 127 characters) as XML text.
-void WidenAscii(const char* ascii, XMLCh (&text)[kTextBuffer]) {
-  std::size_t i = 0;
-  for (; ascii[i] != '\0' && i + 1 < kTextBuffer; ++i) {
-    text[i] = static_cast<unsigned char>(ascii[i]);
+// A heap group of selectors that deletes its selectors with itself, until released.
+struct DeleteSelectors {
+  void operator()(SelectorList* list) const {
+    for (const KOLVAdvMergeSelection* selector : *list) {
+      delete selector;
+    }
+    delete list;
   }
-  text[i] = 0;
-}
+};
+using OwnedSelectors = std::unique_ptr<SelectorList, DeleteSelectors>;
 
 void AppendSelector(SelectorList& selectors, const KOLVString& name, const KOLVString& value,
                     KOLVAdvMergeSelection::attrType_t type) {
   auto selector = std::make_unique<KOLVAdvMergeSelection>(name, value, type);
   selectors.push_back(selector.get());
   selector.release();
+}
+
+// Files `rule`, made with at least one selector, under its first selector: in the S3DType map
+// when that selector is named S3DType, in the ComponentClass map when it is named
+// ComponentClass, by the selector's value; nowhere for any other name. The order of the
+// selectors thus decides: ItemAttributes come first, so an ItemAttribute named S3DType files
+// the rule by its value even when the Selection has an S3DType attribute of its own. A key
+// already in its map keeps its rule; this one is dropped with the map's warning.
+MergeFate FileRule(std::unique_ptr<KOLVAdvMerge> rule, KOLVAdvMergeRuleMap& s3dTypeMap,
+                   KOLVAdvMergeRuleMap& componentClassMap) {
+  const KOLVAdvMergeSelection* first = rule->GetSelectors().front();
+  const KOLVString& name = first->GetAttrName();
+  const bool byS3DType = name == kS3DTypeKey.text();
+  if (!byS3DType && name != kComponentClassKey.text()) {
+    return MergeFate::kFiledNowhere;
+  }
+  KOLVAdvMergeRuleMap& map = byS3DType ? s3dTypeMap : componentClassMap;
+  if (!map.try_emplace(first->GetAttrValue(), rule.get()).second) {
+    KOLVWarningEvent::Fire(
+        byS3DType ? "This s3DType is already given previously. It is not added."
+                  : "This ComponentClass is already given previously. It is not added.");
+    return MergeFate::kDuplicate;
+  }
+  rule.release();  // the map's owner's now
+  return MergeFate::kFiled;
+}
+
+// Writes why the file was refused to standard output: "Exception message is: \n", the
+// parser's message (with the place of an error in the file), "\n"; or "Unexpected Exception \n".
+void ReportRefusal(const KOLVRulesFileParser::Failure& failure) {
+  using Kind = KOLVRulesFileParser::Failure::Kind;
+  if (failure.kind == Kind::kUnexpected) {
+    std::cout << "Unexpected Exception \n";
+  } else if (failure.kind == Kind::kMessage) {
+    std::cout << "Exception message is: \n" << failure.message.Get();
+    if (failure.located) {
+      std::cout << " at line " << failure.line << ", column " << failure.column;
+    }
+    std::cout << "\n";
+  }
 }
 
 }  // namespace
@@ -240,14 +193,6 @@ int KOLVAdvMergeReader::Load(KOLVFilePath path) {
   if (parser != nullptr) {
     return -1;
   }
-  xercesc::DOMImplementation* implementation =
-      xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
-  if (implementation == nullptr) {
-    return 1;
-  }
-  KOLVRulesFileParser rulesParser(*implementation);
-  parser = rulesParser.Get();
-
   // A path that does not fit must not be opened cut short: it could name another file. One
   // byte more than the limit tells a host string that cuts from one that refuses.
   char utf8Path[kPathBytes + 2];
@@ -256,40 +201,25 @@ int KOLVAdvMergeReader::Load(KOLVFilePath path) {
     return -1;
   }
 
-  const xercesc::DOMDocument* document = nullptr;
-  try {
-    document = rulesParser.Parse(utf8Path);
-  } catch (const xercesc::XMLException& e) {
-    ReportParserMessage(e.getMessage());
-    return -1;
-  } catch (const xercesc::DOMException& e) {
-    ReportParserMessage(e.getMessage());
-    return -1;
-  } catch (const xercesc::OutOfMemoryException& e) {
-    ReportParserMessage(e.getMessage());
-    return -1;
-  } catch (...) {
-    std::cout << "Unexpected Exception \n";
-    return -1;
+  KOLVRulesFileParser rulesFile;
+  const KOLVRulesFileParser::Outcome outcome = rulesFile.Parse(utf8Path);
+  parser = rulesFile.GetParser();
+  switch (outcome) {
+    case KOLVRulesFileParser::Outcome::kNoImplementation:
+      return 1;
+    case KOLVRulesFileParser::Outcome::kRefused:
+      ReportRefusal(rulesFile.GetFailure());
+      return -1;
+    case KOLVRulesFileParser::Outcome::kParsed:
+      break;
   }
-  if (const KOLVRulesFileParser::FatalError* error = rulesParser.GetFatalError()) {
-    ReportFatalError(*error);
-    return -1;
-  }
-  if (document == nullptr) {
-    return -1;
-  }
-
   int total = 0;
-  ForEachElement(document, u"MergeSet",
+  ForEachElement(rulesFile.GetDocument(), u"MergeSet",
                  [&](const DOMElement* mergeSet) { total += DoMergeSet(mergeSet); });
   return total;
 }
 
 int KOLVAdvMergeReader::DoMergeSet(const DOMElement* mergeSet) {
-  if (mergeSet == nullptr) {
-    return 0;
-  }
   int total = 0;
   ForEachElement(mergeSet, u"Merge", [&](const DOMElement* merge) {
     const int made = DoOneMerge(merge);
@@ -301,52 +231,26 @@ int KOLVAdvMergeReader::DoMergeSet(const DOMElement* mergeSet) {
 }
 
 int KOLVAdvMergeReader::DoOneMerge(const DOMElement* merge) {
-  if (merge == nullptr) {
-    return -1;
-  }
   const DOMElement* operation = SoleElement(merge, u"Operation");
   if (operation == nullptr) {
-    return -1;
+    return Settle(MergeFate::kNoOperation);
   }
   const KOLVAdvMerge::operation_t op = OperationNamed(AttributeValue(operation, u"Action"));
   if (op == KOLVAdvMerge::OP_NONE) {
-    return 0;
+    return Settle(MergeFate::kUnknownAction);
   }
-
   // Owned here until a map takes it, so that nothing leaks when an allocation fails.
   auto rule = std::make_unique<KOLVAdvMerge>(op);
   if (DoSelection(merge, rule.get()) <= 0) {
-    return 0;
+    return Settle(MergeFate::kNoSelector);
   }
   if (op == KOLVAdvMerge::OP_MERGE) {
     DoExclusion(merge, rule.get());
   }
-
-  static const KOLVString kS3DType(L"S3DType");
-  static const KOLVString kComponentClass(L"ComponentClass");
-  const KOLVAdvMergeSelection* first = rule->GetSelectors().front();
-  const KOLVString name = first->GetAttrName();
-  const KOLVString value = first->GetAttrValue();
-  if (name == kS3DType) {
-    if (s3dTypeMap.try_emplace(value, rule.get()).second) {
-      rule.release();
-    } else {
-      KOLVWarningEvent::Fire("This s3DType is already given previously. It is not added.");
-    }
-  } else if (name == kComponentClass) {
-    if (componentClassMap.try_emplace(value, rule.get()).second) {
-      rule.release();
-    } else {
-      KOLVWarningEvent::Fire("This ComponentClass is already given previously. It is not added.");
-    }
-  }
-  return 1;  // a rule that was not filed is destroyed here
+  return Settle(FileRule(std::move(rule), s3dTypeMap, componentClassMap));
 }
 
 int KOLVAdvMergeReader::DoSelection(const DOMElement* merge, KOLVAdvMerge* rule) {
-  if (merge == nullptr || rule == nullptr) {
-    return -1;
-  }
   const DOMElement* selection = SoleElement(merge, u"Selection");
   if (selection == nullptr) {
     return -1;
@@ -355,7 +259,7 @@ int KOLVAdvMergeReader::DoSelection(const DOMElement* merge, KOLVAdvMerge* rule)
   int handed = 0;
   if (MakeSelections(selection, *made) > 0) {
     for (const KOLVAdvMergeSelection*& selector : *made) {
-      if (selector != nullptr && rule->AddSelector(selector)) {
+      if (rule->AddSelector(selector)) {
         selector = nullptr;  // the rule's now
         ++handed;
       }
@@ -365,15 +269,11 @@ int KOLVAdvMergeReader::DoSelection(const DOMElement* merge, KOLVAdvMerge* rule)
 }
 
 int KOLVAdvMergeReader::DoExclusion(const DOMElement* merge, KOLVAdvMerge* rule) {
-  if (merge == nullptr || rule == nullptr) {
-    return -1;
-  }
   const ElementList exclusions(merge, u"Exclusion");
   int handed = 0;
   for (XMLSize_t i = 0, length = exclusions.getLength(); i < length; ++i) {
     OwnedSelectors group(new SelectorList);
-    if (MakeSelections(exclusions.Element(i), *group) > 0 && !group->empty() &&
-        rule->AddExclusion(group.get())) {
+    if (MakeSelections(exclusions.Element(i), *group) > 0 && rule->AddExclusion(group.get())) {
       group.release();
       ++handed;
     }
@@ -382,50 +282,36 @@ int KOLVAdvMergeReader::DoExclusion(const DOMElement* merge, KOLVAdvMerge* rule)
 }
 
 int KOLVAdvMergeReader::MakeSelections(const DOMElement* element, SelectorList& selectors) {
-  if (element == nullptr) {
-    return 0;
-  }
   const ElementList items(element, u"ItemAttribute");
   int total = AddAttrSelector(&items, selectors, false);
   const ElementList generics(element, u"GenericAttribute");
   total += AddAttrSelector(&generics, selectors, true);
-  total += AddSpecialSelector(element, selectors, "S3DType");
-  total += AddSpecialSelector(element, selectors, "ComponentClass");
+  total += AddSpecialSelector(element, selectors, kS3DTypeKey.name);
+  total += AddSpecialSelector(element, selectors, kComponentClassKey.name);
   return total;
 }
 
 int KOLVAdvMergeReader::AddAttrSelector(const DOMNodeList* attributes, SelectorList& selectors,
                                         bool generic) {
-  if (attributes == nullptr) {
-    return 0;
-  }
   const KOLVAdvMergeSelection::attrType_t type =
       generic ? KOLVAdvMergeSelection::ATTR_GENERIC : KOLVAdvMergeSelection::ATTR_ITEM;
-  int appended = 0;
   for (XMLSize_t i = 0, length = attributes->getLength(); i < length; ++i) {
-    const DOMNode* node = attributes->item(i);
-    if (node == nullptr || node->getNodeType() != DOMNode::ELEMENT_NODE) {
-      continue;
-    }
-    // Xerces answers an absent attribute with empty text, so a missing Name or Value gives an
-    // empty name or value.
-    const auto* element = static_cast<const DOMElement*>(node);
-    AppendSelector(selectors, ValueText(AttributeValue(element, u"Name")).ToString(),
-                   ValueText(AttributeValue(element, u"Value")).ToString(), type);
-    ++appended;
+    // Every item is an element; an absent Name or Value reads as empty text, and so does one
+    // longer than 127 bytes.
+    const auto* element = static_cast<const DOMElement*>(attributes->item(i));
+    AppendSelector(selectors, KOLVUtf8Text::Whole(AttributeValue(element, u"Name")).ToString(),
+                   KOLVUtf8Text::Whole(AttributeValue(element, u"Value")).ToString(), type);
   }
-  return appended;
+  return static_cast<int>(attributes->getLength());
 }
 
 int KOLVAdvMergeReader::AddSpecialSelector(const DOMElement* element, SelectorList& selectors,
                                            const char* attrName) {
-  XMLCh name[kTextBuffer];
-  WidenAscii(attrName, name);
-  const ValueText value(AttributeValue(element, name));
+  const KeyAttribute& key = KeyAttributeNamed(attrName);
+  const KOLVUtf8Text value = KOLVUtf8Text::Whole(AttributeValue(element, key.xmlName));
   if (value.IsEmpty()) {
     return 0;
   }
-  AppendSelector(selectors, KOLVString(attrName, "UTF-8"), value.ToString(),
-                 KOLVAdvMergeSelection::ATTR_SPECIAL);
+  AppendSelector(selectors, key.text(), value.ToString(), KOLVAdvMergeSelection::ATTR_SPECIAL);
   return 1;
 }

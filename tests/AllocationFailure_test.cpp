@@ -5,13 +5,18 @@
 // global operator new (its default one and the reader's capped one), so failures inside the
 // parser are covered too.
 //
-// For every k the failure must leave by the allocator's exception (or the parser's
-// OutOfMemoryException), rules filed before it must be complete and readable, the statistics
-// must equal those of a run that stopped before or after the event being handled, and, under
-// the address sanitizer, nothing may leak.
+// For every k the failure must end Load with -1 (inside the XML work) or leave it by the
+// allocator's own exception (while rules are built), never by an exception type of the parser;
+// rules filed before it must be complete and readable, the statistics must equal those of a
+// run that stopped before or after the event being handled, and, under the address sanitizer,
+// nothing may leak.
+//
+// The reader's cap on what the parser allocates over a parse is pinned here too, by the bytes
+// that a bomb makes it allocate.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -32,6 +37,7 @@
 #include "KOLVFilePath.h"
 #include "KOLVObjectInfoData.h"
 #include "KOLVObjectInfoListener.h"
+#include "KOLVRulesFileParser.h"
 #include "KOLVSourceCreatedObjectInfoEvent.h"
 #include "KOLVSourceDiscardedObjectInfoEvent.h"
 #include "KOLVSourceFileExtensionInfoEvent.h"
@@ -48,6 +54,7 @@
 #include "KOLVWarningEvent.h"
 #include "KOLVXercesInit.h"
 #include "StoreDump.h"
+#include "TestEnvironment.h"
 #include "TestText.h"
 
 // Under the leak sanitizer: Xerces 3.2 itself leaks when an allocation fails inside the
@@ -74,7 +81,7 @@ using kolv_test::Utf8;
 class FailingAllocation {
  public:
   explicit FailingAllocation(long k) {
-    kolv_test::allocationCounter = kolv_test::AllocationCounter{true, 0, k, false};
+    kolv_test::allocationCounter = kolv_test::AllocationCounter{true, 0, k, false, 0};
   }
   FailingAllocation(const FailingAllocation&) = delete;
   FailingAllocation& operator=(const FailingAllocation&) = delete;
@@ -132,14 +139,15 @@ Filed TakeRules(KOLVAdvMergeRuleMap& s3dTypeMap, KOLVAdvMergeRuleMap& componentC
 
 struct LoadRun {
   bool injected;
-  bool threw;
+  bool threw;              // the allocator's std::bad_alloc left Load
+  const char* otherThrow;  // what else left Load; null when nothing did
   int result;
   Filed filed;
 };
 
 LoadRun LoadWithFailureAt(long k, const KOLVFilePath& path) {
   KOLVAdvMergeRuleMap s3dTypeMap, componentClassMap;
-  LoadRun run{false, false, 0, {}};
+  LoadRun run{false, false, nullptr, 0, {}};
   {
     KOLVAdvMergeReader reader(s3dTypeMap, componentClassMap);
     FailingAllocation failing(k);
@@ -148,7 +156,9 @@ LoadRun LoadWithFailureAt(long k, const KOLVFilePath& path) {
     } catch (const std::bad_alloc&) {
       run.threw = true;
     } catch (const xercesc::OutOfMemoryException&) {
-      run.threw = true;
+      run.otherThrow = "the parser's OutOfMemoryException";
+    } catch (...) {
+      run.otherThrow = "an exception of another type";
     }
     run.injected = failing.Injected();
   }
@@ -176,9 +186,11 @@ TEST_F(AllocationFailure, LoadKeepsEveryRuleFiledBeforeTheFailureComplete) {
       EXPECT_EQ(run.filed.rules, clean.filed.rules) << "k = " << k;
       return false;
     }
-    // A failure inside the parse is the parser's failure: Load reports it as -1 and files
-    // nothing. Later, while rules are built, the exception leaves Load.
-    if (!run.threw) {
+    EXPECT_EQ(run.otherThrow, nullptr)
+        << "allocation " << k << " failed and " << run.otherThrow << " left Load";
+    // A failure inside the XML work is the parser's failure: Load reports it as -1 and files
+    // nothing. Later, while rules are built, the allocator's exception leaves Load.
+    if (!run.threw && run.otherThrow == nullptr) {
       EXPECT_EQ(run.result, -1) << "allocation " << k << " failed, yet Load returned "
                                 << run.result;
       EXPECT_TRUE(run.filed.rules.empty()) << "allocation " << k;
@@ -197,6 +209,48 @@ TEST_F(AllocationFailure, LoadKeepsEveryRuleFiledBeforeTheFailureComplete) {
   EXPECT_GT(covered, 0);
   std::cout << "Load: allocations 0 to " << covered - 1 << " each failed once; " << refusedByParser
             << " of them inside the parse, refused as -1\n";
+}
+
+// ---- The cap on what a parse allocates ----
+
+// Entity values expanded in an attribute default escape the parser's expansion limit: without
+// the cap on all memory allocated over a parse, this file of 1 kB makes the parser allocate
+// gigabytes, an entity reader of some 166 kB for each expansion, each freed before the next,
+// so that the cap on memory in use never stops it.
+TEST_F(AllocationFailure, ParseAllocatesNoMoreThanItsCapForTheFileSize) {
+  std::string laughs = "<!ENTITY l0 \"lol\">";
+  for (int i = 1; i <= 9; ++i) {
+    std::string tens;
+    for (int j = 0; j < 10; ++j)
+      tens += "&l" + std::to_string(i - 1) + ";";
+    laughs += "<!ENTITY l" + std::to_string(i) + " \"" + tens + "\">";
+  }
+  const std::string bomb = "<!DOCTYPE MergeSet [" + laughs +
+                           "<!ATTLIST Selection S3DType CDATA \"&l9;\">]><MergeSet><Merge>"
+                           "<Operation Action=\"merge\"/><Selection/></Merge></MergeSet>";
+  const kolv_test::TemporaryDirectory dir;
+  const std::string file = (dir.path() / "Advanced_Merge.xml").string();
+  std::ofstream(file, std::ios::binary) << bomb;
+
+  KOLVAdvMergeRuleMap s3dTypeMap, componentClassMap;
+  int result;
+  std::size_t allocated;
+  {
+    KOLVAdvMergeReader reader(s3dTypeMap, componentClassMap);
+    testing::internal::CaptureStdout();
+    {
+      FailingAllocation counting(-1);
+      result = reader.Load(KOLVFilePath(Utf8(file)));
+      allocated = kolv_test::allocationCounter.bytes;
+    }
+    testing::internal::GetCapturedStdout();
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(s3dTypeMap.empty());
+  // The cap counts what Xerces asks for; the blocks' headers and what Load allocates outside
+  // the parser come on top, well within a tenth.
+  const std::size_t cap = KOLVRulesFileParser::AllocationCapFor(bomb.size());
+  EXPECT_LE(allocated, cap + cap / 10);
 }
 
 // ---- Copies of a rule ----

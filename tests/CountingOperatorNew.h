@@ -9,21 +9,26 @@
 
 namespace kolv_test {
 
-// Allocations are counted while `counting`; the one numbered `failAt` (from 0) throws
-// std::bad_alloc and sets `failed`. Constant-initialised, so allocations before main see it.
+// Allocations are counted while `counting`, and their bytes summed; the one numbered `failAt`
+// (from 0) throws std::bad_alloc and sets `failed`. Constant-initialised, so allocations
+// before main see it.
 struct AllocationCounter {
   bool counting = false;
   long count = 0;
   long failAt = -1;
   bool failed = false;
+  std::size_t bytes = 0;
 };
 inline AllocationCounter allocationCounter;
 
 inline void* CountedAllocate(std::size_t size) {
   AllocationCounter& counter = allocationCounter;
-  if (counter.counting && counter.count++ == counter.failAt) {
-    counter.failed = true;
-    throw std::bad_alloc();
+  if (counter.counting) {
+    if (counter.count++ == counter.failAt) {
+      counter.failed = true;
+      throw std::bad_alloc();
+    }
+    counter.bytes += size;
   }
   if (void* memory = std::malloc(size == 0 ? 1 : size)) {
     return memory;

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include <unistd.h>
 #endif
 
+#include "CaseName.h"
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeSelection.h"
 #include "KOLVFilePath.h"
@@ -115,6 +117,12 @@ Outcome LoadPath(const std::string& path) {
   outcome.s3dType = TakeContents(s3dTypeMap);
   outcome.componentClass = TakeContents(componentClassMap);
   return outcome;
+}
+
+// A row prints as its name, in test listings too.
+template <typename Row>
+auto operator<<(std::ostream& out, const Row& row) -> decltype(row.name, out) {
+  return out << row.name;
 }
 
 // A scratch directory for rules files and the resources they point at.
@@ -358,47 +366,54 @@ const Case kCases[] = {
      {}},
 };
 
-TEST_F(ReaderTest, LoadsRulesFiles) {
+class LoadsRulesFile : public ReaderTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(LoadsRulesFile, AsTheRulesSay) {
+  const Case& c = GetParam();
   // The DTD named by the last case: read, it would add a rule.
   Write("rules.dtd", "<!ATTLIST Selection S3DType CDATA \"FromDTD\">");
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const Outcome outcome = LoadText(c.text);
-    EXPECT_EQ(outcome.result, c.result);
-    EXPECT_EQ(outcome.s3dType, c.s3dType);
-    EXPECT_EQ(outcome.componentClass, c.componentClass);
-    EXPECT_EQ(outcome.warnings, c.warnings);
-    EXPECT_EQ(outcome.output, "");
-  }
+  const Outcome outcome = LoadText(c.text);
+  EXPECT_EQ(outcome.result, c.result);
+  EXPECT_EQ(outcome.s3dType, c.s3dType);
+  EXPECT_EQ(outcome.componentClass, c.componentClass);
+  EXPECT_EQ(outcome.warnings, c.warnings);
+  EXPECT_EQ(outcome.output, "");
 }
+INSTANTIATE_TEST_SUITE_P(Reader, LoadsRulesFile, testing::ValuesIn(kCases),
+                         kolv_test::CaseNameOfRow());
 
 // Any fatal XML error refuses the whole file, with the parser's message and place on standard
 // output; rules before the error are not filed.
-TEST_F(ReaderTest, RefusesMalformedFiles) {
-  const struct {
-    const char* name;
-    std::string text;
-    std::string report;
-  } kMalformed[] = {
-      {"truncated after two good rules", Set(kTwoRules).substr(0, Set(kTwoRules).size() - 9),
-       "expected end of tag 'MergeSet' at line 1, column 184"},
-      {"empty file", "", "invalid document structure at line 1, column 1"},
-      {"mismatched end tag", "<MergeSet>" + kTwoRules + "</Rules>",
-       "expected end of tag 'MergeSet' at line 1, column 184"},
-      {"text after the root element", Set(kTwoRules) + "<MergeSet/>",
-       "comment or processing instruction expected at line 1, column 193"},
-      {"undeclared entity", Set(Merge("merge", S3D("&pipe;"))),
-       "entity 'pipe' not found at line 1, column 71"},
-  };
-  for (const auto& c : kMalformed) {
-    SCOPED_TRACE(c.name);
-    const Outcome outcome = LoadText(c.text);
-    EXPECT_EQ(outcome.result, -1);
-    EXPECT_TRUE(outcome.s3dType.empty());
-    EXPECT_TRUE(outcome.componentClass.empty());
-    EXPECT_EQ(outcome.output, kReportStart + c.report + "\n");
-  }
+struct MalformedCase {
+  const char* name;
+  std::string text;
+  std::string report;
+};
+const MalformedCase kMalformed[] = {
+    {"truncated after two good rules", Set(kTwoRules).substr(0, Set(kTwoRules).size() - 9),
+     "expected end of tag 'MergeSet' at line 1, column 184"},
+    {"empty file", "", "invalid document structure at line 1, column 1"},
+    {"mismatched end tag", "<MergeSet>" + kTwoRules + "</Rules>",
+     "expected end of tag 'MergeSet' at line 1, column 184"},
+    {"text after the root element", Set(kTwoRules) + "<MergeSet/>",
+     "comment or processing instruction expected at line 1, column 193"},
+    {"undeclared entity", Set(Merge("merge", S3D("&pipe;"))),
+     "entity 'pipe' not found at line 1, column 71"},
+};
+
+class RefusesMalformedFile : public ReaderTest,
+                             public testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(RefusesMalformedFile, WithTheParsersReport) {
+  const MalformedCase& c = GetParam();
+  const Outcome outcome = LoadText(c.text);
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_TRUE(outcome.s3dType.empty());
+  EXPECT_TRUE(outcome.componentClass.empty());
+  EXPECT_EQ(outcome.output, kReportStart + c.report + "\n");
 }
+INSTANTIATE_TEST_SUITE_P(Reader, RefusesMalformedFile, testing::ValuesIn(kMalformed),
+                         kolv_test::CaseNameOfRow());
 
 TEST_F(ReaderTest, MissingFileLeavesTheMapsUntouched) {
   KOLVAdvMergeRuleMap s3dTypeMap, componentClassMap;
@@ -440,36 +455,40 @@ TEST_F(ReaderTest, ReaderLoadsOnce) {
 
 // External entities are never read: read, each would add a rule. A reference to one fails
 // the file; an entity that only the external DTD declares is left out, as the DTD is not read.
-TEST_F(ReaderTest, ReadsNoExternalEntity) {
+struct ExternalCase {
+  const char* name;
+  std::string doctype;
+  int result;
+  Contents s3dType;
+};
+const ExternalCase kExternal[] = {
+    {"general entity", "<!DOCTYPE MergeSet [<!ENTITY rule SYSTEM \"rule.xml\">]>", -1, {}},
+    {"parameter entity",
+     "<!DOCTYPE MergeSet [<!ENTITY % ext SYSTEM \"rules.dtd\"> %ext;]>",
+     -1,
+     {}},
+    {"entity of the external DTD",
+     "<!DOCTYPE MergeSet SYSTEM \"rules.dtd\">",
+     1,
+     {{"A", "merge S3DType=A"}}},
+};
+
+class ReadsNoExternalEntity : public ReaderTest,
+                              public testing::WithParamInterface<ExternalCase> {};
+
+TEST_P(ReadsNoExternalEntity, ThatWouldAddARule) {
+  const ExternalCase& c = GetParam();
   Write("rule.xml", Merge("merge", S3D("FromEntity")));
   Write("rules.dtd", "<!ENTITY rule \"" + Merge("merge", S3D("FromDTD")) + "\">");
-  const std::string body = Set("&rule;" + Merge("merge", S3D("A")));
-  const struct {
-    const char* name;
-    std::string text;
-    int result;
-    Contents s3dType;
-  } kCases[] = {
-      {"general entity", "<!DOCTYPE MergeSet [<!ENTITY rule SYSTEM \"rule.xml\">]>" + body, -1, {}},
-      {"parameter entity",
-       "<!DOCTYPE MergeSet [<!ENTITY % ext SYSTEM \"rules.dtd\"> %ext;]>" + body,
-       -1,
-       {}},
-      {"entity of the external DTD",
-       "<!DOCTYPE MergeSet SYSTEM \"rules.dtd\">" + body,
-       1,
-       {{"A", "merge S3DType=A"}}},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const Outcome outcome = LoadText(c.text);
-    EXPECT_EQ(outcome.result, c.result);
-    EXPECT_EQ(outcome.s3dType, c.s3dType);
-    if (c.result == -1) {
-      EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
-    }
+  const Outcome outcome = LoadText(c.doctype + Set("&rule;" + Merge("merge", S3D("A"))));
+  EXPECT_EQ(outcome.result, c.result);
+  EXPECT_EQ(outcome.s3dType, c.s3dType);
+  if (c.result == -1) {
+    EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
   }
 }
+INSTANTIATE_TEST_SUITE_P(Reader, ReadsNoExternalEntity, testing::ValuesIn(kExternal),
+                         kolv_test::CaseNameOfRow());
 
 #if !defined(_WIN32)
 // A TCP socket listening on 127.0.0.1, on a port the system picks. A thread accepts and at
@@ -532,61 +551,83 @@ class LoopbackListener {
   std::thread acceptor_;
 };
 
-TEST_F(ReaderTest, OpensNoNetworkResource) {
+// Each row's text names resources on the listener at `url` (a folder URL ending in "/").
+struct NetworkCase {
+  const char* name;
+  std::string (*text)(const std::string& url);
+  int result;
+};
+const NetworkCase kNetwork[] = {
+    {"external DTD",
+     [](const std::string& url) {
+       return "<!DOCTYPE MergeSet SYSTEM \"" + url + "rules.dtd\">" + Set(Merge("merge", S3D("A")));
+     },
+     1},
+    {"general entity",
+     [](const std::string& url) {
+       return "<!DOCTYPE MergeSet [<!ENTITY e SYSTEM \"" + url + "e.xml\">]>" +
+              Set("&e;" + Merge("merge", S3D("A")));
+     },
+     -1},
+    {"parameter entity",
+     [](const std::string& url) {
+       return "<!DOCTYPE MergeSet [<!ENTITY % e SYSTEM \"" + url + "e.dtd\"> %e;]>" +
+              Set(Merge("merge", S3D("A")));
+     },
+     -1},
+    {"XInclude",
+     [](const std::string& url) {
+       return "<MergeSet xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"" + url +
+              "more.xml\"/>" + Merge("merge", S3D("A")) + "</MergeSet>";
+     },
+     1},
+    {"schema location",
+     [](const std::string& url) {
+       return "<MergeSet xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+              "xsi:noNamespaceSchemaLocation=\"" +
+              url + "rules.xsd\">" + Merge("merge", S3D("A")) + "</MergeSet>";
+     },
+     1},
+};
+
+class OpensNoNetworkResource : public ReaderTest,
+                               public testing::WithParamInterface<NetworkCase> {};
+
+TEST_P(OpensNoNetworkResource, NamedInTheFile) {
   LoopbackListener listener;
-  const std::string body = Set(Merge("merge", S3D("A")));
-  const struct {
-    const char* name;
-    std::string text;
-    int result;
-  } kCases[] = {
-      {"external DTD", "<!DOCTYPE MergeSet SYSTEM \"" + listener.Url("rules.dtd") + "\">" + body,
-       1},
-      {"general entity",
-       "<!DOCTYPE MergeSet [<!ENTITY e SYSTEM \"" + listener.Url("e.xml") + "\">]>" +
-           Set("&e;" + Merge("merge", S3D("A"))),
-       -1},
-      {"parameter entity",
-       "<!DOCTYPE MergeSet [<!ENTITY % e SYSTEM \"" + listener.Url("e.dtd") + "\"> %e;]>" + body,
-       -1},
-      {"XInclude",
-       "<MergeSet xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"" +
-           listener.Url("more.xml") + "\"/>" + Merge("merge", S3D("A")) + "</MergeSet>",
-       1},
-      {"schema location",
-       "<MergeSet xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-       "xsi:noNamespaceSchemaLocation=\"" +
-           listener.Url("rules.xsd") + "\">" + Merge("merge", S3D("A")) + "</MergeSet>",
-       1},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const int before = listener.Connections();
-    EXPECT_EQ(LoadText(c.text).result, c.result);
-    EXPECT_EQ(listener.Connections(), before);
-  }
+  EXPECT_EQ(LoadText(GetParam().text(listener.Url(""))).result, GetParam().result);
+  EXPECT_EQ(listener.Connections(), 0);
 }
+INSTANTIATE_TEST_SUITE_P(Reader, OpensNoNetworkResource, testing::ValuesIn(kNetwork),
+                         kolv_test::CaseNameOfRow());
+
 // The path names a local file and nothing else: a URL is not fetched, and a path that is
 // not a regular file (a directory, a device that never ends) is refused with the report.
-TEST_F(ReaderTest, OpensTheRulesFileAsALocalFileOnly) {
+struct LocalOnlyCase {
+  const char* name;
+  std::string (*path)(const fs::path& directory, const LoopbackListener& listener);
+};
+const LocalOnlyCase kLocalOnly[] = {
+    {"URL", [](const fs::path&,
+               const LoopbackListener& listener) { return listener.Url("Advanced_Merge.xml"); }},
+    {"directory",
+     [](const fs::path& directory, const LoopbackListener&) { return directory.string(); }},
+    {"endless device",
+     [](const fs::path&, const LoopbackListener&) { return std::string("/dev/zero"); }},
+};
+
+class OpensTheRulesFileAsALocalFileOnly : public ReaderTest,
+                                          public testing::WithParamInterface<LocalOnlyCase> {};
+
+TEST_P(OpensTheRulesFileAsALocalFileOnly, RefusingAnyOther) {
   LoopbackListener listener;
-  const struct {
-    const char* name;
-    std::string path;
-  } kCases[] = {
-      {"URL", listener.Url("Advanced_Merge.xml")},
-      {"directory", dir_.path().string()},
-      {"endless device", "/dev/zero"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const int before = listener.Connections();
-    const Outcome outcome = LoadPath(c.path);
-    EXPECT_EQ(outcome.result, -1);
-    EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
-    EXPECT_EQ(listener.Connections(), before);
-  }
+  const Outcome outcome = LoadPath(GetParam().path(dir_.path(), listener));
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
+  EXPECT_EQ(listener.Connections(), 0);
 }
+INSTANTIATE_TEST_SUITE_P(Reader, OpensTheRulesFileAsALocalFileOnly, testing::ValuesIn(kLocalOnly),
+                         kolv_test::CaseNameOfRow());
 #endif
 
 // The path is UTF-8 whatever the locale: a folder name outside ASCII still loads in the C
@@ -610,51 +651,71 @@ long PeakResidentMegabytes() {
 #endif
 }
 
+// Ten entities, each referring ten times to the one before, so that the last expands to 10^9
+// times the value of the first. `reference(i)` writes a reference to entity i.
+std::string TenfoldEntities(const std::string& declare, const std::string& first,
+                            std::string (*reference)(int i)) {
+  std::string entities = "<!ENTITY " + declare + "0 \"" + first + "\">";
+  for (int i = 1; i <= 9; ++i) {
+    std::string tens;
+    for (int j = 0; j < 10; ++j) {
+      tens += reference(i - 1);
+    }
+    entities += "<!ENTITY " + declare + std::to_string(i) + " \"" + tens + "\">";
+  }
+  return entities;
+}
+std::string Laughs() {
+  return TenfoldEntities("l", "lol", [](int i) { return "&l" + std::to_string(i) + ";"; });
+}
+
 // Each bomb expands a short file into gigabytes unless the parser is bounded; each must fail
 // with the parser's report and nothing filed. Time and peak memory are printed, not checked.
-TEST_F(ReaderTest, RefusesEntityBombs) {
-  std::string laughs = "<!ENTITY l0 \"lol\">";
-  std::string fanOut = "<!ENTITY % p0 \"<!-- x -->\">";
-  for (int i = 1; i <= 9; ++i) {
-    std::string tens, peTens;
-    for (int j = 0; j < 10; ++j) {
-      tens += "&l" + std::to_string(i - 1) + ";";
-      peTens += "&#37;p" + std::to_string(i - 1) + ";";
-    }
-    laughs += "<!ENTITY l" + std::to_string(i) + " \"" + tens + "\">";
-    fanOut += "<!ENTITY % p" + std::to_string(i) + " \"" + peTens + "\">";
-  }
-  std::string manyReferences;
-  for (int i = 0; i < 40000; ++i) {
-    manyReferences += "&big;";
-  }
-  const struct {
-    const char* name;
-    std::string text;
-  } kBombs[] = {
-      {"billion laughs", "<!DOCTYPE MergeSet [" + laughs + "]>" + Set(Merge("merge", S3D("&l9;")))},
-      {"quadratic blow-up in an attribute", "<!DOCTYPE MergeSet [<!ENTITY big \"" +
-                                                std::string(20000, 'x') + "\">]>" +
-                                                Set(Merge("merge", S3D(manyReferences)))},
-      {"expansion in an ATTLIST default", "<!DOCTYPE MergeSet [" + laughs +
-                                              "<!ATTLIST Selection S3DType CDATA \"&l9;\">]>" +
-                                              Set(Merge("merge", "<Selection/>"))},
-      {"parameter-entity fan-out",
-       "<!DOCTYPE MergeSet [" + fanOut + "%p9;]>" + Set(Merge("merge", S3D("A")))},
-  };
-  for (const auto& c : kBombs) {
-    SCOPED_TRACE(c.name);
-    const auto start = std::chrono::steady_clock::now();
-    const Outcome outcome = LoadText(c.text);
-    const std::chrono::duration<double, std::milli> elapsed =
-        std::chrono::steady_clock::now() - start;
-    std::cout << c.name << ": " << elapsed.count() << " ms, peak resident size of the run so far "
-              << PeakResidentMegabytes() << " MB\n";
-    EXPECT_EQ(outcome.result, -1);
-    EXPECT_TRUE(outcome.s3dType.empty());
-    EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
-  }
+struct BombCase {
+  const char* name;
+  std::string (*text)();
+};
+const BombCase kBombs[] = {
+    {"billion laughs",
+     [] { return "<!DOCTYPE MergeSet [" + Laughs() + "]>" + Set(Merge("merge", S3D("&l9;"))); }},
+    {"quadratic blow-up in an attribute",
+     [] {
+       std::string references;
+       for (int i = 0; i < 40000; ++i) {
+         references += "&big;";
+       }
+       return "<!DOCTYPE MergeSet [<!ENTITY big \"" + std::string(20000, 'x') + "\">]>" +
+              Set(Merge("merge", S3D(references)));
+     }},
+    {"expansion in an ATTLIST default",
+     [] {
+       return "<!DOCTYPE MergeSet [" + Laughs() + "<!ATTLIST Selection S3DType CDATA \"&l9;\">]>" +
+              Set(Merge("merge", "<Selection/>"));
+     }},
+    {"parameter-entity fan-out",
+     [] {
+       const std::string fanOut = TenfoldEntities(
+           "% p", "<!-- x -->", [](int i) { return "&#37;p" + std::to_string(i) + ";"; });
+       return "<!DOCTYPE MergeSet [" + fanOut + "%p9;]>" + Set(Merge("merge", S3D("A")));
+     }},
+};
+
+class RefusesEntityBomb : public ReaderTest, public testing::WithParamInterface<BombCase> {};
+
+TEST_P(RefusesEntityBomb, WithTheParsersReport) {
+  const std::string text = GetParam().text();
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = LoadText(text);
+  const std::chrono::duration<double, std::milli> elapsed =
+      std::chrono::steady_clock::now() - start;
+  std::cout << GetParam().name << ": " << elapsed.count()
+            << " ms, peak resident size of the run so far " << PeakResidentMegabytes() << " MB\n";
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_TRUE(outcome.s3dType.empty());
+  EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
 }
+INSTANTIATE_TEST_SUITE_P(Reader, RefusesEntityBomb, testing::ValuesIn(kBombs),
+                         kolv_test::CaseNameOfRow());
 
 // The bounds leave legitimate entity use alone: as many references as the expansion limit
 // allows, each costing the parser a reader of its own.

@@ -1,0 +1,113 @@
+// The Xerces DOM parser as rules files are parsed, and the one failure boundary around all
+// XML work of a load: finding the implementation, making the parser, reading the file and
+// parsing it. It opens no resource but the rules file itself, bounds entity expansion and its
+// own memory, and stops at the first fatal error. One object per parse, used by one thread;
+// the document belongs to it and lives as long as it does.
+#ifndef KOLV_RULES_FILE_PARSER_H
+#define KOLV_RULES_FILE_PARSER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <xercesc/util/XercesDefs.hpp>
+
+#include "KOLVUtf8Text.h"
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
+class DOMElement;
+class DOMLSParser;
+XERCES_CPP_NAMESPACE_END
+
+class KOLVRulesFileParser {
+ public:
+  // Rules files use no entities, so a few hundred expansions are plenty; Xerces' own default
+  // (50,000) lets a short file expand one long entity into gigabytes.
+  static constexpr XMLSize_t kEntityExpansionLimit = 1000;
+  // Parser memory in use allowed for a file of `fileBytes` bytes. A rules file needs 18 to 21
+  // bytes of parser memory per byte of file (12 MB of 100,000 rules: 218 MB; 17.8 MB: about
+  // 370 MB), and a parser with a tiny document about 0.4 MB; the cap leaves twice that room.
+  // The base also bounds what a short file can make the parser expand (entity values in
+  // attribute defaults and parameter entities escape the expansion limit): the smaller it is,
+  // the sooner such a file fails.
+  static constexpr std::size_t kBaseMemoryCap = std::size_t{8} << 20;
+  static constexpr std::size_t kMemoryCapPerFileByte = 40;
+  static std::size_t MemoryCapFor(std::uintmax_t fileBytes);
+  // All parser memory allocated over the parse of a file of `fileBytes` bytes, freed or not.
+  // A parse allocates little beyond what it keeps (measured: at most 1.4 times its peak), but
+  // every entity expansion allocates and frees a reader of some 166 kB. Entity values expanded
+  // in attribute defaults and parameter entities, which the expansion limit does not count,
+  // thus made Xerces allocate 127 GB, for seconds, before 8 MB were in use. Capping what is
+  // allocated stops them within milliseconds, and leaves room for the expansions that the
+  // limit allows.
+  static constexpr std::size_t kAllocatedPerCap = 8;
+  static constexpr std::size_t kExpansionAllowance = kEntityExpansionLimit * (256 << 10);
+  static std::size_t AllocationCapFor(std::uintmax_t fileBytes);
+
+  // How Parse ended.
+  enum class Outcome {
+    kParsed,            // GetDocument() is the document
+    kNoImplementation,  // Xerces offers no "LS" implementation; nothing was read
+    kRefused,           // the parse failed; GetFailure() says why
+  };
+  // Why a parse was refused, ready to be reported: the parser's message, with the line and
+  // column of a fatal error in the file.
+  struct Failure {
+    enum class Kind {
+      kSilent,      // the parser made no document and said nothing
+      kMessage,     // the parser's message
+      kUnexpected,  // an exception of no known type: no message
+    };
+    Kind kind = Kind::kSilent;
+    KOLVUtf8Text message;  // the first 127 bytes of the message
+    bool located = false;  // a fatal error in the file, at line and column
+    XMLFileLoc line = 0;
+    XMLFileLoc column = 0;
+  };
+
+  // Told of every element as the parser makes it, with the line and column the parser has
+  // reached (the end of the element's start tag). For reports that point into the file.
+  class ElementObserver {
+   public:
+    virtual void ElementMade(const xercesc::DOMElement& element, XMLFileLoc line,
+                             XMLFileLoc column) = 0;
+
+   protected:
+    ~ElementObserver() = default;
+  };
+
+  // Does no XML work: everything that may fail happens in Parse.
+  KOLVRulesFileParser();
+  KOLVRulesFileParser(const KOLVRulesFileParser&) = delete;
+  KOLVRulesFileParser& operator=(const KOLVRulesFileParser&) = delete;
+  ~KOLVRulesFileParser();  // the parser, and with it the document, goes first
+
+  // `observer` (null for none) is told of the elements of the next Parse; it must outlive it.
+  void SetElementObserver(ElementObserver* observer) { observer_ = observer; }
+
+  // Parses the local file at `path` (UTF-8), with a memory cap for its size. No exception
+  // leaves: every failure of the XML work, an allocation failure included, is kRefused.
+  Outcome Parse(const char* path) noexcept;
+
+  // The document of a kParsed parse, valid while this object lives; null otherwise.
+  const xercesc::DOMDocument* GetDocument() const { return document_; }
+  // The reason of a kRefused parse.
+  const Failure& GetFailure() const { return failure_; }
+  // The parser, once made (null before and when making it failed), for as long as this object
+  // lives.
+  xercesc::DOMLSParser* GetParser() const;
+
+ private:
+  class State;
+
+  void ParseFile(const char* path);
+  void RecordFailure(const XMLCh* message);
+
+  ElementObserver* observer_ = nullptr;
+  std::unique_ptr<State> state_;  // null until Parse; the parser's memory and settings
+  const xercesc::DOMDocument* document_ = nullptr;
+  Failure failure_;
+};
+
+#endif
