@@ -1,5 +1,6 @@
 #include "KOLVRulesFileParser.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,7 +14,6 @@
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
-#include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -21,6 +21,10 @@
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLExceptMsgs.hpp>
 #include <xercesc/util/XMLUni.hpp>
+
+#include "KOLVEncodingCheck.h"
+#include "KOLVRulesDOMParser.h"
+#include "KOLVRulesFileLimits.h"
 
 namespace {
 
@@ -160,21 +164,21 @@ class RefusingResolver : public xercesc::DOMLSResourceResolver {
   }
 };
 
-// Xerces' own DOM parser, made directly rather than through createLSParser so that the
+// The rules-file DOM parser, made directly rather than through createLSParser so that the
 // document handlers can be watched: each element made is told to the observer, if any, with
 // the scanner's position.
-class ObservedParser : public xercesc::DOMLSParserImpl {
+class ObservedParser : public KOLVRulesDOMParser {
  public:
   ObservedParser(xercesc::MemoryManager* memory, KOLVRulesFileParser::ElementObserver* observer)
-      : DOMLSParserImpl(nullptr, memory), observer_(observer) {}
+      : KOLVRulesDOMParser(memory), observer_(observer) {}
 
   void startElement(const xercesc::XMLElementDecl& declaration, const unsigned int uriId,
                     const XMLCh* const prefix,
                     const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
                     const XMLSize_t attributeCount, const bool isEmpty,
                     const bool isRoot) override {
-    DOMLSParserImpl::startElement(declaration, uriId, prefix, attributes, attributeCount, isEmpty,
-                                  isRoot);
+    KOLVRulesDOMParser::startElement(declaration, uriId, prefix, attributes, attributeCount,
+                                     isEmpty, isRoot);
     // The element just made is the current node, for an empty element too (its end moves
     // the parent back, not the current node).
     if (observer_ != nullptr) {
@@ -261,8 +265,15 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexce
     RecordFailure(e.getMessage());
   } catch (const xercesc::DOMException& e) {
     RecordFailure(e.getMessage());
-  } catch (const xercesc::OutOfMemoryException& e) {
-    RecordFailure(e.getMessage());
+  } catch (const KOLVRulesDOMParser::BoundPassed& passed) {
+    char text[KOLVUtf8Text::kCapacity];
+    std::snprintf(text, sizeof text, "the rules file has more than %llu %s",
+                  static_cast<unsigned long long>(KOLVRulesFileLimits::Limit(passed.bound)),
+                  KOLVRulesFileLimits::Describe(passed.bound));
+    RecordFault(text, passed.line, passed.column);
+  } catch (const xercesc::OutOfMemoryException&) {
+    // The last line of defence: the bounds of the format keep every rules file well below it.
+    RecordFault("the rules file needs more parser memory than allowed for its size", 0, 0);
   } catch (...) {
     failure_ = Failure{};
     failure_.kind = Failure::Kind::kUnexpected;
@@ -278,6 +289,11 @@ void KOLVRulesFileParser::ParseFile(const char* path) {
   const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                        "UTF-8", &memory);
   const std::string bytes = ReadRegularFile(path, name.str());
+  const KOLVEncodingCheck::Result check = KOLVEncodingCheck::Check(bytes.data(), bytes.size());
+  if (!check.Ok()) {
+    RecordFault(KOLVEncodingCheck::Describe(check.fault), check.line, check.column);
+    return;
+  }
   memory.SetCaps(bytes.size());
   xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
                                     name.str(), false, &memory);
@@ -288,6 +304,19 @@ void KOLVRulesFileParser::ParseFile(const char* path) {
   } else {
     document_ = document;
   }
+}
+
+void KOLVRulesFileParser::RecordFault(const char* ascii, std::uint64_t line, std::uint64_t column) {
+  XMLCh text[KOLVUtf8Text::kCapacity];
+  std::size_t i = 0;
+  for (; ascii[i] != '\0' && i + 1 < KOLVUtf8Text::kCapacity; ++i) {
+    text[i] = static_cast<unsigned char>(ascii[i]);
+  }
+  text[i] = 0;
+  RecordFailure(text);
+  failure_.located = line > 0;
+  failure_.line = line;
+  failure_.column = column;
 }
 
 void KOLVRulesFileParser::RecordFailure(const XMLCh* message) {

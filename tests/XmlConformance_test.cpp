@@ -40,9 +40,6 @@ using xercesc::XMLString;
 // the reason. They are still loaded (no crash, leak or foreign file), only their result is
 // not held against the suite's verdict.
 const std::map<std::string, std::string> kParserDisagreements = {
-    // Not well-formed, yet accepted:
-    {"rmt-e2e-61", "ASCII bytes declared as UTF-16: Xerces reads by the bytes it sees"},
-    {"hst-lhs-007", "UTF-8 byte order mark with an ISO-8859-1 declaration: no conflict raised"},
     // Valid, yet refused:
     {"x-rmt-008b", "version=\"1.7\": Xerces knows only 1.0 and 1.1, not the fifth edition's 1.x"},
 };

@@ -103,6 +103,9 @@ class KOLVRulesFileParser {
 
   void ParseFile(const char* path);
   void RecordFailure(const XMLCh* message);
+  // A failure of the file found here rather than by Xerces: `ascii` with its line and column
+  // (none when line is 0).
+  void RecordFault(const char* ascii, std::uint64_t line, std::uint64_t column);
 
   ElementObserver* observer_ = nullptr;
   std::unique_ptr<State> state_;  // null until Parse; the parser's memory and settings

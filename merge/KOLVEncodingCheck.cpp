@@ -1,0 +1,393 @@
+// The encoding check of rules files. The start of the file (its byte order mark, or the byte
+// pattern of "<?", and the XML declaration) decides how the rest is checked; the check then
+// runs once over every byte, with a fast path for runs of printable ASCII, which is nearly all
+// of a rules file.
+#include "KOLVEncodingCheck.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Families of declared encoding names, as Xerces knows them.
+enum class Declared { kNone, kUtf8, kUtf16, kUtf16BE, kUtf16LE, kUcs4, kOther };
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// `name` in capitals, into `upper` (the first kNameBytes characters of it).
+constexpr std::size_t kNameBytes = 32;
+std::string_view Upper(std::string_view name, char (&upper)[kNameBytes]) {
+  const std::size_t size = std::min(name.size(), kNameBytes);
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = name[i];
+    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return std::string_view(upper, size);
+}
+
+Declared Classify(std::string_view declared) {
+  char buffer[kNameBytes];
+  const std::string_view name = Upper(declared, buffer);
+  if (name == "UTF-8" || name == "UTF8") {
+    return Declared::kUtf8;
+  }
+  if (StartsWith(name, "UTF-16") || StartsWith(name, "UTF16") || name == "UCS-2" ||
+      name == "ISO-10646-UCS-2") {
+    return EndsWith(name, "BE")   ? Declared::kUtf16BE
+           : EndsWith(name, "LE") ? Declared::kUtf16LE
+                                  : Declared::kUtf16;
+  }
+  if (StartsWith(name, "UCS-4") || StartsWith(name, "UCS4") || StartsWith(name, "UTF-32") ||
+      StartsWith(name, "ISO-10646-UCS-4")) {
+    return Declared::kUcs4;
+  }
+  return Declared::kOther;
+}
+
+bool IsXmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The index of the first character at or after `i` that is not XML white space.
+std::size_t SkipSpace(std::string_view text, std::size_t i) {
+  while (i < text.size() && IsXmlSpace(text[i])) {
+    ++i;
+  }
+  return i;
+}
+
+// The encoding name of an XML declaration at the start of `text` (ASCII), and the index of its
+// first character; kNone when there is no declaration or it names no encoding.
+Declared DeclaredEncoding(std::string_view text, std::size_t& at) {
+  if (!StartsWith(text, "<?xml") || text.size() < 6 || !IsXmlSpace(text[5])) {
+    return Declared::kNone;
+  }
+  const std::size_t end = text.find("?>");
+  const std::size_t key = text.find("encoding", 5);
+  if (key == std::string_view::npos || key > end) {
+    return Declared::kNone;
+  }
+  std::size_t i = SkipSpace(text, key + 8);
+  if (i >= text.size() || text[i] != '=') {
+    return Declared::kNone;
+  }
+  i = SkipSpace(text, i + 1);
+  if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) {
+    return Declared::kNone;
+  }
+  const std::size_t close = text.find(text[i], i + 1);
+  if (close == std::string_view::npos || close > end) {
+    return Declared::kNone;
+  }
+  at = i + 1;
+  return Classify(text.substr(at, close - at));
+}
+
+bool IsUtf16(Declared declared) {
+  return declared == Declared::kUtf16 || declared == Declared::kUtf16BE ||
+         declared == Declared::kUtf16LE;
+}
+
+}  // namespace
+
+KOLVEncodingCheck::Result KOLVEncodingCheck::Check(const void* bytes, std::size_t size) {
+  KOLVEncodingCheck check;
+  check.Feed(bytes, size);
+  check.Finish();
+  return check.GetResult();
+}
+
+const char* KOLVEncodingCheck::Describe(Fault fault) {
+  switch (fault) {
+    case Fault::kNone:
+      return "";
+    case Fault::kNulByte:
+      return "a NUL byte, which no XML document may hold";
+    case Fault::kInvalidUtf8Byte:
+      return "a byte that never occurs in UTF-8 (F5 to FF): save the file as UTF-8 or declare "
+             "its encoding";
+    case Fault::kStrayUtf8Continuation:
+      return "a UTF-8 continuation byte without a lead byte: save the file as UTF-8 or declare "
+             "its encoding";
+    case Fault::kTruncatedUtf8:
+      return "an incomplete UTF-8 sequence: save the file as UTF-8 or declare its encoding";
+    case Fault::kOverlongUtf8:
+      return "an overlong UTF-8 sequence (a character in more bytes than it needs)";
+    case Fault::kUtf8Surrogate:
+      return "a UTF-16 surrogate (U+D800 to U+DFFF) written in UTF-8";
+    case Fault::kUtf8BeyondUnicode:
+      return "a UTF-8 sequence for a code point above U+10FFFF";
+    case Fault::kOddUtf16Length:
+      return "UTF-16 text of odd length: the file ends in half a character";
+    case Fault::kUnpairedUtf16Surrogate:
+      return "an unpaired UTF-16 surrogate";
+    case Fault::kBomContradictsDeclaration:
+      return "a byte order mark that contradicts the encoding declaration: declare the encoding "
+             "the file is in";
+    case Fault::kBytesContradictDeclaration:
+      return "bytes that contradict the encoding declaration: the file is not in the encoding it "
+             "declares";
+  }
+  return "";
+}
+
+bool KOLVEncodingCheck::Feed(const void* bytes, std::size_t size) {
+  if (!result_.Ok()) {
+    return false;
+  }
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  if (form_ == Form::kUndecided) {
+    // The declaration ends at the first '>' (in UTF-16 too, as one of a unit's bytes).
+    const std::size_t take = std::min(size, kPrefixBytes - prefixSize_);
+    std::memcpy(prefix_ + prefixSize_, p, take);
+    prefixSize_ += take;
+    p += take;
+    size -= take;
+    if (prefixSize_ < kPrefixBytes && std::memchr(prefix_, '>', prefixSize_) == nullptr) {
+      return true;
+    }
+    Decide();
+  }
+  CheckBytes(p, size);
+  return result_.Ok();
+}
+
+bool KOLVEncodingCheck::Finish() {
+  if (form_ == Form::kUndecided) {
+    Decide();
+  }
+  if (!result_.Ok()) {
+    return false;
+  }
+  if (needed_ > 0) {
+    result_ = leadAt_;
+    result_.fault = Fault::kTruncatedUtf8;
+  } else if (halfUnit_) {
+    FailHere(Fault::kOddUtf16Length, offset_ - 1);
+  } else if (highSurrogate_) {
+    result_ = highAt_;
+    result_.fault = Fault::kUnpairedUtf16Surrogate;
+  }
+  return result_.Ok();
+}
+
+void KOLVEncodingCheck::Decide() {
+  const std::string_view b(reinterpret_cast<const char*>(prefix_), prefixSize_);
+  auto starts = [b](const char* bytes, std::size_t n) { return StartsWith(b, {bytes, n}); };
+  std::size_t bom = 0;
+  Form byBytes = Form::kUtf8;  // what the bytes say
+  bool eightBit = true;
+  if (starts("\0\0\xFE\xFF", 4) || starts("\xFF\xFE\0\0", 4) || starts("\0\0\0<", 4) ||
+      starts("<\0\0\0", 4) || starts("\x4C\x6F\xA7\x94", 4)) {
+    form_ = Form::kUnchecked;  // UCS-4 or EBCDIC: the parser's own decoders judge these
+    return;
+  }
+  if (starts("\xEF\xBB\xBF", 3)) {
+    bom = 3;
+  } else if (starts("\xFE\xFF", 2) || starts("\0<\0?", 4)) {
+    bom = b[0] == '\0' ? 0 : 2;
+    byBytes = Form::kUtf16BE;
+    eightBit = false;
+  } else if (starts("\xFF\xFE", 2) || starts("<\0?\0", 4)) {
+    bom = b[0] == '<' ? 0 : 2;
+    byBytes = Form::kUtf16LE;
+    eightBit = false;
+  }
+
+  // The declaration as ASCII text, one character per code unit.
+  char ascii[kPrefixBytes];
+  std::size_t length = 0;
+  const std::size_t unit = eightBit ? 1 : 2;
+  const std::size_t low = byBytes == Form::kUtf16BE ? 1 : 0;
+  for (std::size_t i = bom; i + unit <= b.size(); i += unit) {
+    const unsigned char c = static_cast<unsigned char>(b[i + low]);
+    if (c == 0 || c >= 0x80 || (unit == 2 && b[i + 1 - low] != '\0')) {
+      break;
+    }
+    ascii[length++] = static_cast<char>(c);
+  }
+  const std::string_view text(ascii, length);
+  std::size_t at = 0;
+  const Declared declared = DeclaredEncoding(text, at);
+
+  Fault contradiction = Fault::kNone;
+  form_ = byBytes;
+  if (eightBit) {
+    if (declared == Declared::kNone || declared == Declared::kUtf8) {
+      form_ = Form::kUtf8;
+    } else if (bom != 0) {
+      contradiction = Fault::kBomContradictsDeclaration;
+    } else if (IsUtf16(declared) || declared == Declared::kUcs4) {
+      contradiction = Fault::kBytesContradictDeclaration;
+    } else {
+      form_ = Form::kNoNul;
+    }
+  } else {
+    const Declared wrongOrder = byBytes == Form::kUtf16BE ? Declared::kUtf16LE : Declared::kUtf16BE;
+    if (declared != Declared::kNone && (!IsUtf16(declared) || declared == wrongOrder)) {
+      contradiction =
+          bom != 0 ? Fault::kBomContradictsDeclaration : Fault::kBytesContradictDeclaration;
+    }
+  }
+  if (contradiction != Fault::kNone) {
+    // At the declared name: the declaration is ASCII, one character per code unit.
+    for (std::size_t i = 0; i < at; ++i) {
+      Advance(static_cast<unsigned char>(text[i]));
+    }
+    FailHere(contradiction, bom + at * unit);
+    return;
+  }
+  offset_ = bom;  // a byte order mark takes no column
+  CheckBytes(prefix_ + bom, prefixSize_ - bom);
+}
+
+void KOLVEncodingCheck::CheckBytes(const unsigned char* p, std::size_t size) {
+  switch (form_) {
+    case Form::kUtf8:
+      CheckUtf8(p, size);
+      break;
+    case Form::kUtf16BE:
+    case Form::kUtf16LE:
+      CheckUtf16(p, size);
+      break;
+    case Form::kNoNul:
+      CheckNoNul(p, size);
+      break;
+    case Form::kUndecided:
+    case Form::kUnchecked:
+      break;
+  }
+}
+
+void KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const unsigned char* const end = p + size;
+  while (p < end && result_.Ok()) {
+    if (needed_ == 0 && end - p >= 8) {
+      // Eight bytes from 0x20 to 0x7F at once: no line end, NUL or multi-byte character.
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (((word - kSpaces) | word) & kHighBits) {
+        // one of them needs a closer look
+      } else {
+        p += 8;
+        offset_ += 8;
+        column_ += 8;
+        afterCr_ = false;
+        continue;
+      }
+    }
+    const unsigned char c = *p;
+    if (needed_ > 0) {
+      if (c < low_ || c > high_) {
+        // A continuation byte out of the lead's range tells what the sequence would have been.
+        const bool second = low_ != 0x80 || high_ != 0xBF;
+        const Fault fault = !second || c < 0x80 || c > 0xBF ? Fault::kTruncatedUtf8
+                            : lead_ == 0xED                 ? Fault::kUtf8Surrogate
+                            : lead_ == 0xF4                 ? Fault::kUtf8BeyondUnicode
+                                                            : Fault::kOverlongUtf8;
+        Fail(fault, leadAt_.offset, leadAt_.line, leadAt_.column);
+        return;
+      }
+      low_ = 0x80;
+      high_ = 0xBF;
+      if (--needed_ == 0) {
+        Advance(0x80);  // any character that is not a line end
+      }
+    } else if (c == 0) {
+      FailHere(Fault::kNulByte, offset_);
+    } else if (c < 0x80) {
+      Advance(c);
+    } else if (c < 0xC0) {
+      FailHere(Fault::kStrayUtf8Continuation, offset_);
+    } else if (c < 0xC2) {
+      FailHere(Fault::kOverlongUtf8, offset_);
+    } else if (c < 0xF5) {
+      lead_ = c;
+      leadAt_ = Result{Fault::kNone, offset_, line_, column_};
+      needed_ = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+      low_ = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+      high_ = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      FailHere(Fault::kInvalidUtf8Byte, offset_);
+    }
+    ++p;
+    ++offset_;
+  }
+}
+
+void KOLVEncodingCheck::CheckUtf16(const unsigned char* p, std::size_t size) {
+  const bool bigEndian = form_ == Form::kUtf16BE;
+  for (const unsigned char* const end = p + size; p < end && result_.Ok(); ++p, ++offset_) {
+    if (!halfUnit_) {
+      firstByte_ = *p;
+      halfUnit_ = true;
+      continue;
+    }
+    halfUnit_ = false;
+    const unsigned high = bigEndian ? firstByte_ : *p;
+    const unsigned low = bigEndian ? *p : firstByte_;
+    CheckUtf16Unit(static_cast<char16_t>(high << 8 | low));
+  }
+}
+
+void KOLVEncodingCheck::CheckUtf16Unit(char16_t unit) {
+  const std::uint64_t at = offset_ - 1;  // the unit's first byte
+  const bool isHigh = unit >= 0xD800 && unit <= 0xDBFF;
+  const bool isLow = unit >= 0xDC00 && unit <= 0xDFFF;
+  if (highSurrogate_) {
+    if (!isLow) {
+      result_ = highAt_;
+      result_.fault = Fault::kUnpairedUtf16Surrogate;
+      return;
+    }
+    highSurrogate_ = false;
+    Advance(0x10000);
+  } else if (unit == 0) {
+    FailHere(Fault::kNulByte, at);
+  } else if (isHigh) {
+    highSurrogate_ = true;
+    highAt_ = Result{Fault::kNone, at, line_, column_};
+  } else if (isLow) {
+    FailHere(Fault::kUnpairedUtf16Surrogate, at);
+  } else {
+    Advance(unit);
+  }
+}
+
+void KOLVEncodingCheck::CheckNoNul(const unsigned char* p, std::size_t size) {
+  for (const unsigned char* const end = p + size; p < end && result_.Ok(); ++p, ++offset_) {
+    if (*p == 0) {
+      FailHere(Fault::kNulByte, offset_);
+    } else {
+      Advance(*p);
+    }
+  }
+}
+
+void KOLVEncodingCheck::Advance(char32_t c) {
+  if (c == '\n' && afterCr_) {
+    afterCr_ = false;  // the LF of a CR LF pair
+    return;
+  }
+  afterCr_ = c == '\r';
+  if (c == '\n' || c == '\r') {
+    ++line_;
+    column_ = 1;
+  } else {
+    ++column_;
+  }
+}
+
+void KOLVEncodingCheck::Fail(Fault fault, std::uint64_t offset, std::uint64_t line,
+                             std::uint64_t column) {
+  result_ = Result{fault, offset, line, column};
+}

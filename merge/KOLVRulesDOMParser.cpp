@@ -1,0 +1,114 @@
+// The rules-file DOM parser. Bounds are checked before the base parser builds what passes
+// them: an element's attributes are counted before Xerces puts them into the element's map,
+// where an element with 400,000 of them took half a minute.
+#include "KOLVRulesDOMParser.h"
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+using Bound = KOLVRulesFileLimits::Bound;
+
+namespace {
+
+bool IsMergeSet(const xercesc::XMLElementDecl& decl) {
+  return xercesc::XMLString::equals(decl.getFullName(), u"MergeSet");
+}
+
+}  // namespace
+
+KOLVRulesDOMParser::KOLVRulesDOMParser(xercesc::MemoryManager* memory)
+    : xercesc::DOMLSParserImpl(nullptr, memory, nullptr) {}
+
+void KOLVRulesDOMParser::startElement(const xercesc::XMLElementDecl& elemDecl,
+                                      const unsigned int urlId, const XMLCh* const elemPrefix,
+                                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList,
+                                      const XMLSize_t attrCount, const bool isEmpty,
+                                      const bool isRoot) {
+  Enforce(Bound::kAttributesPerElement, attrCount);
+  Enforce(Bound::kNestingDepth, ++depth_);
+  if (IsMergeSet(elemDecl)) {
+    Enforce(Bound::kMergeSetNesting, ++mergeSets_);
+  }
+  // The base calls endElement at once for an empty element, which closes the counts again.
+  DOMLSParserImpl::startElement(elemDecl, urlId, elemPrefix, attrList, attrCount, isEmpty, isRoot);
+  const xercesc::DOMNode* element = getCurrentNode();
+  Enforce(Bound::kDistinctNames, names_.Add(element->getNodeName()));
+  const xercesc::DOMNamedNodeMap* attributes = element->getAttributes();
+  for (XMLSize_t i = 0, n = attributes ? attributes->getLength() : 0; i < n; ++i) {
+    Enforce(Bound::kDistinctNames, names_.Add(attributes->item(i)->getNodeName()));
+  }
+}
+
+void KOLVRulesDOMParser::endElement(const xercesc::XMLElementDecl& elemDecl,
+                                    const unsigned int urlId, const bool isRoot,
+                                    const XMLCh* const elemPrefix) {
+  --depth_;
+  if (IsMergeSet(elemDecl)) {
+    --mergeSets_;
+  }
+  DOMLSParserImpl::endElement(elemDecl, urlId, isRoot, elemPrefix);
+}
+
+// Text, comments and processing instructions: no rule reads them, so none is built.
+void KOLVRulesDOMParser::docCharacters(const XMLCh* const, const XMLSize_t, const bool) {}
+void KOLVRulesDOMParser::docComment(const XMLCh* const) {}
+void KOLVRulesDOMParser::docPI(const XMLCh* const, const XMLCh* const) {}
+void KOLVRulesDOMParser::ignorableWhitespace(const XMLCh* const, const XMLSize_t, const bool) {}
+
+void KOLVRulesDOMParser::attDef(const xercesc::DTDElementDecl& elemDecl,
+                                const xercesc::DTDAttDef& attDef, const bool ignoring) {
+  CountDeclaration();
+  DOMLSParserImpl::attDef(elemDecl, attDef, ignoring);
+}
+
+void KOLVRulesDOMParser::doctypeComment(const XMLCh* const comment) {
+  CountDeclaration();
+  DOMLSParserImpl::doctypeComment(comment);
+}
+
+void KOLVRulesDOMParser::doctypePI(const XMLCh* const target, const XMLCh* const data) {
+  CountDeclaration();
+  DOMLSParserImpl::doctypePI(target, data);
+}
+
+void KOLVRulesDOMParser::elementDecl(const xercesc::DTDElementDecl& decl, const bool isIgnored) {
+  CountDeclaration();
+  DOMLSParserImpl::elementDecl(decl, isIgnored);
+}
+
+void KOLVRulesDOMParser::entityDecl(const xercesc::DTDEntityDecl& entityDecl, const bool isPEDecl,
+                                    const bool isIgnored) {
+  CountDeclaration();
+  DOMLSParserImpl::entityDecl(entityDecl, isPEDecl, isIgnored);
+}
+
+void KOLVRulesDOMParser::notationDecl(const xercesc::XMLNotationDecl& notDecl,
+                                      const bool isIgnored) {
+  CountDeclaration();
+  DOMLSParserImpl::notationDecl(notDecl, isIgnored);
+}
+
+void KOLVRulesDOMParser::Enforce(KOLVRulesFileLimits::Bound bound, std::uint64_t count) const {
+  if (count > KOLVRulesFileLimits::Limit(bound)) {
+    const xercesc::Locator* where = getScanner()->getLocator();
+    throw BoundPassed{bound, where ? where->getLineNumber() : 0,
+                      where ? where->getColumnNumber() : 0};
+  }
+}
+
+std::uint64_t KOLVRulesDOMParser::NameSet::Add(const XMLCh* name) {
+  std::size_t slot = static_cast<std::size_t>(
+      (reinterpret_cast<std::uintptr_t>(name) >> 3) * std::uint64_t{0x9E3779B97F4A7C15} >> 53);
+  static_assert(kSlots == std::size_t{1} << 11, "the hash gives 11 bits");
+  while (slots_[slot] != nullptr && slots_[slot] != name) {
+    slot = (slot + 1) % kSlots;
+  }
+  if (slots_[slot] == nullptr) {
+    slots_[slot] = name;
+    ++size_;
+  }
+  return size_;
+}

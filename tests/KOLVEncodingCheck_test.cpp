@@ -1,0 +1,163 @@
+// The encoding check of rules files: a table of byte strings, each with the first fault the
+// check must find (kind, offset, line and column) or none; every row is checked whole and fed
+// in chunks of several sizes, which must give the same answer.
+#include "KOLVEncodingCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <tuple>
+
+#include "CaseName.h"
+
+namespace {
+
+using Fault = KOLVEncodingCheck::Fault;
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  Fault fault;
+  std::uint64_t offset, line, column;  // of the fault; unused for kNone
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+  return out << c.name;
+}
+
+std::string Utf16LE(const std::u16string& text, bool bom = true) {
+  std::string bytes = bom ? "\xFF\xFE" : "";
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+std::string Utf16BE(const std::u16string& text, bool bom = true) {
+  std::string bytes = bom ? "\xFE\xFF" : "";
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit >> 8);
+    bytes += static_cast<char>(unit & 0xFF);
+  }
+  return bytes;
+}
+
+const std::string kDecl8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const std::string kDecl16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+const std::string kLong(100, 'a');  // past the first chunk and the fast path's words
+
+const Case kCases[] = {
+    // Good files.
+    {"ASCII without declaration", "<MergeSet/>", Fault::kNone, 0, 0, 0},
+    {"UTF-8 of every length", "<a b=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\"/>",
+     Fault::kNone, 0, 0, 0},
+    {"UTF-8 with BOM and declaration", "\xEF\xBB\xBF" + kDecl8 + "<a/>", Fault::kNone, 0, 0, 0},
+    {"declaration in lower case", "<?xml version='1.0' encoding='utf-8'?><a/>", Fault::kNone, 0, 0,
+     0},
+    {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xE9\xFF\"/>",
+     Fault::kNone, 0, 0, 0},
+    {"UTF-16LE with BOM",
+     Utf16LE(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a b=\"\xD83D\xDE00\"/>"), Fault::kNone,
+     0, 0, 0},
+    {"UTF-16BE with BOM, no declaration", Utf16BE(u"<a b=\"\x00E9\"/>"), Fault::kNone, 0, 0, 0},
+    {"UTF-16LE without BOM", Utf16LE(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><a/>", false),
+     Fault::kNone, 0, 0, 0},
+    {"UCS-4 is left to the parser", std::string("\0\0\0<\0\0\0a", 8), Fault::kNone, 0, 0, 0},
+    {"empty file", "", Fault::kNone, 0, 0, 0},
+
+    // Strict UTF-8: the first bad byte, at its line and column (characters, not bytes).
+    {"F5 lead byte past the first 32 bytes", "<MergeSet><Selection S3D\xF5\x80\x80\x80Type=\"P\"/>",
+     Fault::kInvalidUtf8Byte, 24, 1, 25},
+    {"FF byte after a long line", "<a b=\"" + kLong + "\xFF\"/>", Fault::kInvalidUtf8Byte, 106, 1,
+     107},
+    {"columns count characters", "<a b=\"\xC3\xA9\xC3\xA9\xFE\"/>", Fault::kInvalidUtf8Byte, 10, 1,
+     9},
+    {"lines end at LF, CR and CR LF", "<a>\n\r\r\n  \xC0\xAF</a>", Fault::kOverlongUtf8, 9, 4, 3},
+    {"stray continuation byte", "<a>\x80</a>", Fault::kStrayUtf8Continuation, 3, 1, 4},
+    {"overlong three-byte form", "<a>\xE0\x80\xAF</a>", Fault::kOverlongUtf8, 3, 1, 4},
+    {"overlong four-byte form", "<a>\xF0\x8F\xBF\xBF</a>", Fault::kOverlongUtf8, 3, 1, 4},
+    {"surrogate in UTF-8", "<a>\xED\xA0\x80</a>", Fault::kUtf8Surrogate, 3, 1, 4},
+    {"beyond U+10FFFF", "<a>\xF4\x90\x80\x80</a>", Fault::kUtf8BeyondUnicode, 3, 1, 4},
+    {"lead byte cut by ASCII", "<a>\xE2\x82<</a>", Fault::kTruncatedUtf8, 3, 1, 4},
+    {"lead byte at the end of the file", "<a/>\xF0\x9F\x98", Fault::kTruncatedUtf8, 4, 1, 5},
+    {"NUL after the root element", "<a/>" + std::string(64, '\0'), Fault::kNulByte, 4, 1, 5},
+    {"NUL inside a long line", kLong + std::string(1, '\0'), Fault::kNulByte, 100, 1, 101},
+    {"NUL in a Latin-1 file",
+     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>\n" + std::string(1, '\0'),
+     Fault::kNulByte, 48, 2, 1},
+    {"Latin-1 bytes read as UTF-8", "<a>\n\n\nx=\"caf\xE9\"</a>", Fault::kTruncatedUtf8, 12, 4, 7},
+
+    // UTF-16.
+    {"unpaired high surrogate", Utf16LE(u"<a b=\"\xD800\"/>"), Fault::kUnpairedUtf16Surrogate, 14,
+     1, 7},
+    {"lone low surrogate", Utf16BE(u"<a>\xDC00</a>"), Fault::kUnpairedUtf16Surrogate, 8, 1, 4},
+    {"high surrogate at the end", Utf16LE(u"<a/>\xDBFF"), Fault::kUnpairedUtf16Surrogate, 10, 1, 5},
+    {"odd length", Utf16LE(u"<a/>") + "x", Fault::kOddUtf16Length, 10, 1, 5},
+    {"U+0000 in UTF-16", Utf16LE(u"<a/>") + std::string(2, '\0'), Fault::kNulByte, 10, 1, 5},
+
+    // Byte order marks and byte patterns against the declaration: at the declared name.
+    {"UTF-8 BOM, UTF-16 declared", "\xEF\xBB\xBF" + kDecl16 + "<a/>",
+     Fault::kBomContradictsDeclaration, 33, 1, 31},
+    {"UTF-8 BOM, Latin-1 declared",
+     "\xEF\xBB\xBF<?xml version=\"1.0\"\n encoding=\"ISO-8859-1\"?><a/>",
+     Fault::kBomContradictsDeclaration, 34, 2, 12},
+    {"UTF-16 BOM, UTF-8 declared", Utf16LE(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"),
+     Fault::kBomContradictsDeclaration, 62, 1, 31},
+    {"UTF-16LE BOM, UTF-16BE declared",
+     Utf16LE(u"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><a/>"),
+     Fault::kBomContradictsDeclaration, 62, 1, 31},
+    {"UTF-16 declared over UTF-8 bytes", kDecl16 + "<a/>", Fault::kBytesContradictDeclaration, 30,
+     1, 31},
+    {"UCS-4 declared over UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"UCS-4\"?><a/>",
+     Fault::kBytesContradictDeclaration, 30, 1, 31},
+    {"UTF-8 declared over UTF-16 bytes",
+     Utf16BE(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", false),
+     Fault::kBytesContradictDeclaration, 60, 1, 31},
+};
+
+class EncodingCheckTest : public testing::TestWithParam<std::tuple<Case, std::size_t>> {};
+
+TEST_P(EncodingCheckTest, FindsTheFirstFaultInAnyChunking) {
+  const Case& c = std::get<0>(GetParam());
+  const std::size_t chunk = std::get<1>(GetParam());
+  KOLVEncodingCheck check;
+  for (std::size_t at = 0; at < c.bytes.size(); at += chunk) {
+    check.Feed(c.bytes.data() + at, std::min(chunk, c.bytes.size() - at));
+  }
+  check.Finish();
+  const KOLVEncodingCheck::Result& got = check.GetResult();
+  EXPECT_EQ(got.fault, c.fault) << KOLVEncodingCheck::Describe(got.fault);
+  if (c.fault != Fault::kNone) {
+    EXPECT_EQ(got.offset, c.offset);
+    EXPECT_EQ(got.line, c.line);
+    EXPECT_EQ(got.column, c.column);
+  }
+  const KOLVEncodingCheck::Result whole = KOLVEncodingCheck::Check(c.bytes.data(), c.bytes.size());
+  EXPECT_EQ(whole.fault, got.fault);
+  EXPECT_EQ(whole.offset, got.offset);
+}
+
+// One byte at a time, a few odd sizes that split sequences and words, and all at once.
+INSTANTIATE_TEST_SUITE_P(Bytes, EncodingCheckTest,
+                         testing::Combine(testing::ValuesIn(kCases),
+                                          testing::Values(1, 3, 7, 1 << 20)),
+                         [](const auto& info) {
+                           return kolv_test::CaseName(std::get<0>(info.param).name) + "_" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+// Bytes after the first fault are not looked at: the result stays that of the first.
+TEST(EncodingCheck, KeepsTheFirstFault) {
+  KOLVEncodingCheck check;
+  EXPECT_FALSE(check.Feed("<a>\xFF", 4));
+  EXPECT_FALSE(check.Feed(std::string(8, '\0').data(), 8));
+  EXPECT_FALSE(check.Finish());
+  EXPECT_EQ(check.GetResult().fault, Fault::kInvalidUtf8Byte);
+  EXPECT_EQ(check.GetResult().offset, 3u);
+}
+
+}  // namespace
