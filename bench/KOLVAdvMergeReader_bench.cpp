@@ -1,6 +1,7 @@
-// Load of generated rules files of 1,000, 10,000 and 100,000 Merge elements against a bare
-// DOM parse of the same file with the reader's own parser settings (the baseline: the parse
-// alone, without the reader's walk and rule making). Filing is part of Load; deleting the
+// Load of generated rules files of 1,000, 10,000 and 100,000 Merge elements against two
+// baselines: a bare DOM parse of the same file with the reader's own parser settings (the
+// parse alone, without the reader's walk and rule making), and a stock DOM parse with Xerces'
+// default settings. Filing is part of Load; deleting the
 // filed rules afterwards is the host's work and is not timed. After the run, the program
 // prints Load against the bare parse per size and the growth of Load from 10,000 to 100,000
 // rules, which stays linear when it is near 10.
@@ -15,6 +16,9 @@
 #include <system_error>
 #include <vector>
 
+#include <xercesc/dom/DOM.hpp>
+
+#include "GeneratedRulesFiles.h"
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeReader.h"
 #include "KOLVFilePath.h"
@@ -28,33 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr int kSizes[] = {1000, 10000, 100000};
 
-// One Merge element; the selector kind cycles through S3DType, ComponentClass and an
-// ItemAttribute, the operation through merge, collapse and discard, and every tenth merge
-// rule leaves out a group.
-std::string MergeElement(int i) {
-  static const char* const kActions[] = {"Merge", "Collapse", "discard"};
-  const std::string n = std::to_string(i);
-  std::string selection;
-  switch (i % 3) {
-    case 0:
-      selection = "<Selection S3DType=\"PipeComponent" + n + "\"/>";
-      break;
-    case 1:
-      selection = "<Selection ComponentClass=\"CPValveClass" + n + "\"/>";
-      break;
-    default:
-      selection = "<Selection>\n      <ItemAttribute Name=\"S3DType\" Value=\"Nozzle" + n +
-                  "\"/>\n    </Selection>";
-  }
-  std::string exclusion;
-  if (i % 3 == 0 && i % 10 == 0) {
-    exclusion = "\n    <Exclusion S3DType=\"Gasket" + n + "\">\n      <GenericAttribute Name=" +
-                "\"Material\" Value=\"CS150\"/>\n    </Exclusion>";
-  }
-  return std::string("  <Merge>\n    <Operation Action=\"") + kActions[i % 3] + "\"/>\n    " +
-         selection + exclusion + "\n  </Merge>\n";
-}
-
 // The generated files, written once into a temporary directory removed at exit.
 class RulesFiles {
  public:
@@ -62,11 +39,7 @@ class RulesFiles {
     fs::create_directories(dir_);
     for (int size : kSizes) {
       std::ofstream out(Path(size), std::ios::binary);
-      out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MergeSet>\n";
-      for (int i = 0; i < size; ++i) {
-        out << MergeElement(i);
-      }
-      out << "</MergeSet>\n";
+      out << kolv_generated::RulesFile(size);
     }
   }
   ~RulesFiles() {
@@ -122,6 +95,22 @@ void BM_BareParse(benchmark::State& state) {
   }
 }
 
+// The second baseline: what a host would write without the reader's settings, a parser with
+// Xerces' defaults (namespaces, comments, text and all) reading the file by its path.
+void BM_StockParse(benchmark::State& state) {
+  const std::string path = Files().Path(static_cast<int>(state.range(0)));
+  xercesc::DOMImplementation* implementation =
+      xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
+  for (auto _ : state) {
+    xercesc::DOMLSParser* parser =
+        implementation->createLSParser(xercesc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
+    if (parser->parseURI(path.c_str()) == nullptr) {
+      state.SkipWithError("the parse failed");
+    }
+    parser->release();
+  }
+}
+
 void Sizes(benchmark::internal::Benchmark* benchmark) {
   for (int size : kSizes) {
     benchmark->Arg(size);
@@ -132,6 +121,7 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->ReportAggregatesOnly(true);
 }
 
+BENCHMARK(BM_StockParse)->Apply(Sizes);
 BENCHMARK(BM_BareParse)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(Sizes);
 
@@ -151,6 +141,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (int size : kSizes) {
       const std::string n = std::to_string(size);
       Print("Load / bare parse at " + n, Time("BM_Load/" + n), Time("BM_BareParse/" + n));
+      Print("Load / stock parse at " + n, Time("BM_Load/" + n), Time("BM_StockParse/" + n));
     }
     Print("Load 100000 / Load 10000", Time("BM_Load/100000"), Time("BM_Load/10000"));
     Print("bare 100000 / bare 10000", Time("BM_BareParse/100000"), Time("BM_BareParse/10000"));
