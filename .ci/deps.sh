@@ -2,7 +2,8 @@
 # Installs the Debian packages that the named profiles need and that are not installed yet:
 #   .ci/deps.sh PROFILE...
 # Profiles: build (configure and build the library, the tools, the suites and benchmarks),
-# test (what the suites run besides: the package checks and the headless-browser test),
+# test (what the suites run besides: the package checks, the headless-browser test and the
+# schema check of the rules-file examples),
 # format, coverage, fuzz, package (Debian packages and their checks) and windows (the
 # MinGW-w64 cross build under Wine).
 # Runs apt-get through sudo when not root.
@@ -12,7 +13,7 @@ packages_of() {
   case "$1" in
     build) echo cmake g++ ninja-build pkg-config libxerces-c-dev nlohmann-json3-dev \
                 googletest libgtest-dev libbenchmark-dev ;;
-    test) echo chromium dpkg-dev fakeroot lintian file binutils ;;
+    test) echo chromium libpng-dev dpkg-dev fakeroot lintian file binutils libxml2-utils ;;
     format) echo clang-format git ;;
     coverage) echo gcovr ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;

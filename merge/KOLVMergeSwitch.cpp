@@ -34,15 +34,10 @@ namespace {
 constexpr char kPathSeparator[] = "\\";
 constexpr char kHomeSuffix[] = "\\resources\\XMpLant\\";
 constexpr char kFilterFolderPart[] = "\\Filter\\";
-// Text mode of the Windows runtime already reads a CR LF pair as one line end.
-constexpr bool kFoldCrLf = false;
 #else
 constexpr char kPathSeparator[] = "/";
 constexpr char kHomeSuffix[] = "/resources/XMpLant/";
 constexpr char kFilterFolderPart[] = "/Filter/";
-// XmPlant.ini is often written on Windows: a CR LF pair is one line end here too. A lone CR
-// stays an ordinary character, as it does on Windows.
-constexpr bool kFoldCrLf = true;
 #endif
 constexpr char kListSeparator[] = ";";
 constexpr char kOverrideVariable[] = "XMpLantHomeOVERRIDE";
@@ -96,7 +91,10 @@ bool ReadLine(std::istream& ini, std::string& line) {
   if (!std::getline(ini, line)) {
     return false;
   }
-  if (kFoldCrLf && !line.empty() && line.back() == '\r') {
+  // XmPlant.ini is often written on Windows: a CR LF pair is one line end on every platform, as
+  // Windows text mode reads it, and a lone CR stays an ordinary character. The file is read in
+  // binary mode everywhere, so this is the one place that folds, for files and strings alike.
+  if (!line.empty() && line.back() == '\r') {
     line.pop_back();
   }
   return true;
@@ -493,7 +491,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByIni(const std::string& home,
   Tell(observer_, [&] {
     return FileNote(iniPath, 0, "exists: it alone decides whether advanced merging is on");
   });
-  std::ifstream ini(iniPath);
+  std::ifstream ini(iniPath, std::ios::binary);
   if (!ini.is_open()) {
     Tell(observer_, [&] {
       return FileWarning("ini-unreadable", iniPath, 0, 0,

@@ -53,6 +53,7 @@
 #include "KOLVTranslationTypeInfoEvent.h"
 #include "KOLVWarningEvent.h"
 #include "KOLVXercesInit.h"
+#include "RuleText.h"
 #include "StoreDump.h"
 #include "TestEnvironment.h"
 #include "TestText.h"
@@ -73,6 +74,8 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 #endif
 
 namespace {
+
+using kolv_test::RuleText;
 
 using kolv_test::DumpStore;
 using kolv_test::Utf8;
@@ -102,26 +105,9 @@ long ForEveryAllocation(Attempt attempt) {
 
 // ---- Load of a rules file ----
 
-// A rule as text: operation, selectors and exclusion groups, in order. Reading every part is
-// what shows a rule to be complete and readable.
-std::string Describe(const KOLVAdvMerge& rule) {
-  auto describeSelectors = [](const std::vector<const KOLVAdvMergeSelection*>& selectors) {
-    std::string text;
-    for (const KOLVAdvMergeSelection* selector : selectors) {
-      text += " " + selector->GetAttrName().ToUTF8() + "=" + selector->GetAttrValue().ToUTF8();
-    }
-    return text;
-  };
-  std::string text = "operation " + std::to_string(rule.GetOperation()) + ":" +
-                     describeSelectors(rule.GetSelectors());
-  for (const auto* group : rule.GetExclusion())
-    text += " | except" + describeSelectors(*group);
-  return text;
-}
-
 // Every filed rule by map and key, and the rules deleted.
 struct Filed {
-  std::map<std::string, std::string> rules;  // "s3d:" or "class:" + key -> Describe
+  std::map<std::string, std::string> rules;  // "s3d:" or "class:" + key -> RuleText
 };
 
 Filed TakeRules(KOLVAdvMergeRuleMap& s3dTypeMap, KOLVAdvMergeRuleMap& componentClassMap) {
@@ -129,7 +115,7 @@ Filed TakeRules(KOLVAdvMergeRuleMap& s3dTypeMap, KOLVAdvMergeRuleMap& componentC
   for (auto [prefix, map] :
        {std::pair{"s3d:", &s3dTypeMap}, std::pair{"class:", &componentClassMap}}) {
     for (auto& [key, rule] : *map) {
-      filed.rules[prefix + key.ToUTF8()] = Describe(*rule);
+      filed.rules[prefix + key.ToUTF8()] = RuleText(*rule);
       delete rule;
     }
     map->clear();
@@ -278,11 +264,11 @@ void FillRule(KOLVAdvMerge& rule) {
 TEST(AllocationFailureOfARule, CopyAndAssignmentAreAllOrNothing) {
   KOLVAdvMerge source(KOLVAdvMerge::OP_MERGE);
   FillRule(source);
-  const std::string expected = Describe(source);
+  const std::string expected = RuleText(source);
   KOLVAdvMerge target(KOLVAdvMerge::OP_COLLAPSE);
   target.AddSelector(NewSelector("ComponentClass", "Supports and hangers of all kinds",
                                  KOLVAdvMergeSelection::ATTR_SPECIAL));
-  const std::string targetBefore = Describe(target);
+  const std::string targetBefore = RuleText(target);
 
   const long covered = ForEveryAllocation([&](long k) {
     std::unique_ptr<KOLVAdvMerge> copy;
@@ -297,17 +283,17 @@ TEST(AllocationFailureOfARule, CopyAndAssignmentAreAllOrNothing) {
       }
       injected = failing.Injected();
     }
-    EXPECT_EQ(Describe(source), expected) << "allocation " << k << " changed the source";
+    EXPECT_EQ(RuleText(source), expected) << "allocation " << k << " changed the source";
     if (!injected) {
-      EXPECT_EQ(Describe(*copy), expected);
-      EXPECT_EQ(Describe(target), expected);
+      EXPECT_EQ(RuleText(*copy), expected);
+      EXPECT_EQ(RuleText(target), expected);
       return false;
     }
     EXPECT_TRUE(threw) << "allocation " << k;
     if (copy != nullptr) {
-      EXPECT_EQ(Describe(*copy), expected) << "allocation " << k;
+      EXPECT_EQ(RuleText(*copy), expected) << "allocation " << k;
     }
-    EXPECT_EQ(Describe(target), targetBefore)
+    EXPECT_EQ(RuleText(target), targetBefore)
         << "a failed assignment (allocation " << k << ") changed the target";
     return true;
   });

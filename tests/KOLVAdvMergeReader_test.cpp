@@ -37,57 +37,24 @@
 #include "KOLVFilePath.h"
 #include "KOLVString.h"
 #include "KOLVWarningCollector.h"
+#include "RuleText.h"
 #include "TestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Contents = std::map<std::string, std::string>;  // key -> Describe(rule)
+using Contents = std::map<std::string, std::string>;  // key -> RuleText(rule)
 
 const std::string kS3DTypeWarning = "This s3DType is already given previously. It is not added.";
 const std::string kComponentClassWarning =
     "This ComponentClass is already given previously. It is not added.";
 const std::string kReportStart = "Exception message is: \n";
 
-std::string OperationName(KOLVAdvMerge::operation_t operation) {
-  switch (operation) {
-    case KOLVAdvMerge::OP_COLLAPSE:
-      return "collapse";
-    case KOLVAdvMerge::OP_DISCARD:
-      return "discard";
-    case KOLVAdvMerge::OP_MERGE:
-      return "merge";
-    default:
-      return "none";
-  }
-}
-
-std::string Describe(const std::vector<const KOLVAdvMergeSelection*>& selectors) {
-  std::string text;
-  for (const KOLVAdvMergeSelection* selector : selectors) {
-    text += " " + selector->GetAttrName().ToUTF8() + "=" + selector->GetAttrValue().ToUTF8();
-  }
-  return text;
-}
-
-// "merge S3DType=Pipe; [S3DType=Gasket] [ComponentClass=Bolt]": what the host can read.
-std::string Describe(const KOLVAdvMerge& rule) {
-  std::string text = OperationName(rule.GetOperation()) + Describe(rule.GetSelectors());
-  const auto groups = rule.GetExclusion();
-  if (!groups.empty()) {
-    text += ";";
-    for (const auto* group : groups) {
-      text += " [" + Describe(*group).substr(1) + "]";
-    }
-  }
-  return text;
-}
-
 // Describes the map's rules and deletes them, as their owner must.
 Contents TakeContents(KOLVAdvMergeRuleMap& map) {
   Contents contents;
   for (const auto& [key, rule] : map) {
-    contents[key.ToUTF8()] = Describe(*rule);
+    contents[key.ToUTF8()] = kolv_test::RuleText(*rule);
     delete rule;
   }
   map.clear();

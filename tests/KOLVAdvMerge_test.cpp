@@ -12,39 +12,18 @@
 
 #include "KOLVAdvMergeSelection.h"
 #include "KOLVString.h"
+#include "RuleText.h"
 #include "TestText.h"
 
 namespace {
 
+using kolv_test::RuleText;
 using kolv_test::Utf8;
 
 using Group = std::vector<const KOLVAdvMergeSelection*>;
 
 const KOLVAdvMergeSelection* NewSelector(const std::string& name, const std::string& value) {
   return new KOLVAdvMergeSelection(Utf8(name), Utf8(value), KOLVAdvMergeSelection::ATTR_ITEM);
-}
-
-std::string Describe(const KOLVAdvMergeSelection* selector) {
-  return selector == nullptr
-             ? "null"
-             : selector->GetAttrName().ToUTF8() + "=" + selector->GetAttrValue().ToUTF8();
-}
-
-// "op; A=1 B=2; [C=3] [null D=4]": everything a reader of the rule can see.
-std::string Describe(const KOLVAdvMerge& rule) {
-  std::string text = std::to_string(rule.GetOperation()) + ";";
-  for (const KOLVAdvMergeSelection* selector : rule.GetSelectors()) {
-    text += " " + Describe(selector);
-  }
-  text += ";";
-  for (const Group* group : rule.GetExclusion()) {
-    text += " [";
-    for (std::size_t i = 0; i < group->size(); ++i) {
-      text += (i ? " " : "") + Describe((*group)[i]);
-    }
-    text += "]";
-  }
-  return text;
 }
 
 // A merge rule with two selectors and two groups, one of them holding a null entry.
@@ -127,20 +106,20 @@ TEST(KOLVAdvMerge, KeepsEqualSelectorsInOrderOfAddition) {
 // the sanitizer reports a leak or a double delete.
 TEST(KOLVAdvMerge, DestroysWhatItOwns) {
   const auto rule = FullMergeRule();
-  EXPECT_EQ(Describe(*rule),
-            "3; S3DType=Pipe Material=CS150; [S3DType=Gasket] [null ComponentClass=Bolt]");
+  EXPECT_EQ(RuleText(*rule),
+            "merge S3DType=Pipe Material=CS150; [S3DType=Gasket] [null ComponentClass=Bolt]");
 }
 
 TEST(KOLVAdvMerge, CopyIsDeepAndIndependent) {
   auto source = FullMergeRule();
-  const std::string expected = Describe(*source);
+  const std::string expected = RuleText(*source);
   const KOLVAdvMerge copy(*source);
-  EXPECT_EQ(Describe(copy), expected);
+  EXPECT_EQ(RuleText(copy), expected);
   EXPECT_NE(copy.GetSelectors()[0], source->GetSelectors()[0]);
   EXPECT_NE(copy.GetExclusion()[0], source->GetExclusion()[0]);
   EXPECT_NE((*copy.GetExclusion()[1])[1], (*source->GetExclusion()[1])[1]);
   source.reset();
-  EXPECT_EQ(Describe(copy), expected);
+  EXPECT_EQ(RuleText(copy), expected);
 }
 
 TEST(KOLVAdvMerge, AssignmentReplacesAndReleasesTheTargetsContent) {
@@ -148,13 +127,13 @@ TEST(KOLVAdvMerge, AssignmentReplacesAndReleasesTheTargetsContent) {
   KOLVAdvMerge target(KOLVAdvMerge::OP_DISCARD);
   ASSERT_TRUE(target.AddSelector(NewSelector("ComponentClass", "Valve")));
   target = *source;  // the valve selector must be released (the sanitizer checks)
-  const std::string expected = Describe(*source);
+  const std::string expected = RuleText(*source);
   source.reset();
-  EXPECT_EQ(Describe(target), expected);
+  EXPECT_EQ(RuleText(target), expected);
 
   KOLVAdvMerge& alias = target;
   target = alias;
-  EXPECT_EQ(Describe(target), expected);
+  EXPECT_EQ(RuleText(target), expected);
 }
 
 }  // namespace

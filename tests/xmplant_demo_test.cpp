@@ -2,10 +2,17 @@
 // that the sample model and the sample rules imply.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
 
@@ -31,6 +38,28 @@ class XmplantDemoTest : public ::testing::Test {
   static ProgramRun Demo(const std::string& examplesDir) {
     return kolv_test::RunProgram(XMPLANT_DEMO, Quote(examplesDir));
   }
+
+  // Runs the demo on the sample examples with `option` and returns its standard output
+  // alone; what it writes on standard error must not be needed to read it.
+  std::string StandardOutput(const std::string& option) {
+    const auto out = scratch_.path() / "out";
+    const auto err = scratch_.path() / "err";
+    // RunProgram appends its own redirection, which then applies to `exit` alone.
+    const ProgramRun run = kolv_test::RunProgram(
+        XMPLANT_DEMO, option + " " + Quote(kExamples) + " >" + Quote(out.string()) + " 2>" +
+                          Quote(err.string()) + "; exit $?");
+    EXPECT_EQ(run.status, 0) << ReadFile(err);
+    return ReadFile(out);
+  }
+
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  kolv_test::TemporaryDirectory scratch_;
 };
 
 void ExpectContains(const std::string& output, const std::vector<std::string>& texts) {
@@ -112,5 +141,129 @@ TEST_F(XmplantDemoTest, UnreadableModelFails) {
   EXPECT_EQ(run.status, 2) << run.output;
   ExpectContains(run.output, {"xmplant-demo: cannot read "});
 }
+
+// Without EXAMPLES_DIR the demo takes the sample home and model installed with it
+// (share/KOLVXMpLantUtils/examples beside its bin folder), also in the build tree.
+TEST_F(XmplantDemoTest, WithoutArgumentsTranslatesTheSampleInstalledBesideIt) {
+  const ProgramRun run = kolv_test::RunProgram(XMPLANT_DEMO);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto installed = std::filesystem::path(XMPLANT_DEMO).parent_path().parent_path() / "share" /
+                         "KOLVXMpLantUtils" / "examples";
+  ExpectContains(run.output, {"using the sample home\n  XMpLantHomeOVERRIDE=" +
+                                  installed.lexically_normal().string() + "\n",
+                              "Translated 30 plant items: "});
+}
+
+// The leaves of a JSON document as "path: type"; arrays of objects add "[]" to the path, and
+// the keys of a byType object are data, written "<type>".
+void Flatten(const nlohmann::json& value, const std::string& path,
+             std::map<std::string, std::string>& leaves) {
+  if (value.is_object()) {
+    const bool keysAreTypes = path.size() >= 6 && path.compare(path.size() - 6, 6, "byType") == 0;
+    for (const auto& [key, child] : value.items()) {
+      Flatten(child, path + (path.empty() ? "" : ".") + (keysAreTypes ? "<type>" : key), leaves);
+    }
+  } else if (value.is_array() && !value.empty() && value.front().is_object()) {
+    for (const auto& element : value) {
+      Flatten(element, path + "[]", leaves);
+    }
+  } else if (value.is_array()) {
+    leaves[path] = "array of strings";
+  } else {
+    leaves[path] = value.is_string()           ? "string"
+                   : value.is_number_integer() ? "integer"
+                   : value.is_number()         ? "number"
+                                               : value.type_name();
+  }
+}
+
+// The fields that docs/statistics-json.md lists: rows "| `path` | type | meaning |".
+std::map<std::string, std::string> DocumentedFields() {
+  std::ifstream doc(std::string(KOLV_SOURCE_DIR) + "/docs/statistics-json.md");
+  const std::regex row(R"(^\| `([^`]+)` \| ([a-z ]+) \|)");
+  std::map<std::string, std::string> fields;
+  std::smatch match;
+  for (std::string line; std::getline(doc, line);) {
+    if (std::regex_search(line, match, row)) {
+      fields[match[1]] = match[2];
+    }
+  }
+  return fields;
+}
+
+TEST_F(XmplantDemoTest, JsonHasTheDocumentedShape) {
+  const auto document = nlohmann::json::parse(StandardOutput("--json"));
+  std::map<std::string, std::string> leaves;
+  Flatten(document, "", leaves);
+  const auto documented = DocumentedFields();
+  ASSERT_FALSE(documented.empty());
+  EXPECT_EQ(leaves, documented);
+}
+
+TEST_F(XmplantDemoTest, JsonHoldsTheFiguresOfTheTranslation) {
+  const auto document = nlohmann::json::parse(StandardOutput("--json"));
+  const auto& source = document["sourceObjects"];
+  EXPECT_EQ(source["read"]["total"], 30);
+  EXPECT_EQ(source["read"]["withoutType"], 1);
+  EXPECT_EQ(source["read"]["byType"]["Nozzle"], 5);
+  EXPECT_EQ(source["created"]["total"], 25);
+  EXPECT_EQ(source["discarded"]["byType"], nlohmann::json({{"Grating", 2}, {"Support", 2}}));
+  EXPECT_EQ(document["targetObjects"],
+            nlohmann::json({{"products", 1}, {"productInstances", 17}, {"geometryObjects", 25}}));
+  EXPECT_EQ(document["failures"],
+            nlohmann::json::parse(
+                R"([{"pid": "ST-1-X1", "reason": "no ComponentClass to map to a target class"}])"));
+  const auto& translation = document["translation"];
+  EXPECT_EQ(translation["fileExtensions"], nlohmann::json({".xml"}));
+  EXPECT_EQ(translation["translationType"], "XMpLant to 3D model");
+  EXPECT_EQ(translation["options"][0],
+            nlohmann::json({{"name", "AdvancedMerge"}, {"value", "on"}}));
+  EXPECT_EQ(translation["sourceFile"], kExamples + "/model/SamplePlant.xml");
+  EXPECT_GE(translation["totalTimeSeconds"].get<double>(), 0.0);
+}
+
+TEST_F(XmplantDemoTest, CsvHasTheTalliesOfEachType) {
+  const std::string csv = StandardOutput("--csv");
+  EXPECT_EQ(csv.rfind("type,read,created,discarded\r\n", 0), 0u) << csv;
+  ExpectContains(csv, {"\r\n\"Grating\",2,0,2\r\n", "\r\n\"Nozzle\",5,5,0\r\n",
+                       "\r\n\"Support\",3,1,2\r\n", "\r\n\"Anchor\",1,0,0\r\n"});
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 16) << csv;  // the header and 15 types
+}
+
+TEST_F(XmplantDemoTest, VersionAndHelpAnswerAndExit) {
+  const ProgramRun version = kolv_test::RunProgram(XMPLANT_DEMO, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("xmplant-demo ") + KOLV_PROJECT_VERSION + "\n");
+  const ProgramRun help = kolv_test::RunProgram(XMPLANT_DEMO, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: xmplant-demo ", 0), 0u) << help.output;
+}
+
+struct UsageCase {
+  std::string name;
+  std::string arguments;
+  std::string message;
+};
+
+void PrintTo(const UsageCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class XmplantDemoUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(XmplantDemoUsageTest, BadUsageSaysWhyAndExitsWith2) {
+  const ProgramRun run = kolv_test::RunProgram(XMPLANT_DEMO, GetParam().arguments);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_EQ(run.output, "xmplant-demo: " + GetParam().message + " (try --help)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoUsageTest,
+    ::testing::Values(UsageCase{"json and csv", "--json --csv",
+                                "--json and --csv exclude each other"},
+                      UsageCase{"html without file", "--html", "--html needs a file name"},
+                      UsageCase{"unknown option", "--pdf", "unknown option --pdf"},
+                      UsageCase{"two folders", "one two", "more than one EXAMPLES_DIR"}),
+    kolv_test::CaseNameOfRow());
 
 }  // namespace

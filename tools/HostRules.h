@@ -58,12 +58,17 @@ inline const char* OperationName(KOLVAdvMerge::operation_t operation) {
 // A selector as the rules file wrote it: its attribute name and the value it asks for.
 using Selector = std::pair<std::string, std::string>;
 
+inline Selector SelectorOf(const KOLVAdvMergeSelection& selector) {
+  return {selector.GetAttrName().ToUTF8(), selector.GetAttrValue().ToUTF8()};
+}
+
+// The selectors in order; null entries are left out.
 inline std::vector<Selector> SelectorTexts(
     const std::vector<const KOLVAdvMergeSelection*>& selectors) {
   std::vector<Selector> texts;
   for (const KOLVAdvMergeSelection* selector : selectors) {
     if (selector != nullptr) {
-      texts.emplace_back(selector->GetAttrName().ToUTF8(), selector->GetAttrValue().ToUTF8());
+      texts.push_back(SelectorOf(*selector));
     }
   }
   return texts;

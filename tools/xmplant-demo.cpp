@@ -3,24 +3,25 @@
 // rules, applies the discard, merge and collapse rules to the plant items, fires the
 // statistics events while it walks the model, and prints the statistics report at the end.
 //
-//   xmplant-demo [EXAMPLES_DIR]
+//   xmplant-demo [--json | --csv] [--html FILE] [EXAMPLES_DIR]
 //
 // EXAMPLES_DIR holds the sample home (Ini/, Filter/) and model/SamplePlant.xml; it defaults
-// to the sample examples installed with the program. Exit status: 0 translated, 2 the model could
-// not be read or bad usage.
+// to the sample home and model installed with the program. The statistics come out as a
+// report, a JSON document, CSV tallies or an HTML page (StatisticsReport.h). Exit status: 0
+// translated, 2 the model could not be read, the page could not be written, or bad usage.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,7 @@
 #include "KOLVTranslationTimeStartEvent.h"
 #include "KOLVTranslationTypeInfoEvent.h"
 #include "KOLVXercesInit.h"
+#include "StatisticsReport.h"
 
 namespace {
 
@@ -58,15 +60,28 @@ using hostrules::MapKind;
 using hostrules::RuleSet;
 namespace xml = XERCES_CPP_NAMESPACE;
 
-const char kUsage[] = R"(usage: xmplant-demo [EXAMPLES_DIR]
+const char kUsage[] = R"(usage: xmplant-demo [--json | --csv] [--html FILE] [EXAMPLES_DIR]
+       xmplant-demo --help | --version
 
 Translates EXAMPLES_DIR/model/SamplePlant.xml in a simulation of an XMpLant translator:
 loads the advanced merge rules of the XMpLant home, applies them to the plant items,
 fires the statistics events and prints the rules in effect and the statistics report.
 When neither XMpLantHomeOVERRIDE nor QABInstallPath is set, EXAMPLES_DIR is the home.
-EXAMPLES_DIR defaults to the sample examples installed with the program.
+EXAMPLES_DIR defaults to the sample home and model installed with the program.
 
-Exit status: 0 translated, 2 the model could not be read or bad usage.
+Options:
+  --json       print the whole statistics store as one JSON document instead of the
+               report (the rest goes to standard error)
+  --csv        print the per-type tallies as CSV (type, read, created, discarded)
+               instead of the report (the rest goes to standard error)
+  --html FILE  also write the statistics as a self-contained HTML page with a bar
+               chart of the objects read, created and discarded per type
+  --help       print this text and exit
+  --version    print the version and exit
+
+Exit status:
+  0  translated
+  2  the model could not be read, the page could not be written, or bad usage
 )";
 
 const char kTranslationType[] = "XMpLant to 3D model";
@@ -179,9 +194,9 @@ std::vector<PlantItem> ReadModel(const std::string& path) {
 
 // The home comes from the environment, as in any host; the demo only fills in its own
 // sample home when nothing is configured.
-void UseSampleHomeIfUnset(const std::string& examplesDir) {
+void UseSampleHomeIfUnset(const std::string& examplesDir, std::ostream& log) {
   if (std::getenv("XMpLantHomeOVERRIDE") != nullptr || std::getenv("QABInstallPath") != nullptr) {
-    std::cout << "XMpLant home: taken from the environment\n";
+    log << "XMpLant home: taken from the environment\n";
     return;
   }
 #if defined(_WIN32)
@@ -189,38 +204,38 @@ void UseSampleHomeIfUnset(const std::string& examplesDir) {
 #else
   setenv("XMpLantHomeOVERRIDE", examplesDir.c_str(), 1);
 #endif
-  std::cout << "Neither XMpLantHomeOVERRIDE nor QABInstallPath is set: using the sample home\n"
-            << "  XMpLantHomeOVERRIDE=" << examplesDir << "\n";
+  log << "Neither XMpLantHomeOVERRIDE nor QABInstallPath is set: using the sample home\n"
+      << "  XMpLantHomeOVERRIDE=" << examplesDir << "\n";
 }
 
-void PrintRulesInEffect(const RuleSet& rules, int loadResult) {
-  std::cout << "\nRules in effect (Load returned " << loadResult << ")\n";
+void PrintRulesInEffect(const RuleSet& rules, int loadResult, std::ostream& log) {
+  log << "\nRules in effect (Load returned " << loadResult << ")\n";
   for (MapKind kind : hostrules::kMapKinds) {
     for (const auto& [key, rule] : rules.Sorted(kind)) {
-      std::cout << "  " << std::left << std::setw(15) << hostrules::MapName(kind) << std::setw(14)
-                << key << std::setw(10) << hostrules::OperationName(rule->GetOperation())
-                << hostrules::JoinSelectors(hostrules::SelectorTexts(rule->GetSelectors()));
+      log << "  " << std::left << std::setw(15) << hostrules::MapName(kind) << std::setw(14) << key
+          << std::setw(10) << hostrules::OperationName(rule->GetOperation())
+          << hostrules::JoinSelectors(hostrules::SelectorTexts(rule->GetSelectors()));
       for (const auto* group : rule->GetExclusion()) {
-        std::cout << "; except " << hostrules::JoinSelectors(hostrules::SelectorTexts(*group));
+        log << "; except " << hostrules::JoinSelectors(hostrules::SelectorTexts(*group));
       }
-      std::cout << "\n";
+      log << "\n";
     }
   }
 }
 
 // Loads the rules the merge switch names; returns that file, or empty when merging is off.
-std::string LoadRules(RuleSet& rules) {
+std::string LoadRules(RuleSet& rules, std::ostream& log) {
   std::string rulesFile;
   if (KOLVAdvMergeInitialize(rulesFile) != 1) {
-    std::cout << "Advanced merging is off: no rules apply.\n";
+    log << "Advanced merging is off: no rules apply.\n";
     return std::string();
   }
   const hostrules::LoadOutcome outcome = rules.Load(rulesFile);
-  std::cout << "Advanced merging is on; rules file " << rulesFile << "\n" << outcome.parserReport;
+  log << "Advanced merging is on; rules file " << rulesFile << "\n" << outcome.parserReport;
   for (const std::string& warning : outcome.warnings) {
-    std::cout << "  warning: " << warning << "\n";
+    log << "  warning: " << warning << "\n";
   }
-  PrintRulesInEffect(rules, outcome.result);
+  PrintRulesInEffect(rules, outcome.result, log);
   return rulesFile;
 }
 
@@ -330,7 +345,7 @@ void PostHostInfo(const std::string& modelPath, const std::string& rulesFile) {
   bus.PostEvent(path);
 }
 
-void Translate(const std::vector<PlantItem>& items, const RuleSet& rules) {
+void Translate(const std::vector<PlantItem>& items, const RuleSet& rules, std::ostream& log) {
   KOLVTranslationTimeStartEvent::Fire();
   KOLVTargetProductInfoEvent::Fire();
   Translator translator(rules);
@@ -340,125 +355,13 @@ void Translate(const std::vector<PlantItem>& items, const RuleSet& rules) {
   }
   KOLVTranslationTimeEndEvent::Fire();
 
-  std::cout << "\nTranslated " << items.size() << " plant items:";
+  log << "\nTranslated " << items.size() << " plant items:";
   const char* separator = " ";
   for (const auto& [outcome, count] : outcomes) {
-    std::cout << separator << count << " " << kOutcomeNames[static_cast<int>(outcome)];
+    log << separator << count << " " << kOutcomeNames[static_cast<int>(outcome)];
     separator = ", ";
   }
-  std::cout << "\n";
-}
-
-// --- the report ---
-
-void PrintLine(const std::string& label, const std::string& value) {
-  std::cout << "  " << std::left << std::setw(20) << label << value << "\n";
-}
-
-using TypeTally = unsigned long long (KOLVObjectInfoData::*)(
-    std::vector<KOLVString>&, std::vector<unsigned long long>&) const;
-
-// A per-type tally, most frequent type first (ties by name).
-std::vector<std::pair<std::string, unsigned long long>> ByCount(const KOLVObjectInfoData& data,
-                                                                TypeTally tally) {
-  std::vector<KOLVString> types;
-  std::vector<unsigned long long> counts;
-  (data.*tally)(types, counts);
-  std::vector<std::pair<std::string, unsigned long long>> sorted;
-  for (std::size_t i = 0; i < types.size(); ++i) {
-    sorted.emplace_back(types[i].ToUTF8(), counts[i]);
-  }
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
-  return sorted;
-}
-
-unsigned long long Sum(const std::vector<std::pair<std::string, unsigned long long>>& tally) {
-  unsigned long long sum = 0;
-  for (const auto& entry : tally) {
-    sum += entry.second;
-  }
-  return sum;
-}
-
-// "30  (29 by type, 1 without a type)": the store keeps typed and untyped objects apart.
-void PrintSourceCount(const std::string& label, int untyped,
-                      const std::vector<std::pair<std::string, unsigned long long>>& typed) {
-  const unsigned long long byType = Sum(typed);
-  PrintLine(label, std::to_string(byType + untyped) + "  (" + std::to_string(byType) +
-                       " by type, " + std::to_string(untyped) + " without a type)");
-}
-
-void PrintTally(const std::string& title,
-                const std::vector<std::pair<std::string, unsigned long long>>& tally) {
-  std::cout << title << " by type, most first\n";
-  for (const auto& [type, count] : tally) {
-    PrintLine(type, std::to_string(count));
-  }
-}
-
-void PrintSource(KOLVObjectInfoData& data) {
-  PrintLine("source file", data.GetSourceFilePath().GetPath().ToUTF8());
-  int extensions = 0;
-  data.GetNumberOfSrcFileExtensions(extensions);
-  for (int i = 0; i < extensions; ++i) {
-    KOLVString extension;
-    data.GetSrcFileExtensionAt(i, extension);
-    PrintLine("file extension", extension.ToUTF8());
-  }
-  PrintLine("translation type", data.GetTranslationType().ToUTF8());
-  for (int i = 0; i < data.GetNumberOfOptions(); ++i) {
-    const auto& [option, value] = data.GetOptionAt(i);
-    PrintLine("option", option.ToUTF8() + " = " + value.ToUTF8());
-  }
-  std::ostringstream time;
-  time << std::fixed << std::setprecision(3) << data.GetTotalTranslationTime().count() * 1000.0
-       << " ms";
-  PrintLine("translation time", time.str());
-}
-
-void PrintObjects(const KOLVObjectInfoData& data) {
-  const auto read = ByCount(data, &KOLVObjectInfoData::GetSourceRealObjectGroupCounts);
-  const auto created = ByCount(data, &KOLVObjectInfoData::GetSourceCreatedObjectGroupCounts);
-  const auto discarded = ByCount(data, &KOLVObjectInfoData::GetSourceDiscardedObjectGroupCounts);
-  int count = 0;
-  std::cout << "Source objects\n";
-  data.GetSourceRealObjectCount(count);
-  PrintSourceCount("read", count, read);
-  data.GetSourceCreatedObjectCount(count);
-  PrintSourceCount("created", count, created);
-  data.GetSourceDiscardedObjectCount(count);
-  PrintSourceCount("discarded", count, discarded);
-  std::cout << "Target objects\n";
-  data.GetTargetProductCount(count);
-  PrintLine("products", std::to_string(count));
-  data.GetTargetProductInstanceCount(count);
-  PrintLine("product instances", std::to_string(count));
-  data.GetTargetGeometryObjectCount(count);
-  PrintLine("geometry objects", std::to_string(count));
-  PrintTally("Read", read);
-  PrintTally("Created", created);
-  PrintTally("Discarded", discarded);
-}
-
-void PrintFailures(KOLVObjectInfoData& data) {
-  std::unordered_map<KOLVString, KOLVString, KOLVStringHasher, KOLVStringEquals> failures;
-  data.GetPIDAndKOReasonMap(failures);
-  std::cout << "Failures (" << failures.size() << ")\n";
-  std::map<std::string, std::string> byPid;  // the store keys failures by reason
-  for (const auto& [reason, pid] : failures) {
-    byPid.emplace(pid.ToUTF8(), reason.ToUTF8());
-  }
-  for (const auto& [pid, reason] : byPid) {
-    PrintLine(pid, reason);
-  }
-}
-
-void PrintReport(KOLVObjectInfoData& data) {
-  std::cout << "\nStatistics report\nTranslation\n";
-  PrintSource(data);
-  PrintObjects(data);
-  PrintFailures(data);
+  log << "\n";
 }
 
 // The sample home and model installed with the program (in the build tree, a link to the
@@ -472,43 +375,108 @@ std::string SampleExamplesDir(const char* argv0) {
   return (program.parent_path() / KOLV_EXAMPLES_FROM_PROGRAM).lexically_normal().string();
 }
 
+enum ExitStatus { kTranslated = 0, kBadUsage = 2 };
+enum class Output { Report, Json, Csv };
+
+struct Options {
+  Output output = Output::Report;
+  std::optional<std::string> htmlFile;
+  std::string examplesDir;
+};
+
+// The options of the command line; none when --help or --version was answered. Throws
+// std::invalid_argument, saying why, for a usage that is not valid.
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  std::optional<std::string> examplesDir;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::cout << kUsage;
+      return std::nullopt;
+    }
+    if (argument == "--version") {
+      std::cout << "xmplant-demo " << KOLV_PROJECT_VERSION << "\n";
+      return std::nullopt;
+    }
+    if (argument == "--json" || argument == "--csv") {
+      if (options.output != Output::Report) {
+        throw std::invalid_argument("--json and --csv exclude each other");
+      }
+      options.output = argument == "--json" ? Output::Json : Output::Csv;
+    } else if (argument == "--html") {
+      if (i + 1 == argc) {
+        throw std::invalid_argument("--html needs a file name");
+      }
+      options.htmlFile = argv[++i];
+    } else if (argument.rfind("-", 0) == 0) {
+      throw std::invalid_argument("unknown option " + argument);
+    } else if (examplesDir) {
+      throw std::invalid_argument("more than one EXAMPLES_DIR");
+    } else {
+      examplesDir = argument;
+    }
+  }
+  options.examplesDir = examplesDir ? *examplesDir : SampleExamplesDir(argv[0]);
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string examplesDir = SampleExamplesDir(argv[0]);
-  if (argc > 2) {
-    std::cerr << kUsage;
-    return 2;
+  std::optional<Options> parsed;
+  try {
+    parsed = ParseOptions(argc, argv);
+  } catch (const std::invalid_argument& problem) {
+    std::cerr << "xmplant-demo: " << problem.what() << " (try --help)\n";
+    return kBadUsage;
   }
-  if (argc == 2) {
-    const std::string argument = argv[1];
-    if (argument == "--help" || argument == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    examplesDir = argument;
+  if (!parsed) {
+    return kTranslated;  // --help or --version
   }
-  const std::string modelPath = examplesDir + "/model/SamplePlant.xml";
+  const Options& options = *parsed;
+  const std::string modelPath = options.examplesDir + "/model/SamplePlant.xml";
 
   std::vector<PlantItem> items;
   try {
     items = ReadModel(modelPath);
   } catch (const std::exception& error) {
     std::cerr << "xmplant-demo: cannot read " << modelPath << ": " << error.what() << "\n";
-    return 2;
+    return kBadUsage;
   }
-  std::cout << "xmplant-demo: simulated translation of " << modelPath << "\n";
+  // Standard output carries the JSON or CSV document alone when one is asked for.
+  std::ostream& log = options.output == Output::Report ? std::cout : std::cerr;
+  log << "xmplant-demo: simulated translation of " << modelPath << "\n";
 
-  UseSampleHomeIfUnset(examplesDir);
+  UseSampleHomeIfUnset(options.examplesDir, log);
   RuleSet rules;
-  const std::string rulesFile = LoadRules(rules);
+  const std::string rulesFile = LoadRules(rules, log);
 
   KOLVObjectInfoListener listener;  // on the bus from here until the end of main
   PostHostInfo(modelPath, rulesFile);
-  Translate(items, rules);
+  Translate(items, rules, log);
 
   KOLVObjectInfoData* data = nullptr;
   listener.GetObjectInfoData(data);
-  PrintReport(*data);
-  return 0;
+  const StatisticsReport report(*data);
+  switch (options.output) {
+    case Output::Report:
+      report.WriteText(std::cout);
+      break;
+    case Output::Json:
+      std::cout << report.ToJson().dump(2) << "\n";
+      break;
+    case Output::Csv:
+      report.WriteCsv(std::cout);
+      break;
+  }
+  if (options.htmlFile) {
+    std::ofstream page(*options.htmlFile, std::ios::binary);
+    report.WriteHtml(page);
+    if (!page.flush()) {
+      std::cerr << "xmplant-demo: cannot write " << *options.htmlFile << "\n";
+      return kBadUsage;
+    }
+  }
+  return kTranslated;
 }

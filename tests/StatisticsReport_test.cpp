@@ -1,0 +1,101 @@
+// The demo's statistics outputs on a store filled by hand: totals that mix the per-type
+// tallies with an untyped counter a host may have lowered below zero, CSV quoting, and the
+// HTML page's text kept out of its markup and script.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <sstream>
+#include <string>
+
+#include "CaseName.h"
+#include "KOLVObjectInfoData.h"
+#include "StatisticsReport.h"
+#include "TestText.h"
+
+namespace {
+
+using kolv_test::Utf8;
+
+struct DiscardedCase {
+  std::string name;
+  int typed;    // discarded objects of type "Grating"
+  int untyped;  // added to the untyped counter as it is
+  std::string total;
+};
+
+void PrintTo(const DiscardedCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class DiscardedTotalTest : public ::testing::TestWithParam<DiscardedCase> {
+ protected:
+  static StatisticsReport ReportOf(const DiscardedCase& row) {
+    KOLVObjectInfoData data;
+    for (int i = 0; i < row.typed; ++i) {
+      data.IncrementDiscardMap(Utf8("Grating"));
+    }
+    data.IncrementSourceDiscardedObjectCount(row.untyped);
+    return StatisticsReport(data);
+  }
+};
+
+TEST_P(DiscardedTotalTest, TextReportAddsTheUntypedCountWithItsSign) {
+  const DiscardedCase& row = GetParam();
+  std::ostringstream text;
+  ReportOf(row).WriteText(text);
+  const std::string expected = "  discarded           " + row.total + "  (" +
+                               std::to_string(row.typed) + " by type, " +
+                               std::to_string(row.untyped) + " without a type)\n";
+  EXPECT_NE(text.str().find(expected), std::string::npos) << text.str();
+}
+
+TEST_P(DiscardedTotalTest, JsonTotalIsTheSignedSum) {
+  const DiscardedCase& row = GetParam();
+  const auto discarded = ReportOf(row).ToJson()["sourceObjects"]["discarded"];
+  EXPECT_EQ(discarded["total"].dump(), row.total);
+  EXPECT_EQ(discarded["withoutType"], row.untyped);
+  EXPECT_EQ(discarded["byType"].value("Grating", 0), row.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StatisticsReport, DiscardedTotalTest,
+    ::testing::Values(DiscardedCase{"positive untyped", 2, 3, "5"},
+                      DiscardedCase{"untyped lowered below the typed", 5, -2, "3"},
+                      DiscardedCase{"untyped cancels the typed", 4, -4, "0"},
+                      DiscardedCase{"untyped lowered past the typed", 2, -3, "-1"},
+                      DiscardedCase{"lowest untyped", 0, INT_MIN, std::to_string(INT_MIN)}),
+    kolv_test::CaseNameOfRow());
+
+// One row per type of any tally, in type order, with a zero where a tally lacks the type.
+TEST(StatisticsReportTest, CsvHasOneRowPerTypeOfAnyTally) {
+  KOLVObjectInfoData data;
+  data.IncrementReadMap(Utf8("Pipe"));
+  data.IncrementReadMap(Utf8("Pipe"));
+  data.IncrementCreateMap(Utf8("Pipe"));
+  data.IncrementDiscardMap(Utf8("Grating"));
+  data.IncrementReadMap(Utf8("Say \"hi\", then"));
+  std::ostringstream csv;
+  StatisticsReport(data).WriteCsv(csv);
+  EXPECT_EQ(csv.str(),
+            "type,read,created,discarded\r\n"
+            "\"Grating\",0,0,1\r\n"
+            "\"Pipe\",2,1,0\r\n"
+            "\"Say \"\"hi\"\", then\",1,0,0\r\n");
+}
+
+// A type text is data: it may not end the page's script or add markup.
+TEST(StatisticsReportTest, HtmlKeepsTypeTextsOutOfTheMarkup) {
+  KOLVObjectInfoData data;
+  data.IncrementReadMap(Utf8("</script><b>bold</b>"));
+  KOLVString type = Utf8("<i>type</i> & more");
+  data.SetTranslationType(type);
+  std::ostringstream html;
+  StatisticsReport(data).WriteHtml(html);
+  const std::string page = html.str();
+  EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<i>"), std::string::npos) << page;
+  EXPECT_NE(page.find("&lt;i&gt;type&lt;/i&gt; &amp; more"), std::string::npos) << page;
+  EXPECT_NE(page.find("\\u003c/script>\\u003cb>bold\\u003c/b>"), std::string::npos) << page;
+}
+
+}  // namespace

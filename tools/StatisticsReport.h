@@ -1,0 +1,74 @@
+// The statistics of one translation as the demo host hands them out: a text report, one JSON
+// document, the per-type tallies as CSV, and a self-contained HTML page with a bar chart.
+// Made from a statistics store, of which it keeps a copy of every figure (the store may go
+// afterwards); single-threaded, like the store.
+#ifndef KOLV_TOOLS_STATISTICS_REPORT_H
+#define KOLV_TOOLS_STATISTICS_REPORT_H
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KOLVObjectInfoData.h"
+
+class StatisticsReport {
+ public:
+  // A count of source objects: the store keeps the typed ones per type and the untyped ones
+  // in a plain counter, which a host may have lowered below zero.
+  struct SourceCount {
+    std::vector<std::pair<std::string, unsigned long long>> byType;  // ascending by type
+    int untyped = 0;
+
+    unsigned long long TypedSum() const;
+    // TypedSum() + untyped, exact for every value of both (a JSON number).
+    nlohmann::ordered_json Total() const;
+  };
+
+  // Reads every figure of `data`; the non-const getters of the store are why it is not const.
+  explicit StatisticsReport(KOLVObjectInfoData& data);
+
+  // The report a person reads: the translation, the source and target objects, the per-type
+  // tallies (most frequent type first) and the failures.
+  void WriteText(std::ostream& out) const;
+  // Every figure of the store in one document; docs/statistics-json.md gives its shape.
+  nlohmann::ordered_json ToJson() const;
+  // One line per type that any tally holds: type,read,created,discarded, after a header line.
+  void WriteCsv(std::ostream& out) const;
+  // A page that needs nothing beyond itself: the totals and a bar chart of read, created and
+  // discarded objects per type, drawn by the page's own script from the figures it carries.
+  void WriteHtml(std::ostream& out) const;
+
+ private:
+  struct Failure {
+    std::string pid;
+    std::string reason;
+  };
+
+  // The types of the three tallies together, ascending, each with its three counts.
+  struct TypeRow {
+    std::string type;
+    unsigned long long read = 0;
+    unsigned long long created = 0;
+    unsigned long long discarded = 0;
+  };
+  std::vector<TypeRow> TypeRows() const;
+
+  std::string sourceFile_;
+  std::vector<std::string> extensions_;
+  std::string translationType_;
+  std::vector<std::pair<std::string, std::string>> options_;  // in order of arrival
+  long long startNanoseconds_ = 0;                            // steady clock, its own epoch
+  double totalSeconds_ = 0.0;
+  SourceCount read_;
+  SourceCount created_;
+  SourceCount discarded_;
+  int products_ = 0;
+  int productInstances_ = 0;
+  int geometryObjects_ = 0;
+  std::vector<Failure> failures_;  // ascending by PID
+};
+
+#endif
