@@ -3,18 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
-#include <string>
-#include <system_error>
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/sax/InputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -28,24 +25,69 @@
 
 namespace {
 
-// The whole content of the regular file at `path`. Anything else (missing, a directory, a
-// device or pipe that might never end) throws Xerces' could-not-open exception naming it.
-std::string ReadRegularFile(const char* path, const XMLCh* name) {
-  const std::filesystem::path file = std::filesystem::u8path(path);
-  std::error_code error;
-  const bool regular = std::filesystem::is_regular_file(file, error);
-  const std::uintmax_t size = regular ? std::filesystem::file_size(file, error) : 0;
-  std::ifstream in;
-  if (regular && !error) {
-    in.open(file, std::ios::binary);
+// The report of a file beyond the size limit.
+constexpr const XMLCh* kTooLargeMessage =
+    u"the rules file is larger than 32 MiB, the most a "
+    u"rules file may take";
+static_assert(KOLVRulesFileLimits::kMaxFileBytes == std::uint64_t{32} << 20, "the message");
+
+// The open rules file as the parser reads it: in the chunks the parser asks for, from the
+// descriptor that was opened and checked, and never past the size limit, should the file grow
+// after it was opened. Every byte passes the encoding check before the parser sees it, so the
+// parser meets no byte that the check refuses: the first fault ends the parse.
+class RulesFileStream : public xercesc::BinInputStream {
+ public:
+  // Thrown out of the parse when the file passes the size limit.
+  struct FileTooLarge {};
+  // Thrown out of the parse at the first fault of the bytes.
+  struct EncodingFault {
+    KOLVEncodingCheck::Result result;
+  };
+
+  RulesFileStream(KOLVLocalFile& file, const XMLCh* name) : file_(file), name_(name) {}
+
+  XMLFilePos curPos() const override { return position_; }
+  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    // One byte more than the limit allows tells a file that grew past it.
+    const std::uint64_t room = KOLVRulesFileLimits::kMaxFileBytes + 1 - position_;
+    const long long read = file_.Read(toFill, maxToRead < room ? maxToRead : room);
+    if (read < 0) {
+      throw xercesc::XMLPlatformUtilsException(
+          __FILE__, __LINE__, xercesc::XMLExcepts::File_CouldNotReadFromFile, name_);
+    }
+    position_ += static_cast<std::uint64_t>(read);
+    if (position_ > KOLVRulesFileLimits::kMaxFileBytes) {
+      throw FileTooLarge{};
+    }
+    const bool good =
+        read > 0 ? check_.Feed(toFill, static_cast<std::size_t>(read)) : check_.Finish();
+    if (!good) {
+      throw EncodingFault{check_.GetResult()};
+    }
+    return static_cast<XMLSize_t>(read);
   }
-  std::string bytes(in.is_open() ? static_cast<std::size_t>(size) : 0, '\0');
-  if (!in.is_open() || !in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()))) {
-    throw xercesc::XMLPlatformUtilsException(__FILE__, __LINE__,
-                                             xercesc::XMLExcepts::File_CouldNotOpenFile, name);
+  const XMLCh* getContentType() const override { return nullptr; }
+
+ private:
+  KOLVLocalFile& file_;
+  const XMLCh* name_;
+  std::uint64_t position_ = 0;
+  KOLVEncodingCheck check_;
+};
+
+// The input source of the parse: the open file under its name (for the parser's messages).
+class RulesFileSource : public xercesc::InputSource {
+ public:
+  RulesFileSource(KOLVLocalFile& file, const XMLCh* name, xercesc::MemoryManager* memory)
+      : InputSource(name, memory), file_(file) {}
+  // The parser adopts the stream; it is made from the parser's memory, to which it returns.
+  xercesc::BinInputStream* makeStream() const override {
+    return new (getMemoryManager()) RulesFileStream(file_, getSystemId());
   }
-  return bytes;
-}
+
+ private:
+  KOLVLocalFile& file_;
+};
 
 // Xerces' memory, counted: an allocation that would take the memory in use above the cap, or
 // all memory allocated over the parse above the allocation cap, throws OutOfMemoryException,
@@ -259,8 +301,18 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexce
     if (xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS") == nullptr) {
       return Outcome::kNoImplementation;
     }
+    KOLVLocalFile file(path, KOLVRulesFileLimits::kMaxFileBytes);
+    if (file.GetStatus() != KOLVLocalFile::Status::kOpen) {
+      RefuseUnopened(file.GetStatus(), path);
+      return Outcome::kRefused;
+    }
     state_ = std::make_unique<State>(observer_);
-    ParseFile(path);
+    ParseFile(file, path);
+  } catch (const RulesFileStream::FileTooLarge&) {
+    RecordFailure(kTooLargeMessage);
+  } catch (const RulesFileStream::EncodingFault& fault) {
+    RecordFault(KOLVEncodingCheck::Describe(fault.result.fault), fault.result.line,
+                fault.result.column);
   } catch (const xercesc::XMLException& e) {
     RecordFailure(e.getMessage());
   } catch (const xercesc::DOMException& e) {
@@ -281,22 +333,36 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexce
   return document_ != nullptr ? Outcome::kParsed : Outcome::kRefused;
 }
 
-void KOLVRulesFileParser::ParseFile(const char* path) {
+void KOLVRulesFileParser::RefuseUnopened(KOLVLocalFile::Status status, const char* path) {
+  switch (status) {
+    case KOLVLocalFile::Status::kUnfaithfulPath:
+      RecordFailure(
+          u"the path is not UTF-8 or holds U+FFFD, so it may name another file: "
+          u"not opened");
+      break;
+    case KOLVLocalFile::Status::kTooLarge:
+      RecordFailure(kTooLargeMessage);
+      break;
+    default: {
+      // Xerces' own message, as when it fails to open a file itself.
+      const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path),
+                                           std::strlen(path), "UTF-8");
+      RecordFailure(xercesc::XMLPlatformUtilsException(
+                        __FILE__, __LINE__, xercesc::XMLExcepts::File_CouldNotOpenFile, name.str())
+                        .getMessage());
+    }
+  }
+}
+
+void KOLVRulesFileParser::ParseFile(KOLVLocalFile& file, const char* path) {
   // The file is read here rather than by parseURI, which would take a path such as
   // "http://host/rules.xml" for a URL and fetch it, and would pass the name through the
   // locale's code page instead of reading it as UTF-8.
   CappedMemory& memory = state_->memory;
+  memory.SetCaps(file.Size());
   const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                        "UTF-8", &memory);
-  const std::string bytes = ReadRegularFile(path, name.str());
-  const KOLVEncodingCheck::Result check = KOLVEncodingCheck::Check(bytes.data(), bytes.size());
-  if (!check.Ok()) {
-    RecordFault(KOLVEncodingCheck::Describe(check.fault), check.line, check.column);
-    return;
-  }
-  memory.SetCaps(bytes.size());
-  xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                                    name.str(), false, &memory);
+  RulesFileSource source(file, name.str(), &memory);
   xercesc::Wrapper4InputSource input(&source, false, &memory);
   const xercesc::DOMDocument* document = state_->parser->parse(&input);
   if (const Failure* fatal = state_->errors.Get()) {

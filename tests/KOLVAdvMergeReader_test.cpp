@@ -28,7 +28,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #endif
 
 #include "CaseName.h"
@@ -581,6 +586,11 @@ const LocalOnlyCase kLocalOnly[] = {
      [](const fs::path& directory, const LoopbackListener&) { return directory.string(); }},
     {"endless device",
      [](const fs::path&, const LoopbackListener&) { return std::string("/dev/zero"); }},
+    {"named pipe without a writer",
+     [](const fs::path& directory, const LoopbackListener&) {
+       const fs::path pipe = directory / "pipe.xml";
+       return mkfifo(pipe.c_str(), 0600) == 0 ? pipe.string() : std::string("mkfifo failed");
+     }},
 };
 
 class OpensTheRulesFileAsALocalFileOnly : public ReaderTest,
@@ -595,7 +605,91 @@ TEST_P(OpensTheRulesFileAsALocalFileOnly, RefusingAnyOther) {
 }
 INSTANTIATE_TEST_SUITE_P(Reader, OpensTheRulesFileAsALocalFileOnly, testing::ValuesIn(kLocalOnly),
                          kolv_test::CaseNameOfRow());
+
+// The host string turns a byte that is not UTF-8 into U+FFFD: the path then names the file
+// beside it whose name holds U+FFFD. Neither may be loaded in place of the other, so both
+// are refused, with the report.
+TEST_F(ReaderTest, NonUtf8PathIsNotLoadedAsItsReplacementTwin) {
+  const std::string latin1 = Write("R\xE8gles.xml", Set(Merge("merge", S3D("Latin1"))));
+  const std::string twin = Write("R\xEF\xBF\xBDgles.xml", Set(Merge("merge", S3D("Twin"))));
+  for (const std::string& path : {latin1, twin}) {
+    SCOPED_TRACE(path);
+    const Outcome outcome = LoadPath(path);
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_TRUE(outcome.s3dType.empty());
+    EXPECT_EQ(outcome.output, kReportStart +
+                                  "the path is not UTF-8 or holds U+FFFD, so it may name another "
+                                  "file: not opened\n");
+  }
+}
+
+// A file swapped for a named pipe between any two steps of a load: each load must return, with
+// the file's rules or refused. The loads run in a child process that the test ends, failing,
+// when they do not finish in time, so that a load that blocks fails the test instead of hanging.
+TEST_F(ReaderTest, NeverWaitsOnANamedPipeSwappedInForTheFile) {
+  const fs::path path = dir_.path() / "Advanced_Merge.xml";
+  const std::string rules = Set(kTwoRules);
+  std::ofstream(path, std::ios::binary) << rules;
+  std::cout.flush();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The reports of refused loads are not this test's output.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+      _exit(3);
+    }
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      const fs::path regular = dir_.path() / "regular.tmp", pipe = dir_.path() / "pipe.tmp";
+      while (!stop) {
+        std::ofstream(regular, std::ios::binary) << rules;
+        std::rename(regular.c_str(), path.c_str());
+        mkfifo(pipe.c_str(), 0600);
+        std::rename(pipe.c_str(), path.c_str());
+      }
+    });
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int i = 0; i < 500 && std::chrono::steady_clock::now() < end; ++i) {
+      KOLVAdvMergeRuleMap s3dTypeMap, componentClassMap;
+      const int result = KOLVAdvMergeReader(s3dTypeMap, componentClassMap)
+                             .Load(KOLVFilePath(KOLVString(path.string().c_str(), "UTF-8")));
+      if (result != -1 && result != 2) {
+        status = 4;
+      }
+      TakeContents(s3dTypeMap);
+      TakeContents(componentClassMap);
+    }
+    stop = true;
+    swapper.join();
+    _exit(status);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "a load waited on the named pipe swapped in for the rules file";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "4: a load returned neither the count nor -1";
+}
 #endif
+
+// A file beyond the size limit is refused before a byte of it is read: this one, sparse, would
+// take the parser seconds and gigabytes to refuse at its first byte.
+TEST_F(ReaderTest, RefusesAFileLargerThanTheLimitUnread) {
+  const std::string path = Write("Advanced_Merge.xml", "");
+  fs::resize_file(path, std::uintmax_t{4} << 30);
+  const Outcome outcome = LoadPath(path);
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_EQ(outcome.output, kReportStart +
+                                "the rules file is larger than 32 MiB, the most a rules file "
+                                "may take\n");
+}
 
 // The path is UTF-8 whatever the locale: a folder name outside ASCII still loads in the C
 // locale, whose code page is ASCII.

@@ -5,8 +5,8 @@
 // while the merge switch and Load run: the checker holds no rule of the formats itself.
 // See kUsage for the options and exit codes.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -18,6 +18,7 @@
 
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVLocalFile.h"
 #include "KOLVMergeSwitch.h"
 
 namespace {
@@ -145,7 +146,10 @@ SwitchCheck CheckSwitch() {
 std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
   auto check = std::make_unique<FileCheck>();
   check->path = path;
-  check->readable = std::ifstream(path).is_open();
+  // Opened as the reader opens it, so that a named pipe cannot block the check; what the file
+  // is, and whether it is too large, the load then says.
+  check->readable =
+      KOLVLocalFile(path.c_str(), UINT64_MAX).GetStatus() != KOLVLocalFile::Status::kCannotOpen;
   if (!check->readable) {
     check->reports.push_back(FileError(path, "not-readable", "cannot be opened"));
     return check;

@@ -12,6 +12,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "KOLVLocalFile.h"
 #include "KOLVUtf8Text.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -86,8 +87,11 @@ class KOLVRulesFileParser {
   // `observer` (null for none) is told of the elements of the next Parse; it must outlive it.
   void SetElementObserver(ElementObserver* observer) { observer_ = observer; }
 
-  // Parses the local file at `path` (UTF-8), with a memory cap for its size. No exception
-  // leaves: every failure of the XML work, an allocation failure included, is kRefused.
+  // Parses the local file at `path` (UTF-8), with a memory cap for its size. The file is opened
+  // once (see KOLVLocalFile) and read through what was opened, as the parser asks for it; a
+  // path that may name another file, anything but a regular file, and a file of more than
+  // KOLVRulesFileLimits::kMaxFileBytes are refused unread. No exception leaves: every failure of
+  // the XML work, an allocation failure included, is kRefused.
   Outcome Parse(const char* path) noexcept;
 
   // The document of a kParsed parse, valid while this object lives; null otherwise.
@@ -101,7 +105,8 @@ class KOLVRulesFileParser {
  private:
   class State;
 
-  void ParseFile(const char* path);
+  void RefuseUnopened(KOLVLocalFile::Status status, const char* path);
+  void ParseFile(KOLVLocalFile& file, const char* path);
   void RecordFailure(const XMLCh* message);
   // A failure of the file found here rather than by Xerces: `ascii` with its line and column
   // (none when line is 0).

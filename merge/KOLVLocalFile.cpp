@@ -1,0 +1,163 @@
+#include "KOLVLocalFile.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <string>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace {
+
+// Whether `path` is valid UTF-8 (no overlong forms, surrogates or code points beyond
+// U+10FFFF) without U+FFFD.
+bool IsFaithfulPath(const char* path) {
+  const auto* p = reinterpret_cast<const unsigned char*>(path);
+  while (*p != 0) {
+    const unsigned char lead = *p;
+    std::size_t length;
+    char32_t c;
+    if (lead < 0x80) {
+      ++p;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07;
+    } else {
+      return false;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+      if ((p[i] & 0xC0) != 0x80) {
+        return false;  // also at the terminator
+      }
+      c = (c << 6) | (p[i] & 0x3F);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF || c == 0xFFFD) {
+      return false;
+    }
+    p += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes) {
+  if (!IsFaithfulPath(path)) {
+    status_ = Status::kUnfaithfulPath;
+    return;
+  }
+  // The path as Windows' own UTF-16, never through the code page of the process.
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (length <= 0) {
+    status_ = Status::kUnfaithfulPath;
+    return;
+  }
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &wide[0], length);
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  // A pipe, a console or another device is not a disk file; a directory does not open without
+  // FILE_FLAG_BACKUP_SEMANTICS.
+  LARGE_INTEGER size;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    status_ = Status::kNotRegular;
+  } else if (!GetFileSizeEx(handle, &size)) {
+    status_ = Status::kCannotOpen;
+  } else if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+    status_ = Status::kTooLarge;
+  } else {
+    status_ = Status::kOpen;
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+    handle_ = handle;
+    return;
+  }
+  CloseHandle(handle);
+}
+
+KOLVLocalFile::~KOLVLocalFile() {
+  if (handle_ != nullptr) {
+    CloseHandle(static_cast<HANDLE>(handle_));
+  }
+}
+
+long long KOLVLocalFile::Read(void* buffer, std::size_t size) {
+  if (handle_ == nullptr) {
+    return -1;
+  }
+  const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  DWORD read = 0;
+  if (!ReadFile(static_cast<HANDLE>(handle_), buffer, chunk, &read, nullptr)) {
+    return -1;
+  }
+  return read;
+}
+
+#else
+
+KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes) {
+  if (!IsFaithfulPath(path)) {
+    status_ = Status::kUnfaithfulPath;
+    return;
+  }
+  // Non-blocking, so that opening a named pipe without a writer, or a device that waits for
+  // a carrier, returns at once; no terminal becomes the controlling one.
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return;
+  }
+  struct stat status;
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (fstat(descriptor, &status) != 0 || flags < 0) {
+    status_ = Status::kCannotOpen;
+  } else if (!S_ISREG(status.st_mode)) {
+    status_ = Status::kNotRegular;
+  } else if (static_cast<std::uint64_t>(status.st_size) > maxBytes) {
+    status_ = Status::kTooLarge;
+  } else if (fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    status_ = Status::kCannotOpen;
+  } else {
+    status_ = Status::kOpen;
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    descriptor_ = descriptor;
+    return;
+  }
+  close(descriptor);
+}
+
+KOLVLocalFile::~KOLVLocalFile() {
+  if (descriptor_ >= 0) {
+    close(descriptor_);
+  }
+}
+
+long long KOLVLocalFile::Read(void* buffer, std::size_t size) {
+  if (descriptor_ < 0) {
+    return -1;
+  }
+  for (;;) {
+    const ssize_t read = ::read(descriptor_, buffer, size);
+    if (read >= 0 || errno != EINTR) {
+      return read;
+    }
+  }
+}
+
+#endif

@@ -1,0 +1,53 @@
+// A local regular file, opened once and read through the very descriptor (on Windows, the
+// handle) that was opened: what is checked is what is read, so a file swapped for a named pipe
+// or a device between a check and an open can neither block a load nor be read. One object per
+// open file, used by one thread; it owns the descriptor and closes it with itself.
+//
+// The path is UTF-8. A path that is not valid UTF-8, or that holds U+FFFD, is refused and
+// nothing is opened: the host string turns every byte that is not UTF-8 into U+FFFD, so such a
+// path may stand for another file than the one meant (name_\xFF.xml arrives as
+// name_\xEF\xBF\xBD.xml), and the host string keeps no other form of it. A file whose name
+// really holds U+FFFD cannot be named, and is refused the same way.
+#ifndef KOLV_LOCAL_FILE_H
+#define KOLV_LOCAL_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+
+class KOLVLocalFile {
+ public:
+  enum class Status {
+    kOpen,            // a regular file, no larger than the limit, open for reading
+    kUnfaithfulPath,  // not valid UTF-8, or holds U+FFFD: nothing was opened
+    kCannotOpen,      // missing, not permitted, or the system refused
+    kNotRegular,      // a directory, a named pipe, a device, a socket: closed again unread
+    kTooLarge,        // larger than the limit: closed again unread
+  };
+
+  // Opens the file at `path` (UTF-8) for reading without waiting for anything: a named pipe or
+  // device is opened non-blocking and closed again as soon as the opened descriptor shows what
+  // it is. A file of more than `maxBytes` bytes is not read.
+  KOLVLocalFile(const char* path, std::uint64_t maxBytes);
+  KOLVLocalFile(const KOLVLocalFile&) = delete;
+  KOLVLocalFile& operator=(const KOLVLocalFile&) = delete;
+  ~KOLVLocalFile();
+
+  Status GetStatus() const { return status_; }
+  // The size of the open file when it was opened; 0 unless kOpen.
+  std::uint64_t Size() const { return size_; }
+
+  // Reads up to `size` bytes into `buffer`. Returns the number read, 0 at the end of the file,
+  // -1 when the system fails the read (or the file is not open).
+  long long Read(void* buffer, std::size_t size);
+
+ private:
+  Status status_ = Status::kCannotOpen;
+  std::uint64_t size_ = 0;
+#if defined(_WIN32)
+  void* handle_ = nullptr;  // a HANDLE; null unless kOpen
+#else
+  int descriptor_ = -1;  // -1 unless kOpen
+#endif
+};
+
+#endif
