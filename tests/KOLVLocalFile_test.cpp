@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <system_error>
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -71,14 +72,18 @@ TEST_F(LocalFileTest, SizeLimitIsInclusive) {
       Status::kTooLarge);
 }
 
-// The file read is the file opened, whatever the path names by the time it is read.
+// The file read is the file opened, whatever the path names by the time it is read. (Windows
+// refuses to replace a file that is open without shared delete access: the read is the same.)
 TEST_F(LocalFileTest, ReadsTheOpenedFileAfterThePathWasReplaced) {
   const std::string path = Write("Advanced_Merge.xml", "the file that was opened");
   KOLVLocalFile file(path.c_str(), kLimit);
   ASSERT_EQ(file.GetStatus(), Status::kOpen);
   const std::string other = Write("other.xml", "another file");
-  fs::remove(fs::u8path(path));
-  fs::rename(fs::u8path(other), fs::u8path(path));
+  std::error_code replaced;
+  fs::rename(fs::u8path(other), fs::u8path(path), replaced);
+#if !defined(_WIN32)
+  ASSERT_FALSE(replaced) << replaced.message();
+#endif
   EXPECT_EQ(ReadAll(file, 16), "the file that was opened");
 }
 
@@ -116,6 +121,10 @@ const PathCase kUnfaithfulPaths[] = {
     {"overlong slash", "rules\xC0\xAF.xml"},
     {"surrogate", "rules_\xED\xA0\x80.xml"},
 };
+
+std::ostream& operator<<(std::ostream& out, const PathCase& row) {
+  return out << row.name;
+}
 
 class RefusesAnUnfaithfulPath : public LocalFileTest,
                                 public testing::WithParamInterface<PathCase> {};
