@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -30,109 +32,193 @@ void AppendUTF8(std::string& out, char32_t cp) {
   }
 }
 
+// What a lead byte announces: how many continuation bytes follow, the range allowed for the
+// first of them (which excludes overlong forms, surrogates and values above U+10FFFF), and
+// the payload bits of the lead itself. `trailing` is 0 for a byte that cannot lead.
+struct LeadByte {
+  int trailing;
+  unsigned int low, high;
+  char32_t bits;
+};
+
+LeadByte ReadLead(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return {1, 0x80, 0xBF, lead & 0x1Fu};
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return {2, lead == 0xE0 ? 0xA0u : 0x80u, lead == 0xED ? 0x9Fu : 0xBFu, lead & 0x0Fu};
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return {3, lead == 0xF0 ? 0x90u : 0x80u, lead == 0xF4 ? 0x8Fu : 0xBFu, lead & 0x07u};
+  return {0, 0, 0, 0};  // ASCII, a stray continuation byte or an invalid lead byte
+}
+
+// Whether the continuation byte at position `i` (0 the first after the lead) is allowed.
+bool ContinuesAt(const LeadByte& lead, int i, unsigned char byte) {
+  return i == 0 ? (byte >= lead.low && byte <= lead.high) : IsContinuation(byte);
+}
+
 // Decodes one UTF-8 sequence at `p` (zero-terminated). Returns the code point, or U+FFFD for
 // a malformed sequence, and advances `p` past what was consumed: a whole valid sequence, or
 // the longest prefix of one that could still have been valid (at least one byte), following
 // the Unicode recommendation for substitution of maximal subparts. Never steps past the zero.
 char32_t DecodeOne(const unsigned char*& p) {
-  const unsigned char lead = *p++;
-  if (lead < 0x80)
-    return lead;
-  int trailing;
-  char32_t cp;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    trailing = 1;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    trailing = 2;
-    cp = lead & 0x0F;
-    if (lead == 0xE0)
-      low = 0xA0;  // no overlong forms
-    if (lead == 0xED)
-      high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    trailing = 3;
-    cp = lead & 0x07;
-    if (lead == 0xF0)
-      low = 0x90;  // no overlong forms
-    if (lead == 0xF4)
-      high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return kReplacement;  // a stray continuation byte or an invalid lead byte
-  }
-  for (int i = 0; i < trailing; ++i) {
-    const unsigned char byte = *p;
-    const bool allowed = i == 0 ? (byte >= low && byte <= high) : IsContinuation(byte);
-    if (!allowed)
+  const unsigned char first = *p++;
+  if (first < 0x80)
+    return first;
+  const LeadByte lead = ReadLead(first);
+  if (lead.trailing == 0)
+    return kReplacement;
+  char32_t cp = lead.bits;
+  for (int i = 0; i < lead.trailing; ++i) {
+    if (!ContinuesAt(lead, i, *p))
       return kReplacement;  // the zero terminator is never a continuation
-    cp = (cp << 6) | (byte & 0x3F);
+    cp = (cp << 6) | (*p & 0x3F);
     ++p;
   }
   return cp;
 }
 
-// True when none of the `n` bytes has its high bit set. Reads whole words where it can.
-bool IsAscii(const char* text, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + i, sizeof word);
-    if (word & 0x8080808080808080ULL)
-      return false;
+constexpr std::size_t kMalformed = static_cast<std::size_t>(-1);
+
+// The number of code points in the `n` bytes at `p` when they are valid UTF-8, else
+// kMalformed; one sequence after the other.
+std::size_t CountIfValidBySequence(const unsigned char* p, std::size_t n) {
+  const unsigned char* const end = p + n;
+  std::size_t count = 0;
+  for (; p != end; ++count) {
+    const unsigned char first = *p++;
+    if (first < 0x80)
+      continue;
+    const LeadByte lead = ReadLead(first);
+    if (lead.trailing == 0 || end - p < lead.trailing)
+      return kMalformed;
+    for (int i = 0; i < lead.trailing; ++i) {
+      if (!ContinuesAt(lead, i, *p++))
+        return kMalformed;
+    }
   }
-  for (; i < n; ++i) {
-    if (static_cast<unsigned char>(text[i]) & 0x80)
-      return false;
-  }
-  return true;
+  return count;
 }
 
+// Eight bytes as one number, the first in the lowest bits, whatever the machine's byte order
+// (compilers make it one load).
+std::uint64_t LoadWord(const unsigned char* p) {
+  const auto byte = [p](int i) { return std::uint64_t{p[i]}; };
+  return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24 | byte(4) << 32 | byte(5) << 40 |
+         byte(6) << 48 | byte(7) << 56;
+}
+
+constexpr std::uint64_t kEach = 0x0101010101010101ULL;  // 1 in every byte
+constexpr std::uint64_t kHigh = 0x8080808080808080ULL;  // the high bit of every byte
+
+// The high bit of each byte of `word` that is zero (and possibly of bytes above one).
+std::uint64_t ZeroBytes(std::uint64_t word) {
+  return (word - kEach) & ~word & kHigh;
+}
+
+// The check of UTF-8 eight bytes at a time. In each word the high bit of every byte marks what
+// the byte is: a continuation byte (10xxxxxx) must stand exactly where a lead announced one,
+// one after each lead (11xxxxxx) and a second after each three-byte lead (111xxxxx), also
+// across the end of a word. Leads whose first continuation has a narrower range (E0, ED),
+// four-byte leads and the bytes that never occur (C0, C1, F5 to FF) are rare: they are left to
+// the check by sequence.
+class WordCheck {
+ public:
+  // Checks the next word, of which the first `bytes` are text and the rest zeros. False when
+  // the word shows the text malformed, or rare.
+  bool Next(std::uint64_t word, std::size_t bytes) {
+    const std::uint64_t high = word & kHigh;
+    if (high == 0) {  // ASCII
+      count_ += bytes;
+      return announced_ == 0;
+    }
+    const std::uint64_t bit6 = (word << 1) & kHigh;
+    const std::uint64_t bit5 = (word << 2) & kHigh;
+    const std::uint64_t bit4 = (word << 3) & kHigh;
+    const std::uint64_t lead = high & bit6;
+    const std::uint64_t lead3 = lead & bit5;
+    rare_ = ((lead3 & bit4) | ZeroBytes((word & ~kEach) ^ (0xC0 * kEach)) |
+             ZeroBytes(word ^ (0xE0 * kEach)) | ZeroBytes(word ^ (0xED * kEach))) != 0;
+    const std::uint64_t continuation = high & ~bit6;
+    if (rare_ || continuation != (announced_ | (lead << 8) | (lead3 << 16)))
+      return false;
+    announced_ = (lead >> 56) | (lead3 >> 48);
+    count_ += bytes - (((continuation >> 7) * kEach) >> 56);
+    return true;
+  }
+
+  bool Rare() const { return rare_; }
+  // Whether the text ended where no continuation was due.
+  bool Complete() const { return announced_ == 0; }
+  std::size_t CodePoints() const { return count_; }
+
+ private:
+  std::size_t count_ = 0;
+  std::uint64_t announced_ = 0;  // continuations due in the next word, marked as in a word
+  bool rare_ = false;
+};
+
+// The number of code points in the `n` bytes at `p` when they are valid UTF-8, else
+// kMalformed: word by word, or sequence by sequence when the text holds rare bytes.
+std::size_t CountIfValid(const unsigned char* p, std::size_t n) {
+  WordCheck check;
+  bool valid = true;
+  std::size_t i = 0;
+  for (; valid && i + 8 <= n; i += 8)
+    valid = check.Next(LoadWord(p + i), 8);
+  if (valid && i < n) {
+    unsigned char last[8] = {};  // zeros are ASCII and continue nothing
+    std::memcpy(last, p + i, n - i);
+    valid = check.Next(LoadWord(last), n - i);
+  }
+  if (check.Rare())
+    return CountIfValidBySequence(p, n);
+  return valid && check.Complete() ? check.CodePoints() : kMalformed;
+}
+
+// "UTF-8" or "UTF8" in any letter case.
 bool IsUTF8Name(const char* encoding) {
   if (encoding == nullptr)
     return false;
-  // The spelling every caller uses, checked byte by byte up to its terminator.
-  if (encoding[0] == 'U' && encoding[1] == 'T' && encoding[2] == 'F' && encoding[3] == '-' &&
-      encoding[4] == '8' && encoding[5] == '\0')
-    return true;
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  const char* expected = "utf8";
-  for (const char* p = encoding; *p; ++p) {
-    if (*p == '-' || *p == '_')
-      continue;
-    if (*expected == '\0' || lower(*p) != *expected)
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  const char* p = encoding;
+  for (const char expected : {'U', 'T', 'F'}) {
+    if (upper(*p++) != expected)
       return false;
-    ++expected;
   }
-  return *expected == '\0';
+  if (*p == '-')
+    ++p;
+  return p[0] == '8' && p[1] == '\0';
 }
 
 }  // namespace
 
-KOLVString::KOLVString(const char* text, const char* encoding) {
+KOLVString::KOLVString(const char* text, const char* encoding) : KOLVString() {
   if (!IsUTF8Name(encoding)) {
     throw std::invalid_argument("KOLVString: unknown encoding");
   }
   if (text == nullptr)
     return;
   const std::size_t n = std::strlen(text);
-  if (IsAscii(text, n)) {  // the common case: the bytes are the text
-    utf8_.assign(text, n);
-    codePoints_ = n;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const std::size_t codePoints = CountIfValid(bytes, n);
+  if (codePoints != kMalformed) {  // the common case: the bytes are the text
+    Assign(text, n, codePoints);
     return;
   }
-  utf8_.reserve(n);
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    AppendUTF8(utf8_, DecodeOne(p));
-    ++codePoints_;
-  }
+  std::string repaired;
+  repaired.reserve(n);
+  std::size_t count = 0;
+  for (const unsigned char* p = bytes; *p; ++count)
+    AppendUTF8(repaired, DecodeOne(p));
+  Assign(repaired.data(), repaired.size(), count);
 }
 
-KOLVString::KOLVString(const wchar_t* text) {
+KOLVString::KOLVString(const wchar_t* text) : KOLVString() {
   if (text == nullptr)
     return;
-  for (const wchar_t* p = text; *p; ++p) {
+  std::string utf8;
+  std::size_t count = 0;
+  for (const wchar_t* p = text; *p; ++p, ++count) {
     char32_t cp = static_cast<char32_t>(*p);
     if constexpr (sizeof(wchar_t) == 2) {
       cp &= 0xFFFF;
@@ -150,17 +236,49 @@ KOLVString::KOLVString(const wchar_t* text) {
     } else if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
       cp = kReplacement;
     }
-    AppendUTF8(utf8_, cp);
-    ++codePoints_;
+    AppendUTF8(utf8, cp);
   }
+  Assign(utf8.data(), utf8.size(), count);
 }
 
-KOLVString::KOLVString(int number) : utf8_(std::to_string(number)), codePoints_(utf8_.size()) {}
+KOLVString::KOLVString(int number) : KOLVString() {
+  const std::string digits = std::to_string(number);
+  Assign(digits.data(), digits.size(), digits.size());
+}
+
+void KOLVString::Assign(const char* utf8, std::size_t size, std::size_t codePoints) {
+  if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw std::length_error("KOLVString: text longer than INT_MAX bytes");
+  }
+  if (size <= kInlineBytes) {
+    std::memcpy(storage_.local, utf8, size);
+    std::memset(storage_.local + size, 0, PaddedSize(size) - size);
+  } else {
+    storage_.heap = NewBlock(utf8, size);
+  }
+  size_ = static_cast<std::uint32_t>(size);  // only now: the block, if any, is there
+  codePoints_ = static_cast<std::uint32_t>(codePoints);
+}
+
+KOLVString::SharedText* KOLVString::NewBlock(const char* bytes, std::size_t size) {
+  static_assert(alignof(SharedText) <= alignof(std::max_align_t), "operator new aligns it");
+  void* memory = ::operator new(sizeof(SharedText) + PaddedSize(size));
+  auto* block = new (memory) SharedText{{1}};
+  std::memcpy(block->Text(), bytes, size);
+  std::memset(block->Text() + size, 0, PaddedSize(size) - size);
+  return block;
+}
+
+void KOLVString::DeleteBlock(SharedText* block) noexcept {
+  block->~SharedText();
+  ::operator delete(block);
+}
 
 unsigned int KOLVString::hashCode() const {
   std::uint32_t hash = 2166136261u;
-  for (const char c : utf8_) {
-    hash ^= static_cast<unsigned char>(c);
+  const char* const data = Data();
+  for (std::size_t i = 0; i < size_; ++i) {
+    hash ^= static_cast<unsigned char>(data[i]);
     hash *= 16777619u;
   }
   return hash;
@@ -170,19 +288,19 @@ KOLVResult KOLVString::convertToUTF8(char* buffer, int size) const {
   if (buffer == nullptr || size < 1) {
     return KOLVResult::Failure("no room for the terminator");
   }
-  if (utf8_.size() >= static_cast<std::size_t>(size)) {
+  if (size_ >= static_cast<std::size_t>(size)) {
     buffer[0] = '\0';
     return KOLVResult::Failure("text does not fit the buffer");
   }
-  std::memcpy(buffer, utf8_.data(), utf8_.size() + 1);
+  std::memcpy(buffer, Data(), size_ + 1);
   return KOLVResult();
 }
 
 std::wstring KOLVString::ToWide() const {
   std::wstring out;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8_.c_str());
+  const auto* p = reinterpret_cast<const unsigned char*>(Data());
   while (*p) {
-    const char32_t cp = DecodeOne(p);  // utf8_ is valid, so every sequence decodes
+    const char32_t cp = DecodeOne(p);  // the text is valid, so every sequence decodes
     if (sizeof(wchar_t) == 2 && cp >= 0x10000) {
       out += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
       out += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));

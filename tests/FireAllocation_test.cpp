@@ -1,7 +1,8 @@
 // Heap use on the statistics path, counted exactly by a replaced global operator new (hence a
-// program of its own): Fire of an untyped event allocates nothing in the library or in the
-// host's bus, with a statistics listener on the bus; and a listener whose construction fails
-// on an allocation is not left on the bus.
+// program of its own): with a statistics listener on the bus, Fire of an untyped event, and a
+// typed Fire of a type already in the store whose name fits the string's inline storage,
+// allocate nothing in the library or in the host's bus; a new type allocates its map entry;
+// and a listener whose construction fails on an allocation is not left on the bus.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,8 +21,11 @@
 #include "KOLVTargetProductInstanceInfoEvent.h"
 #include "KOLVTranslationTimeEndEvent.h"
 #include "KOLVTranslationTimeStartEvent.h"
+#include "StoreDump.h"
 
 namespace {
+
+using kolv_test::DumpStore;
 
 // The number of allocations `call` makes; with `failAt` >= 0 that allocation fails.
 template <class Call>
@@ -34,47 +38,110 @@ long CountAllocations(Call call, long failAt = -1) {
   return kolv_test::allocationCounter.count;
 }
 
-TEST(FireAllocationTest, UntypedFireAllocatesNothing) {
-  struct Case {
-    const char* call;
-    void (*fire)();
-  };
-  const Case kCases[] = {
-      {"Created()", [] { KOLVSourceCreatedObjectInfoEvent::Fire(); }},
-      {"Created(null)", [] { KOLVSourceCreatedObjectInfoEvent::Fire(nullptr); }},
-      {"Created(\"\")", [] { KOLVSourceCreatedObjectInfoEvent::Fire(""); }},
-      {"Real()", [] { KOLVSourceRealObjectInfoEvent::Fire(); }},
-      {"Real(null)", [] { KOLVSourceRealObjectInfoEvent::Fire(nullptr); }},
-      {"Discarded(5)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(5); }},
-      {"Discarded(\"\")", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(""); }},
-      {"Geometry", [] { KOLVTargetGeometryObjectInfoEvent::Fire(); }},
-      {"Product", [] { KOLVTargetProductInfoEvent::Fire(); }},
-      {"Instance", [] { KOLVTargetProductInstanceInfoEvent::Fire(); }},
-      {"Start", [] { KOLVTranslationTimeStartEvent::Fire(); }},
-      {"End", [] { KOLVTranslationTimeEndEvent::Fire(); }},
-  };
-  KOLVObjectInfoListener listener;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.call);
-    EXPECT_EQ(CountAllocations(c.fire), 0);
-    EXPECT_EQ(CountAllocations(c.fire), 0);  // also once everything has been used before
+// One Fire call with its arguments, named for the test list.
+struct FireCase {
+  const char* call;
+  void (*fire)();
+};
+
+std::string NameOf(const ::testing::TestParamInfo<FireCase>& info) {
+  return info.param.call;
+}
+
+// With a statistics listener on the bus, whose store is read afterwards to show that the
+// events reached it.
+class FireAllocationTest : public ::testing::TestWithParam<FireCase> {
+ protected:
+  KOLVObjectInfoData& Store() {
+    KOLVObjectInfoData* data = nullptr;
+    listener_.GetObjectInfoData(data);
+    return *data;
   }
-  int geometry = 0;
-  KOLVObjectInfoData* data = nullptr;
-  listener.GetObjectInfoData(data);
-  data->GetTargetGeometryObjectCount(geometry);
-  EXPECT_EQ(geometry, 2) << "the events did not reach the listener";
+
+  // Whether the store differs from `before`: in what the dump shows, or in the total time,
+  // which an end event measures anew each time but the dump rounds to microseconds.
+  bool ChangedSince(KOLVObjectInfoData& before) {
+    return DumpStore(Store()) != DumpStore(before) ||
+           Store().GetTotalTranslationTime() != before.GetTotalTranslationTime();
+  }
+
+  KOLVObjectInfoListener listener_;
+};
+
+using UntypedFireAllocationTest = FireAllocationTest;
+
+TEST_P(UntypedFireAllocationTest, AllocatesNothing) {
+  EXPECT_EQ(CountAllocations(GetParam().fire), 0);
+  EXPECT_EQ(CountAllocations(GetParam().fire), 0);  // also once everything has been used before
+  KOLVObjectInfoData before(Store());
+  GetParam().fire();
+  EXPECT_TRUE(ChangedSince(before)) << "the event did not reach the listener";
 }
 
-TEST(FireAllocationTest, TypedFireOfANewTypeIsCounted) {
+INSTANTIATE_TEST_SUITE_P(
+    EveryUntypedEvent, UntypedFireAllocationTest,
+    ::testing::Values(
+        FireCase{"Created", [] { KOLVSourceCreatedObjectInfoEvent::Fire(); }},
+        FireCase{"CreatedNull", [] { KOLVSourceCreatedObjectInfoEvent::Fire(nullptr); }},
+        FireCase{"CreatedEmpty", [] { KOLVSourceCreatedObjectInfoEvent::Fire(""); }},
+        FireCase{"Real", [] { KOLVSourceRealObjectInfoEvent::Fire(); }},
+        FireCase{"RealNull", [] { KOLVSourceRealObjectInfoEvent::Fire(nullptr); }},
+        FireCase{"Discarded5", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(5); }},
+        FireCase{"DiscardedEmpty", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(""); }},
+        FireCase{"Geometry", [] { KOLVTargetGeometryObjectInfoEvent::Fire(); }},
+        FireCase{"Product", [] { KOLVTargetProductInfoEvent::Fire(); }},
+        FireCase{"Instance", [] { KOLVTargetProductInstanceInfoEvent::Fire(); }},
+        FireCase{"Start", [] { KOLVTranslationTimeStartEvent::Fire(); }},
+        FireCase{"End", [] { KOLVTranslationTimeEndEvent::Fire(); }}),
+    NameOf);
+
+// A type of exactly the string's inline size, all but its last bytes shared with another.
+constexpr char kLongestInline[] = "PipingComponent.Valve.GateValve.Flanged.Clas300";
+static_assert(sizeof kLongestInline - 1 == KOLVString::kInlineBytes, "exactly the inline size");
+
+using KnownTypeFireAllocationTest = FireAllocationTest;
+
+// Once the type is in the store, a typed Fire neither allocates the event's string, nor the
+// copy the listener reads, nor anything in the store.
+TEST_P(KnownTypeFireAllocationTest, AllocatesNothing) {
+  GetParam().fire();  // enters the type
+  KOLVObjectInfoData before(Store());
+  EXPECT_EQ(CountAllocations(GetParam().fire), 0);
+  EXPECT_TRUE(ChangedSince(before)) << "the event did not reach the listener";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypesThatFitTheString, KnownTypeFireAllocationTest,
+    ::testing::Values(
+        FireCase{"CreatedShort", [] { KOLVSourceCreatedObjectInfoEvent::Fire("Pipe"); }},
+        FireCase{"CreatedLongestInline",
+                 [] { KOLVSourceCreatedObjectInfoEvent::Fire(kLongestInline); }},
+        FireCase{"CreatedUmlauts",
+                 [] {
+                   KOLVSourceCreatedObjectInfoEvent::Fire(
+                       "Rohrleitungsst\xC3\xBC"
+                       "ck.\xC3\x9C"
+                       "bergang");
+                 }},
+        FireCase{"CreatedCJK",
+                 [] { KOLVSourceCreatedObjectInfoEvent::Fire("\xE9\x85\x8D\xE7\xAE\xA1"); }},
+        FireCase{"RealLongestInline", [] { KOLVSourceRealObjectInfoEvent::Fire(kLongestInline); }},
+        FireCase{"DiscardedLongestInline",
+                 [] { KOLVSourceDiscardedObjectInfoEvent::Fire(kLongestInline); }}),
+    NameOf);
+
+TEST(NewTypeFireAllocationTest, IsCounted) {
   KOLVObjectInfoListener listener;
-  // A type too long for any short-string buffer: the event's string and the new map entry.
-  EXPECT_GE(CountAllocations(
-                [] { KOLVSourceCreatedObjectInfoEvent::Fire("a type text of some forty bytes"); }),
-            2);
+  // A type longer than the string's inline storage (shorter texts no longer use the heap at
+  // all): the event's string and the new map entry.
+  static const char kType[] = "a type text of some fifty bytes, past the inline size";
+  static_assert(sizeof kType - 1 > KOLVString::kInlineBytes, "longer than the inline size");
+  EXPECT_GE(CountAllocations([] { KOLVSourceCreatedObjectInfoEvent::Fire(kType); }), 2);
+  // A new type that fits the string: the map entry alone.
+  EXPECT_EQ(CountAllocations([] { KOLVSourceCreatedObjectInfoEvent::Fire("Valve"); }), 1);
 }
 
-TEST(FireAllocationTest, ListenerWhoseConstructionFailsIsNotLeftOnTheBus) {
+TEST(ListenerAllocationTest, WhoseConstructionFailsIsNotLeftOnTheBus) {
   alignas(KOLVObjectInfoListener) unsigned char storage[sizeof(KOLVObjectInfoListener)];
   auto* address = reinterpret_cast<KOLVObjectInfoListener*>(storage);
   const KOLCEventListener* asListener = address;

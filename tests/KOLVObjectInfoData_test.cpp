@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,22 +147,31 @@ const TallyRow kTallies[] = {
      &KOLVObjectInfoData::GetSourceDiscardedObjectCount},
 };
 
-TEST(KOLVObjectInfoDataTest, TallyCountsPerTypeInOrderOfTypeAndOnlyInItsOwnMap) {
-  for (const TallyRow& row : kTallies) {
-    SCOPED_TRACE(row.name);
-    KOLVObjectInfoData data;
-    for (const char* type : {"Valve", "Pipe", "Valve", "Elbow", "Valve"})
-      (data.*row.increment)(Utf8(type));
-    EXPECT_EQ((data.*row.groupCount)(), 3u);
-    EXPECT_EQ(Read(data, row.groupCounts), (Tally{{"Elbow", 1}, {"Pipe", 1}, {"Valve", 3}}));
-    EXPECT_EQ(Count(data, row.plainCounter), 0);
-    for (const TallyRow& other : kTallies) {
-      if (&other != &row) {
-        EXPECT_EQ((data.*other.groupCount)(), 0u) << other.name;
-      }
+void PrintTo(const TallyRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class TallyTest : public ::testing::TestWithParam<TallyRow> {};
+
+TEST_P(TallyTest, CountsPerTypeInOrderOfTypeAndOnlyInItsOwnMap) {
+  const TallyRow& row = GetParam();
+  KOLVObjectInfoData data;
+  for (const char* type : {"Valve", "Pipe", "Valve", "Elbow", "Valve"})
+    (data.*row.increment)(Utf8(type));
+  EXPECT_EQ((data.*row.groupCount)(), 3u);
+  EXPECT_EQ(Read(data, row.groupCounts), (Tally{{"Elbow", 1}, {"Pipe", 1}, {"Valve", 3}}));
+  EXPECT_EQ(Count(data, row.plainCounter), 0);
+  for (const TallyRow& other : kTallies) {
+    if (std::string(other.name) != row.name) {
+      EXPECT_EQ((data.*other.groupCount)(), 0u) << other.name;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoDataTest, TallyTest, ::testing::ValuesIn(kTallies),
+                         [](const ::testing::TestParamInfo<TallyRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(KOLVObjectInfoDataTest, TypesAreOrderedByCharacterNotByLength) {
   KOLVObjectInfoData data;
@@ -169,6 +179,24 @@ TEST(KOLVObjectInfoDataTest, TypesAreOrderedByCharacterNotByLength) {
     data.IncrementCreateMap(Utf8(type));
   EXPECT_EQ(Read(data, &KOLVObjectInfoData::GetSourceCreatedObjectGroupCounts),
             (Tally{{"B", 1}, {"a", 1}, {"ab", 1}, {"abc", 1}, {"b", 1}, {"\xC3\xA9", 1}}));
+}
+
+TEST(KOLVObjectInfoDataTest, LongTypesWithASharedPrefixAreOrderedByCharacter) {
+  const std::string prefix = "PipingComponent.Valve.GateValve.Flanged.Class300.";  // 49 bytes
+  const std::vector<std::string> types = {
+      prefix + "b",         prefix + "a\xC3\xA9",       prefix + "ab", prefix + "a", prefix,
+      prefix.substr(0, 47), prefix.substr(0, 46) + "/", prefix + "a"};
+  KOLVObjectInfoData data;
+  for (const std::string& type : types)
+    data.IncrementCreateMap(Utf8(type));
+  EXPECT_EQ(Read(data, &KOLVObjectInfoData::GetSourceCreatedObjectGroupCounts),
+            (Tally{{prefix.substr(0, 46) + "/", 1},
+                   {prefix.substr(0, 47), 1},
+                   {prefix, 1},
+                   {prefix + "a", 2},
+                   {prefix + "ab", 1},
+                   {prefix + "a\xC3\xA9", 1},
+                   {prefix + "b", 1}}));
 }
 
 TEST(KOLVObjectInfoDataTest, GroupCountsAppendBehindWhatTheVectorsHold) {
