@@ -7,7 +7,7 @@
 KOLVTranslationOptionInfoEvent::KOLVTranslationOptionInfoEvent(const KOLVString& option,
                                                                const KOLVString& value)
     : option_(option), value_(value) {
-  SetEventName("KOLVTranslationOptionInfoEvent");
+  SetEventName(kolv_host::kTranslationOptionInfoEventName);
 }
 KOLVTranslationOptionInfoEvent::~KOLVTranslationOptionInfoEvent() = default;
 KOLCEvent* KOLVTranslationOptionInfoEvent::Clone() const {
@@ -20,7 +20,7 @@ void KOLVTranslationOptionInfoEvent::GetOptionAndValue(KOLVString& option, KOLVS
 
 KOLVSourceFileExtensionInfoEvent::KOLVSourceFileExtensionInfoEvent(const KOLVString& extension)
     : extension_(extension) {
-  SetEventName("KOLVSourceFileExtensionInfoEvent");
+  SetEventName(kolv_host::kSourceFileExtensionInfoEventName);
 }
 KOLVSourceFileExtensionInfoEvent::~KOLVSourceFileExtensionInfoEvent() = default;
 KOLCEvent* KOLVSourceFileExtensionInfoEvent::Clone() const {
@@ -31,7 +31,7 @@ KOLVString KOLVSourceFileExtensionInfoEvent::GetFileExtension() {
 }
 
 KOLVTranslationTypeInfoEvent::KOLVTranslationTypeInfoEvent(const KOLVString& type) : type_(type) {
-  SetEventName("KOLVTranslationTypeInfoEvent");
+  SetEventName(kolv_host::kTranslationTypeInfoEventName);
 }
 KOLVTranslationTypeInfoEvent::~KOLVTranslationTypeInfoEvent() = default;
 KOLCEvent* KOLVTranslationTypeInfoEvent::Clone() const {
@@ -42,7 +42,7 @@ KOLVString KOLVTranslationTypeInfoEvent::GetTranslationType() {
 }
 
 KOLVSourceFilePathInfoEvent::KOLVSourceFilePathInfoEvent(const KOLVFilePath& path) : path_(path) {
-  SetEventName("KOLVSourceFilePathInfoEvent");
+  SetEventName(kolv_host::kSourceFilePathInfoEventName);
 }
 KOLVSourceFilePathInfoEvent::~KOLVSourceFilePathInfoEvent() = default;
 KOLCEvent* KOLVSourceFilePathInfoEvent::Clone() const {

@@ -7,6 +7,11 @@
 #include "KOLVHostExport.h"
 #include "KOLVString.h"
 
+namespace kolv_host {
+// The name that every KOLVSourceFileExtensionInfoEvent carries and that listeners test with IsA.
+constexpr char kSourceFileExtensionInfoEventName[] = "KOLVSourceFileExtensionInfoEvent";
+}  // namespace kolv_host
+
 class KOLVHOST_EXPORT KOLVSourceFileExtensionInfoEvent : public KOLCEvent {
  public:
   // Named "KOLVSourceFileExtensionInfoEvent".

@@ -7,6 +7,11 @@
 #include "KOLVFilePath.h"
 #include "KOLVHostExport.h"
 
+namespace kolv_host {
+// The name that every KOLVSourceFilePathInfoEvent carries and that listeners test with IsA.
+constexpr char kSourceFilePathInfoEventName[] = "KOLVSourceFilePathInfoEvent";
+}  // namespace kolv_host
+
 class KOLVHOST_EXPORT KOLVSourceFilePathInfoEvent : public KOLCEvent {
  public:
   // Named "KOLVSourceFilePathInfoEvent".

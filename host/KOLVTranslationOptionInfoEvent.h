@@ -7,6 +7,11 @@
 #include "KOLVHostExport.h"
 #include "KOLVString.h"
 
+namespace kolv_host {
+// The name that every KOLVTranslationOptionInfoEvent carries and that listeners test with IsA.
+constexpr char kTranslationOptionInfoEventName[] = "KOLVTranslationOptionInfoEvent";
+}  // namespace kolv_host
+
 class KOLVHOST_EXPORT KOLVTranslationOptionInfoEvent : public KOLCEvent {
  public:
   // Named "KOLVTranslationOptionInfoEvent".

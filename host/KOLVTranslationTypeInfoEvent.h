@@ -7,6 +7,11 @@
 #include "KOLVHostExport.h"
 #include "KOLVString.h"
 
+namespace kolv_host {
+// The name that every KOLVTranslationTypeInfoEvent carries and that listeners test with IsA.
+constexpr char kTranslationTypeInfoEventName[] = "KOLVTranslationTypeInfoEvent";
+}  // namespace kolv_host
+
 class KOLVHOST_EXPORT KOLVTranslationTypeInfoEvent : public KOLCEvent {
  public:
   // Named "KOLVTranslationTypeInfoEvent".

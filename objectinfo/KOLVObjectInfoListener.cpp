@@ -33,6 +33,12 @@ void RecordSourceObject(KOLCEvent& event, Data& data) {
   }
 }
 
+// An event that only counts: product, product instance and geometry.
+template <void (Data::*count)()>
+void Count(KOLCEvent& /*event*/, Data& data) {
+  (data.*count)();
+}
+
 // A typed discard counts 1 for its type whatever its count; an untyped one adds its count.
 void RecordDiscarded(KOLCEvent& event, Data& data) {
   auto& discarded = static_cast<KOLVSourceDiscardedObjectInfoEvent&>(event);
@@ -77,23 +83,47 @@ Data::TimePoint Now() {
   return std::chrono::time_point_cast<Data::TimePoint::duration>(std::chrono::steady_clock::now());
 }
 
-void RecordStart(Data& data) {
+void RecordStart(KOLCEvent& /*event*/, Data& data) {
   data.StoreTranslationStartTime(Now());
 }
 
 // Measured from the stored start (the clock's epoch when there was none), which stays as it
 // is: a later end measures from the same start again.
-void RecordEnd(Data& data) {
+void RecordEnd(KOLCEvent& /*event*/, Data& data) {
   const Data::TimePoint now = Now();
   const long long elapsed = (now - data.GetTranslationStartTime()).count();
   data.StoreTotalTranslationTime(Data::Seconds(static_cast<double>(elapsed) / 1000000000.0));
 }
 
-// IsA writes nothing through the name it is given. The library's own events are named with
-// these very texts, so IsA recognises them by address before it compares any character.
-bool Is(KOLCEvent& event, const char* name) {
-  return event.IsA(const_cast<char*>(name));
-}
+// What the listener does with each event it knows: the event's name, and how an event of that
+// name changes the store. The names differ, so an event matches one row at most. The library's
+// own events are named with these very texts, so IsA recognises them by address before it
+// compares any character; the host's four names come from the host's own declarations.
+struct Row {
+  const char* name;
+  void (*record)(KOLCEvent& event, Data& data);
+};
+
+constexpr Row kRows[] = {
+    {kolv_objectinfo::kSourceCreatedName,
+     RecordSourceObject<KOLVSourceCreatedObjectInfoEvent, &Data::IncrementCreateMap,
+                        &Data::IncrementSourceCreatedObjectCount>},
+    {kolv_objectinfo::kSourceRealName,
+     RecordSourceObject<KOLVSourceRealObjectInfoEvent, &Data::IncrementReadMap,
+                        &Data::IncrementSourceRealObjectCount>},
+    {kolv_objectinfo::kSourceDiscardedName, RecordDiscarded},
+    {kolv_objectinfo::kTargetProductName, Count<&Data::IncrementTargetProductCount>},
+    {kolv_objectinfo::kTargetProductInstanceName,
+     Count<&Data::IncrementTargetProductInstanceCount>},
+    {kolv_objectinfo::kTargetGeometryName, Count<&Data::IncrementTargetGeometryObjectCount>},
+    {kolv_host::kTranslationOptionInfoEventName, RecordOption},
+    {kolv_host::kSourceFileExtensionInfoEventName, RecordFileExtension},
+    {kolv_host::kTranslationTypeInfoEventName, RecordTranslationType},
+    {kolv_objectinfo::kTimeStartName, RecordStart},
+    {kolv_objectinfo::kTimeEndName, RecordEnd},
+    {kolv_host::kSourceFilePathInfoEventName, RecordFilePath},
+    {kolv_objectinfo::kFailureName, RecordFailure},
+};
 
 }  // namespace
 
@@ -134,39 +164,14 @@ void KOLVObjectInfoListener::Attach(const KOLVObjectInfoData* source) {
 void KOLVObjectInfoListener::HandleEvent(KOLCEvent& event) {
   if (objectInfoData == nullptr)
     return;  // an event posted while the store is being made
-  using namespace kolv_objectinfo;
-  Data& data = *objectInfoData;
-  // The dispatch table, in its order. Every name is tested, whatever the earlier tests gave;
-  // since the names differ, an event matches one row at most. Written out rather than looped
-  // over, so that each test is a branch of its own that the processor predicts well.
-  if (Is(event, kSourceCreatedName))
-    RecordSourceObject<KOLVSourceCreatedObjectInfoEvent, &Data::IncrementCreateMap,
-                       &Data::IncrementSourceCreatedObjectCount>(event, data);
-  if (Is(event, kSourceRealName))
-    RecordSourceObject<KOLVSourceRealObjectInfoEvent, &Data::IncrementReadMap,
-                       &Data::IncrementSourceRealObjectCount>(event, data);
-  if (Is(event, kSourceDiscardedName))
-    RecordDiscarded(event, data);
-  if (Is(event, kTargetProductName))
-    data.IncrementTargetProductCount();
-  if (Is(event, kTargetProductInstanceName))
-    data.IncrementTargetProductInstanceCount();
-  if (Is(event, kTargetGeometryName))
-    data.IncrementTargetGeometryObjectCount();
-  if (Is(event, "KOLVTranslationOptionInfoEvent"))
-    RecordOption(event, data);
-  if (Is(event, "KOLVSourceFileExtensionInfoEvent"))
-    RecordFileExtension(event, data);
-  if (Is(event, "KOLVTranslationTypeInfoEvent"))
-    RecordTranslationType(event, data);
-  if (Is(event, kTimeStartName))
-    RecordStart(data);
-  if (Is(event, kTimeEndName))
-    RecordEnd(data);
-  if (Is(event, "KOLVSourceFilePathInfoEvent"))
-    RecordFilePath(event, data);
-  if (Is(event, kFailureName))
-    RecordFailure(event, data);
+  // In table order, up to the first name that matches: no later row could match as well.
+  // IsA writes nothing through the name it is given.
+  for (const Row& row : kRows) {
+    if (event.IsA(const_cast<char*>(row.name))) {
+      row.record(event, *objectInfoData);
+      return;
+    }
+  }
 }
 
 void KOLVObjectInfoListener::GetObjectInfoData(KOLVObjectInfoData*& data) {

@@ -1,6 +1,5 @@
 #include "KOLVSourceCreatedObjectInfoEvent.h"
 
-#include "KOLCEventBus.h"
 #include "KOLVObjectInfoEventText.h"
 
 KOLVSourceCreatedObjectInfoEvent::KOLVSourceCreatedObjectInfoEvent() {
@@ -12,23 +11,12 @@ KOLVSourceCreatedObjectInfoEvent::KOLVSourceCreatedObjectInfoEvent(const char* t
   SetEventName(kolv_objectinfo::kSourceCreatedName);
 }
 
-KOLVSourceCreatedObjectInfoEvent::KOLVSourceCreatedObjectInfoEvent(
-    const KOLVSourceCreatedObjectInfoEvent& other) = default;
-
-KOLVSourceCreatedObjectInfoEvent::~KOLVSourceCreatedObjectInfoEvent() = default;
-
 void KOLVSourceCreatedObjectInfoEvent::Fire() {
-  KOLVSourceCreatedObjectInfoEvent event;
-  KOLCEventBus::GetEventBus().PostEvent(event);
+  kolv_objectinfo::PostOnStack<KOLVSourceCreatedObjectInfoEvent>();
 }
 
 void KOLVSourceCreatedObjectInfoEvent::Fire(const char* typeText) {
-  KOLVSourceCreatedObjectInfoEvent event(typeText);
-  KOLCEventBus::GetEventBus().PostEvent(event);
+  kolv_objectinfo::PostOnStack<KOLVSourceCreatedObjectInfoEvent>(typeText);
 }
 
-void KOLVSourceCreatedObjectInfoEvent::GetFormattedDescription(KOLVOutputStream* /*stream*/) {}
-
-KOLCEvent* KOLVSourceCreatedObjectInfoEvent::Clone() const {
-  return new KOLVSourceCreatedObjectInfoEvent(*this);
-}
+KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(KOLVSourceCreatedObjectInfoEvent)

@@ -1,6 +1,5 @@
 #include "KOLVSourceDiscardedObjectInfoEvent.h"
 
-#include "KOLCEventBus.h"
 #include "KOLVObjectInfoEventText.h"
 
 KOLVSourceDiscardedObjectInfoEvent::KOLVSourceDiscardedObjectInfoEvent(int count)
@@ -13,23 +12,12 @@ KOLVSourceDiscardedObjectInfoEvent::KOLVSourceDiscardedObjectInfoEvent(const cha
   SetEventName(kolv_objectinfo::kSourceDiscardedName);
 }
 
-KOLVSourceDiscardedObjectInfoEvent::KOLVSourceDiscardedObjectInfoEvent(
-    const KOLVSourceDiscardedObjectInfoEvent& other) = default;
-
-KOLVSourceDiscardedObjectInfoEvent::~KOLVSourceDiscardedObjectInfoEvent() = default;
-
 void KOLVSourceDiscardedObjectInfoEvent::Fire(int count) {
-  KOLVSourceDiscardedObjectInfoEvent event(count);
-  KOLCEventBus::GetEventBus().PostEvent(event);
+  kolv_objectinfo::PostOnStack<KOLVSourceDiscardedObjectInfoEvent>(count);
 }
 
 void KOLVSourceDiscardedObjectInfoEvent::Fire(const char* typeText) {
-  KOLVSourceDiscardedObjectInfoEvent event(typeText);
-  KOLCEventBus::GetEventBus().PostEvent(event);
+  kolv_objectinfo::PostOnStack<KOLVSourceDiscardedObjectInfoEvent>(typeText);
 }
 
-void KOLVSourceDiscardedObjectInfoEvent::GetFormattedDescription(KOLVOutputStream* /*stream*/) {}
-
-KOLCEvent* KOLVSourceDiscardedObjectInfoEvent::Clone() const {
-  return new KOLVSourceDiscardedObjectInfoEvent(*this);
-}
+KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(KOLVSourceDiscardedObjectInfoEvent)

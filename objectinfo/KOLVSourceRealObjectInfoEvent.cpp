@@ -1,6 +1,5 @@
 #include "KOLVSourceRealObjectInfoEvent.h"
 
-#include "KOLCEventBus.h"
 #include "KOLVObjectInfoEventText.h"
 
 KOLVSourceRealObjectInfoEvent::KOLVSourceRealObjectInfoEvent() {
@@ -12,23 +11,12 @@ KOLVSourceRealObjectInfoEvent::KOLVSourceRealObjectInfoEvent(const char* typeTex
   SetEventName(kolv_objectinfo::kSourceRealName);
 }
 
-KOLVSourceRealObjectInfoEvent::KOLVSourceRealObjectInfoEvent(
-    const KOLVSourceRealObjectInfoEvent& other) = default;
-
-KOLVSourceRealObjectInfoEvent::~KOLVSourceRealObjectInfoEvent() = default;
-
 void KOLVSourceRealObjectInfoEvent::Fire() {
-  KOLVSourceRealObjectInfoEvent event;
-  KOLCEventBus::GetEventBus().PostEvent(event);
+  kolv_objectinfo::PostOnStack<KOLVSourceRealObjectInfoEvent>();
 }
 
 void KOLVSourceRealObjectInfoEvent::Fire(const char* typeText) {
-  KOLVSourceRealObjectInfoEvent event(typeText);
-  KOLCEventBus::GetEventBus().PostEvent(event);
+  kolv_objectinfo::PostOnStack<KOLVSourceRealObjectInfoEvent>(typeText);
 }
 
-void KOLVSourceRealObjectInfoEvent::GetFormattedDescription(KOLVOutputStream* /*stream*/) {}
-
-KOLCEvent* KOLVSourceRealObjectInfoEvent::Clone() const {
-  return new KOLVSourceRealObjectInfoEvent(*this);
-}
+KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(KOLVSourceRealObjectInfoEvent)

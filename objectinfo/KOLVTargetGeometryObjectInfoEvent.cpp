@@ -1,24 +1,13 @@
 #include "KOLVTargetGeometryObjectInfoEvent.h"
 
-#include "KOLCEventBus.h"
 #include "KOLVObjectInfoEventText.h"
 
 KOLVTargetGeometryObjectInfoEvent::KOLVTargetGeometryObjectInfoEvent() {
   SetEventName(kolv_objectinfo::kTargetGeometryName);
 }
 
-KOLVTargetGeometryObjectInfoEvent::KOLVTargetGeometryObjectInfoEvent(
-    const KOLVTargetGeometryObjectInfoEvent& other) = default;
-
-KOLVTargetGeometryObjectInfoEvent::~KOLVTargetGeometryObjectInfoEvent() = default;
-
 void KOLVTargetGeometryObjectInfoEvent::Fire() {
-  KOLVTargetGeometryObjectInfoEvent event;
-  KOLCEventBus::GetEventBus().PostEvent(event);
+  kolv_objectinfo::PostOnStack<KOLVTargetGeometryObjectInfoEvent>();
 }
 
-void KOLVTargetGeometryObjectInfoEvent::GetFormattedDescription(KOLVOutputStream* /*stream*/) {}
-
-KOLCEvent* KOLVTargetGeometryObjectInfoEvent::Clone() const {
-  return new KOLVTargetGeometryObjectInfoEvent(*this);
-}
+KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(KOLVTargetGeometryObjectInfoEvent)

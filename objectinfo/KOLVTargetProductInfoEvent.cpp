@@ -1,24 +1,13 @@
 #include "KOLVTargetProductInfoEvent.h"
 
-#include "KOLCEventBus.h"
 #include "KOLVObjectInfoEventText.h"
 
 KOLVTargetProductInfoEvent::KOLVTargetProductInfoEvent() {
   SetEventName(kolv_objectinfo::kTargetProductName);
 }
 
-KOLVTargetProductInfoEvent::KOLVTargetProductInfoEvent(const KOLVTargetProductInfoEvent& other) =
-    default;
-
-KOLVTargetProductInfoEvent::~KOLVTargetProductInfoEvent() = default;
-
 void KOLVTargetProductInfoEvent::Fire() {
-  KOLVTargetProductInfoEvent event;
-  KOLCEventBus::GetEventBus().PostEvent(event);
+  kolv_objectinfo::PostOnStack<KOLVTargetProductInfoEvent>();
 }
 
-void KOLVTargetProductInfoEvent::GetFormattedDescription(KOLVOutputStream* /*stream*/) {}
-
-KOLCEvent* KOLVTargetProductInfoEvent::Clone() const {
-  return new KOLVTargetProductInfoEvent(*this);
-}
+KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(KOLVTargetProductInfoEvent)

@@ -1,24 +1,13 @@
 #include "KOLVTargetProductInstanceInfoEvent.h"
 
-#include "KOLCEventBus.h"
 #include "KOLVObjectInfoEventText.h"
 
 KOLVTargetProductInstanceInfoEvent::KOLVTargetProductInstanceInfoEvent() {
   SetEventName(kolv_objectinfo::kTargetProductInstanceName);
 }
 
-KOLVTargetProductInstanceInfoEvent::KOLVTargetProductInstanceInfoEvent(
-    const KOLVTargetProductInstanceInfoEvent& other) = default;
-
-KOLVTargetProductInstanceInfoEvent::~KOLVTargetProductInstanceInfoEvent() = default;
-
 void KOLVTargetProductInstanceInfoEvent::Fire() {
-  KOLVTargetProductInstanceInfoEvent event;
-  KOLCEventBus::GetEventBus().PostEvent(event);
+  kolv_objectinfo::PostOnStack<KOLVTargetProductInstanceInfoEvent>();
 }
 
-void KOLVTargetProductInstanceInfoEvent::GetFormattedDescription(KOLVOutputStream* /*stream*/) {}
-
-KOLCEvent* KOLVTargetProductInstanceInfoEvent::Clone() const {
-  return new KOLVTargetProductInstanceInfoEvent(*this);
-}
+KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(KOLVTargetProductInstanceInfoEvent)

@@ -1,24 +1,13 @@
 #include "KOLVTranslationTimeStartEvent.h"
 
-#include "KOLCEventBus.h"
 #include "KOLVObjectInfoEventText.h"
 
 KOLVTranslationTimeStartEvent::KOLVTranslationTimeStartEvent() {
   SetEventName(kolv_objectinfo::kTimeStartName);
 }
 
-KOLVTranslationTimeStartEvent::KOLVTranslationTimeStartEvent(
-    const KOLVTranslationTimeStartEvent& other) = default;
-
-KOLVTranslationTimeStartEvent::~KOLVTranslationTimeStartEvent() = default;
-
 void KOLVTranslationTimeStartEvent::Fire() {
-  KOLVTranslationTimeStartEvent event;
-  KOLCEventBus::GetEventBus().PostEvent(event);
+  kolv_objectinfo::PostOnStack<KOLVTranslationTimeStartEvent>();
 }
 
-void KOLVTranslationTimeStartEvent::GetFormattedDescription(KOLVOutputStream* /*stream*/) {}
-
-KOLCEvent* KOLVTranslationTimeStartEvent::Clone() const {
-  return new KOLVTranslationTimeStartEvent(*this);
-}
+KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(KOLVTranslationTimeStartEvent)

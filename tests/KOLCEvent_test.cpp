@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,29 +35,41 @@ std::unique_ptr<char[]> ExactCopy(const std::string& text) {
   return block;
 }
 
-TEST(KOLCEventTest, IsAMatchesExactlyTheEventName) {
-  struct Case {
-    std::string name;
-    bool matches;
-  };
-  const Case kCases[] = {
-      {kCreatedName, true},
-      {"KOLVSourceCreated", false},                   // a prefix
-      {"KOLVSourceCreatedObjectInfoEventX", false},   // longer
-      {"KOLVSourceCreatedObjectInfoEven", false},     // one short
-      {"KOLVSourceCreatedObjectInfoEvenT", false},    // last character differs
-      {"kolvsourcecreatedobjectinfoevent", false},    // case matters
-      {"XOLVSourceCreatedObjectInfoEvent", false},    // first character differs
-      {"KOLVSourceDiscardedObjectInfoEvent", false},  // a sibling's name
-      {"", false},
-  };
+struct NameCase {
+  const char* what;
+  std::string name;
+  bool matches;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << '"' << c.name << '"';
+}
+
+class IsATest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(IsATest, MatchesExactlyTheEventName) {
+  const NameCase& c = GetParam();
   CreatedEvent event;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::unique_ptr<char[]> name = ExactCopy(c.name);
-    EXPECT_EQ(event.IsA(name.get()), c.matches);
-    EXPECT_EQ(std::string(name.get()), c.name) << "IsA wrote through its argument";
-  }
+  const std::unique_ptr<char[]> name = ExactCopy(c.name);
+  EXPECT_EQ(event.IsA(name.get()), c.matches);
+  EXPECT_EQ(std::string(name.get()), c.name) << "IsA wrote through its argument";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KOLCEventTest, IsATest,
+    ::testing::Values(NameCase{"same", kCreatedName, true},
+                      NameCase{"prefix", "KOLVSourceCreated", false},
+                      NameCase{"longer", "KOLVSourceCreatedObjectInfoEventX", false},
+                      NameCase{"one_short", "KOLVSourceCreatedObjectInfoEven", false},
+                      NameCase{"last_differs", "KOLVSourceCreatedObjectInfoEvenT", false},
+                      NameCase{"case_matters", "kolvsourcecreatedobjectinfoevent", false},
+                      NameCase{"first_differs", "XOLVSourceCreatedObjectInfoEvent", false},
+                      NameCase{"sibling", "KOLVSourceDiscardedObjectInfoEvent", false},
+                      NameCase{"empty", "", false}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.what); });
+
+TEST(KOLCEventTest, IsAMatchesNoNullNameAndTheLiteralItself) {
+  CreatedEvent event;
   EXPECT_FALSE(event.IsA(nullptr));
   EXPECT_TRUE(event.IsA(const_cast<char*>(kCreatedName))) << "the literal itself";
 }

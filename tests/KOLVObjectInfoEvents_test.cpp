@@ -2,8 +2,9 @@
 // accessors of directly built events, Clone, and that no event answers to another's name.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -108,63 +109,92 @@ const char kUtf8Type[] =
     "50 \xE2\x80\x93 \xC3\x9C"
     "berlauf";
 
-TEST(KOLVObjectInfoEventsTest, FirePostsExactlyOneEventWithItsNameAndPayload) {
-  struct Case {
-    const char* call;
-    std::function<void()> fire;
-    const char* name;
-    std::string payload;
-  };
+struct FireCase {
+  const char* call;
+  void (*fire)();
+  const char* name;
+  std::string payload;
+};
+
+void PrintTo(const FireCase& c, std::ostream* os) {
+  *os << c.call;
+}
+
+// The failure event with the reason and PID of the tests, which it must leave as they are.
+void FireFailure() {
   KOLVString reason = Reason();
   KOLVString pid = Pid();
-  const Case kCases[] = {
-      {"Created()", [] { KOLVSourceCreatedObjectInfoEvent::Fire(); }, kNames[0],
-       "created untyped ''"},
-      {"Created(null)", [] { KOLVSourceCreatedObjectInfoEvent::Fire(nullptr); }, kNames[0],
-       "created untyped ''"},
-      {"Created(\"\")", [] { KOLVSourceCreatedObjectInfoEvent::Fire(""); }, kNames[0],
-       "created untyped ''"},
-      {"Created(Pipe)", [] { KOLVSourceCreatedObjectInfoEvent::Fire("Pipe"); }, kNames[0],
-       "created typed 'Pipe'"},
-      {"Real()", [] { KOLVSourceRealObjectInfoEvent::Fire(); }, kNames[1], "real untyped ''"},
-      {"Real(null)", [] { KOLVSourceRealObjectInfoEvent::Fire(nullptr); }, kNames[1],
-       "real untyped ''"},
-      {"Real(\"\")", [] { KOLVSourceRealObjectInfoEvent::Fire(""); }, kNames[1], "real untyped ''"},
-      {"Real(Elbow)", [] { KOLVSourceRealObjectInfoEvent::Fire("Elbow"); }, kNames[1],
-       "real typed 'Elbow'"},
-      {"Discarded(5)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(5); }, kNames[2],
-       "discarded 5 untyped ''"},
-      {"Discarded(0)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(0); }, kNames[2],
-       "discarded 0 untyped ''"},
-      {"Discarded(-3)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(-3); }, kNames[2],
-       "discarded -3 untyped ''"},
-      {"Discarded(Valve)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire("Valve"); }, kNames[2],
-       "discarded 1 typed 'Valve'"},
-      {"Discarded(null)",
-       [] { KOLVSourceDiscardedObjectInfoEvent::Fire(static_cast<const char*>(nullptr)); },
-       kNames[2], "discarded 1 untyped ''"},
-      {"Discarded(\"\")", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(""); }, kNames[2],
-       "discarded 1 untyped ''"},
-      {"Geometry", [] { KOLVTargetGeometryObjectInfoEvent::Fire(); }, kNames[3], "geometry"},
-      {"Product", [] { KOLVTargetProductInfoEvent::Fire(); }, kNames[4], "product"},
-      {"Instance", [] { KOLVTargetProductInstanceInfoEvent::Fire(); }, kNames[5], "instance"},
-      {"Start", [] { KOLVTranslationTimeStartEvent::Fire(); }, kNames[6], "start"},
-      {"End", [] { KOLVTranslationTimeEndEvent::Fire(); }, kNames[7], "end"},
-      {"Failure", [&] { KOLVFailureInfoEvent::Fire(reason, pid); }, kNames[8],
-       "failure 'no target class' 'PID-0042'"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.call);
-    Recorder recorder;
-    c.fire();
-    ASSERT_EQ(recorder.events.size(), 1u);
-    KOLCEvent& posted = *recorder.events.front();
-    EXPECT_TRUE(IsA(posted, c.name));
-    EXPECT_EQ(Describe(posted), c.payload);
-  }
+  KOLVFailureInfoEvent::Fire(reason, pid);
   EXPECT_EQ(Text(reason), "'no target class'") << "the failure event modified its argument";
   EXPECT_EQ(Text(pid), "'PID-0042'");
 }
+
+class FireTest : public ::testing::TestWithParam<FireCase> {};
+
+TEST_P(FireTest, PostsExactlyOneEventWithItsNameAndPayload) {
+  const FireCase& c = GetParam();
+  Recorder recorder;
+  c.fire();
+  ASSERT_EQ(recorder.events.size(), 1u);
+  KOLCEvent& posted = *recorder.events.front();
+  EXPECT_TRUE(IsA(posted, c.name));
+  EXPECT_EQ(Describe(posted), c.payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KOLVObjectInfoEventsTest, FireTest,
+    ::testing::Values(
+        FireCase{"Created()", [] { KOLVSourceCreatedObjectInfoEvent::Fire(); }, kNames[0],
+                 "created untyped ''"},
+        FireCase{"Created(null)", [] { KOLVSourceCreatedObjectInfoEvent::Fire(nullptr); },
+                 kNames[0], "created untyped ''"},
+        FireCase{"Created(\"\")", [] { KOLVSourceCreatedObjectInfoEvent::Fire(""); }, kNames[0],
+                 "created untyped ''"},
+        FireCase{"Created(Pipe)", [] { KOLVSourceCreatedObjectInfoEvent::Fire("Pipe"); }, kNames[0],
+                 "created typed 'Pipe'"},
+        FireCase{"Real()", [] { KOLVSourceRealObjectInfoEvent::Fire(); }, kNames[1],
+                 "real untyped ''"},
+        FireCase{"Real(null)", [] { KOLVSourceRealObjectInfoEvent::Fire(nullptr); }, kNames[1],
+                 "real untyped ''"},
+        FireCase{"Real(\"\")", [] { KOLVSourceRealObjectInfoEvent::Fire(""); }, kNames[1],
+                 "real untyped ''"},
+        FireCase{"Real(Elbow)", [] { KOLVSourceRealObjectInfoEvent::Fire("Elbow"); }, kNames[1],
+                 "real typed 'Elbow'"},
+        FireCase{"Discarded(5)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(5); }, kNames[2],
+                 "discarded 5 untyped ''"},
+        FireCase{"Discarded(0)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(0); }, kNames[2],
+                 "discarded 0 untyped ''"},
+        FireCase{"Discarded(-3)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(-3); }, kNames[2],
+                 "discarded -3 untyped ''"},
+        FireCase{"Discarded(Valve)", [] { KOLVSourceDiscardedObjectInfoEvent::Fire("Valve"); },
+                 kNames[2], "discarded 1 typed 'Valve'"},
+        FireCase{
+            "Discarded(null)",
+            [] { KOLVSourceDiscardedObjectInfoEvent::Fire(static_cast<const char*>(nullptr)); },
+            kNames[2], "discarded 1 untyped ''"},
+        FireCase{"Discarded(\"\")", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(""); }, kNames[2],
+                 "discarded 1 untyped ''"},
+        FireCase{"Geometry", [] { KOLVTargetGeometryObjectInfoEvent::Fire(); }, kNames[3],
+                 "geometry"},
+        FireCase{"Product", [] { KOLVTargetProductInfoEvent::Fire(); }, kNames[4], "product"},
+        FireCase{"Instance", [] { KOLVTargetProductInstanceInfoEvent::Fire(); }, kNames[5],
+                 "instance"},
+        FireCase{"Start", [] { KOLVTranslationTimeStartEvent::Fire(); }, kNames[6], "start"},
+        FireCase{"End", [] { KOLVTranslationTimeEndEvent::Fire(); }, kNames[7], "end"},
+        FireCase{"Failure", [] { FireFailure(); }, kNames[8],
+                 "failure 'no target class' 'PID-0042'"}),
+    [](const ::testing::TestParamInfo<FireCase>& info) {
+      std::string name;
+      for (const char* c = info.param.call; *c; ++c) {
+        if ((*c >= '0' && *c <= '9') || (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z'))
+          name += *c;
+        else if (*c == '-')
+          name += "Minus";
+        else if (c[0] == '"' && c[1] == '"')
+          name += "Empty";
+      }
+      return name;
+    });
 
 TEST(KOLVObjectInfoEventsTest, ConstructorsGiveTheSamePayloadAsFire) {
   KOLVSourceDiscardedObjectInfoEvent byDefault;
@@ -205,34 +235,41 @@ std::vector<std::unique_ptr<KOLCEvent>> OneOfEach() {
   return events;
 }
 
-TEST(KOLVObjectInfoEventsTest, CloneKeepsClassNameAndPayloadAndIsIndependent) {
+// Each of the nine events, by its place in kNames and in OneOfEach.
+class EachEventTest : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  const char* Name() const { return kNames[GetParam()]; }
+};
+
+TEST_P(EachEventTest, CloneKeepsClassNameAndPayloadAndIsIndependent) {
   std::vector<std::unique_ptr<KOLCEvent>> events = OneOfEach();
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    KOLCEvent& original = *events[i];
-    SCOPED_TRACE(kNames[i]);
-    const std::string payload = Describe(original);
-    std::unique_ptr<KOLCEvent> copy(original.Clone());
-    ASSERT_NE(copy.get(), &original);
-    EXPECT_EQ(typeid(*copy), typeid(original));
-    EXPECT_TRUE(IsA(*copy, kNames[i]));
-    EXPECT_EQ(Describe(*copy), payload);
-    std::unique_ptr<KOLCEvent> copyOfCopy(copy->Clone());
-    copy.reset();
-    EXPECT_TRUE(IsA(original, kNames[i]));
-    EXPECT_EQ(Describe(original), payload);
-    EXPECT_EQ(Describe(*copyOfCopy), payload);
+  KOLCEvent& original = *events[GetParam()];
+  const std::string payload = Describe(original);
+  std::unique_ptr<KOLCEvent> copy(original.Clone());
+  ASSERT_NE(copy.get(), &original);
+  EXPECT_EQ(typeid(*copy), typeid(original));
+  EXPECT_TRUE(IsA(*copy, Name()));
+  EXPECT_EQ(Describe(*copy), payload);
+  std::unique_ptr<KOLCEvent> copyOfCopy(copy->Clone());
+  copy.reset();
+  EXPECT_TRUE(IsA(original, Name()));
+  EXPECT_EQ(Describe(original), payload);
+  EXPECT_EQ(Describe(*copyOfCopy), payload);
+}
+
+TEST_P(EachEventTest, AnswersOnlyToItsOwnName) {
+  std::vector<std::unique_ptr<KOLCEvent>> events = OneOfEach();
+  for (std::size_t j = 0; j < events.size(); ++j) {
+    SCOPED_TRACE(std::string(Name()) + " tested as " + kNames[j]);
+    EXPECT_EQ(IsA(*events[GetParam()], kNames[j]), GetParam() == j);
   }
 }
 
-TEST(KOLVObjectInfoEventsTest, EachEventAnswersOnlyToItsOwnName) {
-  std::vector<std::unique_ptr<KOLCEvent>> events = OneOfEach();
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    for (std::size_t j = 0; j < events.size(); ++j) {
-      SCOPED_TRACE(std::string(kNames[i]) + " tested as " + kNames[j]);
-      EXPECT_EQ(IsA(*events[i], kNames[j]), i == j);
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoEventsTest, EachEventTest,
+                         ::testing::Range(std::size_t{0}, std::size(kNames)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(kNames[info.param]);
+                         });
 
 TEST(KOLVObjectInfoEventsTest, FormattedDescriptionWritesNothing) {
   std::ostringstream text;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -79,90 +80,111 @@ struct DispatchCase {
   std::function<void(KOLVObjectInfoData&)> expected;
 };
 
-TEST(KOLVObjectInfoListenerTest, EachEventBecomesExactlyItsStoreOperation) {
-  using D = KOLVObjectInfoData;
-  const DispatchCase kCases[] = {
-      {"created, typed", [] { KOLVSourceCreatedObjectInfoEvent::Fire("Pipe"); },
-       [](D& d) { d.IncrementCreateMap(Utf8("Pipe")); }},
-      {"created, untyped", [] { KOLVSourceCreatedObjectInfoEvent::Fire(); },
-       [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
-      {"created, null type", [] { KOLVSourceCreatedObjectInfoEvent::Fire(nullptr); },
-       [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
-      {"created, empty type", [] { KOLVSourceCreatedObjectInfoEvent::Fire(""); },
-       [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
-      {"real, typed", [] { KOLVSourceRealObjectInfoEvent::Fire("Elbow"); },
-       [](D& d) { d.IncrementReadMap(Utf8("Elbow")); }},
-      {"real, untyped", [] { KOLVSourceRealObjectInfoEvent::Fire(); },
-       [](D& d) { d.IncrementSourceRealObjectCount(); }},
-      {"real, empty type", [] { KOLVSourceRealObjectInfoEvent::Fire(""); },
-       [](D& d) { d.IncrementSourceRealObjectCount(); }},
-      {"discarded, 5", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(5); },
-       [](D& d) { d.IncrementSourceDiscardedObjectCount(5); }},
-      {"discarded, -2", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(-2); },
-       [](D& d) { d.IncrementSourceDiscardedObjectCount(-2); }},
-      {"discarded, typed", [] { KOLVSourceDiscardedObjectInfoEvent::Fire("Valve"); },
-       [](D& d) { d.IncrementDiscardMap(Utf8("Valve")); }},
-      {"discarded, null type",
-       [] { KOLVSourceDiscardedObjectInfoEvent::Fire(static_cast<const char*>(nullptr)); },
-       [](D& d) { d.IncrementSourceDiscardedObjectCount(1); }},
-      {"discarded, typed, built directly: its count is not read",
-       [] {
-         KOLVSourceDiscardedObjectInfoEvent event("Tee");
-         KOLCEventBus::GetEventBus().PostEvent(event);
-       },
-       [](D& d) { d.IncrementDiscardMap(Utf8("Tee")); }},
-      {"product", [] { KOLVTargetProductInfoEvent::Fire(); },
-       [](D& d) { d.IncrementTargetProductCount(); }},
-      {"product instance", [] { KOLVTargetProductInstanceInfoEvent::Fire(); },
-       [](D& d) { d.IncrementTargetProductInstanceCount(); }},
-      {"geometry", [] { KOLVTargetGeometryObjectInfoEvent::Fire(); },
-       [](D& d) { d.IncrementTargetGeometryObjectCount(); }},
-      {"option", [] { PostOption("Merge", "on"); },
-       [](D& d) { d.AddOptionToArray(Utf8("Merge"), Utf8("on")); }},
-      {"extension", [] { PostExtension(".xml"); },
-       [](D& d) {
-         KOLVString extension = Utf8(".xml");
-         d.SetSourceFileExtension(extension);
-       }},
-      {"translation type", [] { PostTranslationType("full"); },
-       [](D& d) {
-         KOLVString type = Utf8("full");
-         d.SetTranslationType(type);
-       }},
-      {"source file path", [] { PostPath("/models/plant.xml"); },
-       [](D& d) {
-         KOLVFilePath path(Utf8("/models/plant.xml"));
-         d.SetSourceFilePath(path);
-       }},
-      {"failure", [] { FireFailure("no target class", "P-7"); },
-       [](D& d) {
-         KOLVString reason = Utf8("no target class");
-         KOLVString pid = Utf8("P-7");
-         d.SetKOReasonAndPID(reason, pid);
-       }},
-      {"warning (foreign)", [] { KOLVWarningEvent::Fire("duplicate key"); }, [](D&) {}},
-      {"lookalike name (foreign)",
-       [] {
-         LookalikeEvent event;
-         KOLCEventBus::GetEventBus().PostEvent(event);
-       },
-       [](D&) {}},
-  };
-  for (const DispatchCase& c : kCases) {
-    SCOPED_TRACE(c.event);
-    KOLVObjectInfoListener listener;
-    KOLVObjectInfoData expected;
-    KOLVObjectInfoData& store = StoreOf(listener);
-    // A store that already holds something shows an operation that replaces instead of adds.
-    for (KOLVObjectInfoData* data : {&store, &expected}) {
-      data->IncrementCreateMap(Utf8("Pipe"));
-      data->IncrementSourceDiscardedObjectCount(1);
-    }
-    c.post();
-    c.expected(expected);
-    EXPECT_EQ(DumpStore(store), DumpStore(expected));
-  }
+void PrintTo(const DispatchCase& c, std::ostream* os) {
+  *os << c.event;
 }
+
+using D = KOLVObjectInfoData;
+const DispatchCase kDispatchCases[] = {
+    {"created, typed", [] { KOLVSourceCreatedObjectInfoEvent::Fire("Pipe"); },
+     [](D& d) { d.IncrementCreateMap(Utf8("Pipe")); }},
+    {"created, untyped", [] { KOLVSourceCreatedObjectInfoEvent::Fire(); },
+     [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
+    {"created, null type", [] { KOLVSourceCreatedObjectInfoEvent::Fire(nullptr); },
+     [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
+    {"created, empty type", [] { KOLVSourceCreatedObjectInfoEvent::Fire(""); },
+     [](D& d) { d.IncrementSourceCreatedObjectCount(); }},
+    {"real, typed", [] { KOLVSourceRealObjectInfoEvent::Fire("Elbow"); },
+     [](D& d) { d.IncrementReadMap(Utf8("Elbow")); }},
+    {"real, untyped", [] { KOLVSourceRealObjectInfoEvent::Fire(); },
+     [](D& d) { d.IncrementSourceRealObjectCount(); }},
+    {"real, empty type", [] { KOLVSourceRealObjectInfoEvent::Fire(""); },
+     [](D& d) { d.IncrementSourceRealObjectCount(); }},
+    {"discarded, 5", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(5); },
+     [](D& d) { d.IncrementSourceDiscardedObjectCount(5); }},
+    {"discarded, negative 2", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(-2); },
+     [](D& d) { d.IncrementSourceDiscardedObjectCount(-2); }},
+    {"discarded, typed", [] { KOLVSourceDiscardedObjectInfoEvent::Fire("Valve"); },
+     [](D& d) { d.IncrementDiscardMap(Utf8("Valve")); }},
+    {"discarded, null type",
+     [] { KOLVSourceDiscardedObjectInfoEvent::Fire(static_cast<const char*>(nullptr)); },
+     [](D& d) { d.IncrementSourceDiscardedObjectCount(1); }},
+    {"discarded, typed, built directly: its count is not read",
+     [] {
+       KOLVSourceDiscardedObjectInfoEvent event("Tee");
+       KOLCEventBus::GetEventBus().PostEvent(event);
+     },
+     [](D& d) { d.IncrementDiscardMap(Utf8("Tee")); }},
+    {"product", [] { KOLVTargetProductInfoEvent::Fire(); },
+     [](D& d) { d.IncrementTargetProductCount(); }},
+    {"product instance", [] { KOLVTargetProductInstanceInfoEvent::Fire(); },
+     [](D& d) { d.IncrementTargetProductInstanceCount(); }},
+    {"geometry", [] { KOLVTargetGeometryObjectInfoEvent::Fire(); },
+     [](D& d) { d.IncrementTargetGeometryObjectCount(); }},
+    {"option", [] { PostOption("Merge", "on"); },
+     [](D& d) { d.AddOptionToArray(Utf8("Merge"), Utf8("on")); }},
+    {"extension", [] { PostExtension(".xml"); },
+     [](D& d) {
+       KOLVString extension = Utf8(".xml");
+       d.SetSourceFileExtension(extension);
+     }},
+    {"translation type", [] { PostTranslationType("full"); },
+     [](D& d) {
+       KOLVString type = Utf8("full");
+       d.SetTranslationType(type);
+     }},
+    {"source file path", [] { PostPath("/models/plant.xml"); },
+     [](D& d) {
+       KOLVFilePath path(Utf8("/models/plant.xml"));
+       d.SetSourceFilePath(path);
+     }},
+    {"failure", [] { FireFailure("no target class", "P-7"); },
+     [](D& d) {
+       KOLVString reason = Utf8("no target class");
+       KOLVString pid = Utf8("P-7");
+       d.SetKOReasonAndPID(reason, pid);
+     }},
+    {"warning (foreign)", [] { KOLVWarningEvent::Fire("duplicate key"); }, [](D&) {}},
+    {"lookalike name (foreign)",
+     [] {
+       LookalikeEvent event;
+       KOLCEventBus::GetEventBus().PostEvent(event);
+     },
+     [](D&) {}},
+};
+
+class DispatchTest : public ::testing::TestWithParam<DispatchCase> {};
+
+TEST_P(DispatchTest, EachEventBecomesExactlyItsStoreOperation) {
+  const DispatchCase& c = GetParam();
+  KOLVObjectInfoListener listener;
+  KOLVObjectInfoData expected;
+  KOLVObjectInfoData& store = StoreOf(listener);
+  // A store that already holds something shows an operation that replaces instead of adds.
+  for (KOLVObjectInfoData* data : {&store, &expected}) {
+    data->IncrementCreateMap(Utf8("Pipe"));
+    data->IncrementSourceDiscardedObjectCount(1);
+  }
+  c.post();
+  c.expected(expected);
+  EXPECT_EQ(DumpStore(store), DumpStore(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoListenerTest, DispatchTest,
+                         ::testing::ValuesIn(kDispatchCases),
+                         [](const ::testing::TestParamInfo<DispatchCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.event; *c; ++c) {
+                             if ((*c >= '0' && *c <= '9') || (*c >= 'A' && *c <= 'Z') ||
+                                 (*c >= 'a' && *c <= 'z'))
+                               name += *c;
+                             else if (!name.empty() && name.back() != '_')
+                               name += '_';
+                           }
+                           if (!name.empty() && name.back() == '_')
+                             name.pop_back();
+                           return name;
+                         });
 
 TEST(KOLVObjectInfoListenerTest, RepeatedInfoEventsAppendOrReplaceAsTheStoreDoes) {
   KOLVObjectInfoListener listener;
@@ -256,9 +278,12 @@ TEST(KOLVObjectInfoListenerTest, DestroyedListenerIsOffTheBus) {
   EXPECT_EQ(StoreOf(survivor).GetSourceRealObjectGroupCount(), 1u);
 }
 
-TEST(KOLVObjectInfoListenerTest, CopyHasItsOwnCopyOfTheStoreAndCountsToo) {
-  for (const bool sourceDiesFirst : {true, false}) {
-    SCOPED_TRACE(sourceDiesFirst ? "source destroyed first" : "copy destroyed first");
+// Whether the source listener is destroyed before its copy.
+class ListenerCopyTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ListenerCopyTest, CopyHasItsOwnCopyOfTheStoreAndCountsToo) {
+  const bool sourceDiesFirst = GetParam();
+  {
     auto source = std::make_unique<KOLVObjectInfoListener>();
     KOLVSourceCreatedObjectInfoEvent::Fire("Pipe");
     PostOption("Merge", "on");
@@ -283,6 +308,11 @@ TEST(KOLVObjectInfoListenerTest, CopyHasItsOwnCopyOfTheStoreAndCountsToo) {
     last.reset();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoListenerTest, ListenerCopyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SourceDestroyedFirst" : "CopyDestroyedFirst";
+                         });
 
 TEST(KOLVObjectInfoListenerTest, AssignmentCopiesTheStoreContentIntoTheTargetsOwnStore) {
   KOLVObjectInfoListener target;

@@ -1,10 +1,13 @@
-// Internal to the library, not installed: the names of the nine statistics events, defined
-// once so that the events and the listener use the very same texts (the bus then matches the
-// listener's names by address before it compares characters), and the type-text rule shared
-// by the typed events.
+// Internal to the library, not installed: what the nine statistics events share. Their names,
+// defined once so that the events and the listener use the very same texts (the bus then
+// matches the listener's names by address before it compares characters); the type-text rule
+// of the typed events; and the one way every event is fired, copied and described.
 #ifndef KOLV_OBJECT_INFO_EVENT_TEXT_H
 #define KOLV_OBJECT_INFO_EVENT_TEXT_H
 
+#include <utility>
+
+#include "KOLCEventBus.h"
 #include "KOLVString.h"
 
 namespace kolv_objectinfo {
@@ -25,6 +28,27 @@ inline KOLVString TypeFromUTF8(const char* type) {
   return (type == nullptr || *type == '\0') ? KOLVString() : KOLVString(type, "UTF-8");
 }
 
+// The body of every Fire: one Event built from `args` on this stack, posted on the process bus,
+// and destroyed as PostEvent returns or as an exception from it passes.
+template <class Event, class... Args>
+void PostOnStack(Args&&... args) {
+  Event event(std::forward<Args>(args)...);
+  KOLCEventBus::GetEventBus().PostEvent(event);
+}
+
 }  // namespace kolv_objectinfo
+
+// The members every statistics event defines alike, written once in each event's source file:
+// the protected copy, which carries name and payload over; the destructor; the description,
+// which writes nothing and may be given a null stream; and Clone, a heap copy of the whole
+// event that the caller owns. (Clone needs the protected copy, so it cannot be a function
+// outside the class.)
+#define KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(Event)                      \
+  Event::Event(const Event& other) = default;                          \
+  Event::~Event() = default;                                           \
+  void Event::GetFormattedDescription(KOLVOutputStream* /*stream*/) {} \
+  KOLCEvent* Event::Clone() const {                                    \
+    return new Event(*this);                                           \
+  }
 
 #endif
