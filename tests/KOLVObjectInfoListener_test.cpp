@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "CaseName.h"
 #include "KOLCEventBus.h"
 #include "KOLVFailureInfoEvent.h"
 #include "KOLVFilePath.h"
@@ -173,17 +174,7 @@ TEST_P(DispatchTest, EachEventBecomesExactlyItsStoreOperation) {
 INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoListenerTest, DispatchTest,
                          ::testing::ValuesIn(kDispatchCases),
                          [](const ::testing::TestParamInfo<DispatchCase>& info) {
-                           std::string name;
-                           for (const char* c = info.param.event; *c; ++c) {
-                             if ((*c >= '0' && *c <= '9') || (*c >= 'A' && *c <= 'Z') ||
-                                 (*c >= 'a' && *c <= 'z'))
-                               name += *c;
-                             else if (!name.empty() && name.back() != '_')
-                               name += '_';
-                           }
-                           if (!name.empty() && name.back() == '_')
-                             name.pop_back();
-                           return name;
+                           return kolv_test::CaseName(info.param.event);
                          });
 
 TEST(KOLVObjectInfoListenerTest, RepeatedInfoEventsAppendOrReplaceAsTheStoreDoes) {

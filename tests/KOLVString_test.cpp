@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "CaseName.h"
+
 using namespace std::string_literals;
 
 namespace {
@@ -49,19 +51,6 @@ std::string HexName(const std::string& bytes) {
     if (c != ' ')
       name += c;
   return name.empty() ? "empty" : "x" + name;
-}
-
-// A test name made of the letters and digits of `text`, each other run of characters one '_'.
-std::string WordsName(const std::string& text) {
-  std::string name;
-  for (const char c : text) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (alnum)
-      name += c;
-    else if (!name.empty() && name.back() != '_')
-      name += '_';
-  }
-  return name.empty() ? "empty" : name;
 }
 
 // The code points of wide text: UTF-32 where wchar_t has 32 bits, UTF-16 where it has 16
@@ -241,7 +230,7 @@ TEST_P(MalformedTextTest, BecomesReplacementCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(KOLVStringTest, MalformedTextTest, ::testing::ValuesIn(kMalformed),
                          [](const ::testing::TestParamInfo<MalformedCase>& info) {
-                           return WordsName(info.param.what);
+                           return kolv_test::CaseName(info.param.what);
                          });
 
 // Each unpaired surrogate is one U+FFFD in UTF-16 and in UTF-32 alike (a low surrogate before
@@ -299,7 +288,8 @@ TEST_P(AcceptedEncodingTest, ReadsTheTextAsUTF8) {
 INSTANTIATE_TEST_SUITE_P(KOLVStringTest, AcceptedEncodingTest,
                          ::testing::Values("UTF-8", "utf-8", "UTF8", "utf8", "Utf-8", "uTf8"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                           return WordsName(info.param);
+                           return "n" + std::to_string(info.index) + "_" +
+                                  kolv_test::CaseName(info.param);
                          });
 
 // Every other name is refused, also those that only look like UTF-8 once dashes and
@@ -315,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(KOLVStringTest, RefusedEncodingTest,
                                            "UTF-8 ", "U-T-F-8", "--utf8--", "utf_8", "UTF_8",
                                            "-UTF-8", "UTF-8-", "UTF--8", "UTF-"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                           return "n" + std::to_string(info.index) + "_" + WordsName(info.param);
+                           return "n" + std::to_string(info.index) + "_" +
+                                  kolv_test::CaseName(info.param);
                          });
 
 TEST(KOLVStringTest, NullEncodingIsRefused) {
@@ -345,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(KOLVStringTest, IntegerTextTest,
                                            std::pair<int, const char*>{INT_MIN, "-2147483648"},
                                            std::pair<int, const char*>{INT_MAX, "2147483647"}),
                          [](const ::testing::TestParamInfo<std::pair<int, const char*>>& info) {
-                           return WordsName(info.param.second) +
+                           return kolv_test::CaseName(info.param.second) +
                                   (info.param.first < 0 ? "_negative" : "");
                          });
 
