@@ -13,7 +13,7 @@ packages_of() {
   case "$1" in
     build) echo cmake g++ ninja-build pkg-config libxerces-c-dev nlohmann-json3-dev \
                 googletest libgtest-dev libbenchmark-dev ;;
-    test) echo chromium libpng-dev dpkg-dev fakeroot lintian file binutils libxml2-utils ;;
+    test) echo chromium libpng-dev dpkg-dev fakeroot lintian file binutils man-db libxml2-utils ;;
     format) echo clang-format git ;;
     coverage) echo gcovr ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;

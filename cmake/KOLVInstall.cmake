@@ -25,3 +25,5 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/KOLVXMpLantUtilsCon
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/KOLVXMpLantUtilsConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/KOLVXMpLantUtilsConfigVersion.cmake
         DESTINATION ${KOLV_CMAKE_DIR} COMPONENT Development)
+
+include(cmake/KOLVPackage.cmake)

@@ -134,6 +134,7 @@ const std::vector<RulesExample> kRulesExamples = {
 const std::set<std::string> kOtherExamples = {
     "examples/Ini/XmPlant.ini",        // SampleHomeSwitchesMergingOn
     "examples/host/minimal_host.cpp",  // MinimalHostRunsAsDescribed
+    "examples/host/CMakeLists.txt",    // CI builds the minimal host with it, installed
     "examples/model/SamplePlant.xml",  // xmplant_demo_test translates it
 };
 
@@ -210,9 +211,13 @@ TEST(DocsExamplesTest, MinimalHostRunsAsDescribed) {
   kolv_test::ScopedEnv installPath("QABInstallPath", std::nullopt);
   const kolv_test::ProgramRun run = kolv_test::RunProgram(XMPLANT_MINIMAL_HOST);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output,
-            "rules made 6, filed 3 by S3DType and 3 by ComponentClass\n"
-            "translation type XMpLant to 3D model, created types 2, geometry objects 3\n");
+  const std::regex expected(
+      "rules made 6, filed 3 by S3DType and 3 by ComponentClass\n"
+      "untyped read 0, created 0, discarded 0; products 0, instances 0, geometry 3\n"
+      "created Elbow: 1\n"
+      "created Pipe: 2\n"
+      "source file , type XMpLant to 3D model, took [0-9.e-]+ s\n");
+  EXPECT_TRUE(std::regex_match(run.output, expected)) << run.output;
 }
 
 }  // namespace

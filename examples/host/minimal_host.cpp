@@ -3,6 +3,7 @@
 // through it; tools/xmplant-demo.cpp is the full-size version.
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "KOLCEventBus.h"
 #include "KOLVAdvMerge.h"
@@ -18,6 +19,7 @@
 #include "KOLVTranslationTimeEndEvent.h"
 #include "KOLVTranslationTimeStartEvent.h"
 #include "KOLVTranslationTypeInfoEvent.h"
+#include "KOLVWarningCollector.h"
 
 namespace {
 
@@ -28,8 +30,13 @@ int LoadRules(KOLVAdvMergeRuleMap& byS3DType, KOLVAdvMergeRuleMap& byComponentCl
   if (KOLVAdvMergeInitialize(rulesFile) != 1) {
     return 0;
   }
+  KOLVWarningCollector warnings;  // hears the warnings Load fires, until it goes
   KOLVAdvMergeReader reader(byS3DType, byComponentClass);  // one reader, one Load
-  return reader.Load(KOLVFilePath(KOLVString(rulesFile.c_str(), "UTF-8")));
+  const int made = reader.Load(KOLVFilePath(KOLVString(rulesFile.c_str(), "UTF-8")));
+  for (const std::string& warning : warnings.Messages()) {
+    std::cout << "warning: " << warning << "\n";
+  }
+  return made;
 }
 
 // The host owns every rule filed in its maps.
@@ -38,6 +45,56 @@ void FreeRules(KOLVAdvMergeRuleMap& rules) {
     delete entry.second;
   }
   rules.clear();
+}
+
+// The text of a host string as UTF-8, through the call every host string offers: into a
+// buffer of the caller's, never cut in the middle of a character.
+std::string Text(const KOLVString& text) {
+  char buffer[512];
+  return text.convertToUTF8(buffer, sizeof buffer).Succeeded() ? buffer : "(too long)";
+}
+
+// Every group of the store's getters: plain counters, per-type tallies, options, failures,
+// source file data and times.
+void PrintStore(KOLVObjectInfoData& store) {
+  int read = 0, created = 0, discarded = 0, products = 0, instances = 0, geometry = 0;
+  store.GetSourceRealObjectCount(read);  // untyped objects only: typed ones are in tallies
+  store.GetSourceCreatedObjectCount(created);
+  store.GetSourceDiscardedObjectCount(discarded);
+  store.GetTargetProductCount(products);
+  store.GetTargetProductInstanceCount(instances);
+  store.GetTargetGeometryObjectCount(geometry);
+  std::cout << "untyped read " << read << ", created " << created << ", discarded " << discarded
+            << "; products " << products << ", instances " << instances << ", geometry " << geometry
+            << "\n";
+
+  std::vector<KOLVString> types;  // appended to, ascending by type
+  std::vector<unsigned long long> counts;
+  store.GetSourceCreatedObjectGroupCounts(types, counts);
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    std::cout << "created " << Text(types[i]) << ": " << counts[i] << "\n";
+  }
+
+  for (int i = 0; i < store.GetNumberOfOptions(); ++i) {
+    const auto& [option, value] = store.GetOptionAt(i);
+    std::cout << "option " << Text(option) << " = " << Text(value) << "\n";
+  }
+  KOLVObjectInfoData::FailureMap failures;  // KO reason to PID
+  store.GetPIDAndKOReasonMap(failures);
+  for (const auto& [reason, pid] : failures) {
+    std::cout << "failed " << Text(pid) << ": " << Text(reason) << "\n";
+  }
+
+  int extensions = 0;
+  store.GetNumberOfSrcFileExtensions(extensions);
+  for (int i = 0; i < extensions; ++i) {
+    KOLVString extension;
+    store.GetSrcFileExtensionAt(i, extension);
+    std::cout << "extension " << Text(extension) << "\n";
+  }
+  std::cout << "source file " << Text(store.GetSourceFilePath().GetPath()) << ", type "
+            << Text(store.GetTranslationType()) << ", took "
+            << store.GetTotalTranslationTime().count() << " s\n";
 }
 
 // What the translator fires while it converts one typed plant item.
@@ -71,11 +128,7 @@ int main() {
     figures = *data;
   }
 
-  int geometry = 0;
-  figures.GetTargetGeometryObjectCount(geometry);
-  std::cout << "translation type " << figures.GetTranslationType().ToUTF8() << ", created types "
-            << figures.GetSourceCreatedObjectGroupCount() << ", geometry objects " << geometry
-            << "\n";
+  PrintStore(figures);
 
   FreeRules(byS3DType);
   FreeRules(byComponentClass);

@@ -1,5 +1,6 @@
 // Links the installed library and calls it as a host would: the merge switch with no home
-// configured, and one statistics event through the listener.
+// configured, and one statistics event through the listener. Built with CMake
+// (CMakeLists.txt) and with pkg-config alike.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -9,6 +10,9 @@
 #include "KOLVObjectInfoListener.h"
 #include "KOLVSourceCreatedObjectInfoEvent.h"
 #include "KOLVXMpLantUtils.h"
+#include "KOLVXMpLantUtilsVersion.h"
+
+static_assert(KOLVXMPLANTUTILS_VERSION_MAJOR == 1, "the consumer is written for version 1");
 
 int main() {
   unsetenv("XMpLantHomeOVERRIDE");
@@ -24,7 +28,7 @@ int main() {
 
   const bool ok =
       KOLVXMpLantUtilsModule() == 1 && merging == 0 && rulesFile == "unchanged" && types == 1;
-  std::cout << "consumer: merge switch " << merging << ", created types " << types
-            << (ok ? ", ok" : ", FAILED") << "\n";
+  std::cout << "consumer of KOLVXMpLantUtils " << KOLVXMPLANTUTILS_VERSION << ": merge switch "
+            << merging << ", created types " << types << (ok ? ", ok" : ", FAILED") << "\n";
   return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The release build as a host gets it: the package preset's build, installed into a folder of
+# its own (the consumer project built against it through CMAKE_PREFIX_PATH), and as Debian
+# packages (CPack), each checked with lintian (no error allowed), installed with dpkg, the
+# consumer built against the installed system files only (with CMake and with pkg-config),
+# both installed tools run from an empty folder, and the packages removed again. Prints each
+# package with its size.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source=$PWD
+
+.ci/deps.sh build package
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+work=$(mktemp -d)
+packages=()
+cleanup() {
+  ((${#packages[@]} == 0)) || "${sudo[@]}" dpkg --purge "${packages[@]}" >/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cmake --preset package -B "$work/build" >/dev/null
+cmake --build "$work/build" --parallel
+
+# Installed into a folder of its own: the package finds itself wherever it is put.
+cmake --install "$work/build" --prefix "$work/install" >/dev/null
+cmake -S tests/consumer -B "$work/consumer-prefix" -G Ninja -DCMAKE_PREFIX_PATH="$work/install" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build "$work/consumer-prefix"
+"$work/consumer-prefix/consumer"
+cmake -S "$work/install/share/KOLVXMpLantUtils/examples/host" -B "$work/minimal-host" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$work/install" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build "$work/minimal-host"
+XMpLantHomeOVERRIDE="$work/install/share/KOLVXMpLantUtils/examples" "$work/minimal-host/minimal_host"
+
+(cd "$work/build" && cpack >/dev/null)
+debs=("$work"/build/*.deb)
+for deb in "${debs[@]}"; do
+  printf '%s  %s bytes\n' "$(basename "$deb")" "$(stat -c %s "$deb")"
+done
+# lintian warns that it should not run as root; its findings follow.
+lintian --fail-on error --tag-display-limit 0 "${debs[@]}" 2>&1 | grep -v 'root privileges' || true
+lintian --fail-on error "${debs[@]}" >/dev/null 2>&1 || { echo "lintian: errors" >&2; exit 1; }
+
+for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
+"${sudo[@]}" dpkg -i "${debs[@]}" >/dev/null
+
+# The consumer, against what the packages installed and nothing of the source tree.
+cmake -S tests/consumer -B "$work/consumer" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build "$work/consumer"
+"$work/consumer/consumer"
+cmake -S /usr/share/KOLVXMpLantUtils/examples/host -B "$work/minimal-host-system" -G Ninja \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build "$work/minimal-host-system"
+if cmake -S tests/consumer -B "$work/consumer-2" -G Ninja -DKOLV_REQUIRED_VERSION=2 \
+    >/dev/null 2>&1; then
+  echo "find_package accepted version 2 of a version 1 package" >&2
+  exit 1
+fi
+# shellcheck disable=SC2046 # pkg-config prints a list of arguments
+g++ -Wall -Wextra -Werror tests/consumer/consumer.cpp -o "$work/consumer-pkg-config" \
+  $(pkg-config --cflags --libs KOLVXMpLantUtils)
+"$work/consumer-pkg-config"
+
+# No installed file names the source tree (the package preset maps source paths away).
+for package in "${packages[@]}"; do
+  dpkg -L "$package" | while read -r file; do
+    if [ -f "$file" ] && grep -q -F "$source" "$file"; then
+      echo "$file names the source tree $source" >&2
+      exit 1
+    fi
+  done
+done
+
+# The installed tools, started from an empty folder.
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+xmplant-rules --version
+xmplant-demo --version
+xmplant-demo --json >statistics.json 2>/dev/null
+grep -q '"total": 30' statistics.json
+xmplant-demo | tail -n 3
+xmplant-rules /usr/share/KOLVXMpLantUtils/examples/Filter/Advanced_Merge.xml | tail -n 3
+man -P cat xmplant-rules | head -n 5

@@ -1,0 +1,134 @@
+# What the packages carry beside the libraries, headers and tools: pkg-config files, the
+# licence and the docs, the tools' manual pages, and the Debian packages made by CPack:
+#   libkolvxmplantutils1     Runtime: the two shared libraries and their SONAME links
+#   libkolvxmplantutils-dev  Development: headers, CMake package, pkg-config files, links
+#   xmplant-tools            Tools: both tools, their manual pages, the sample home and model
+# Each package has its copyright file and changelog in share/doc/<package>/, as Debian
+# expects; the licence and the docs go with the development files.
+set(KOLV_DEBIAN_RUNTIME libkolvxmplantutils${PROJECT_VERSION_MAJOR})
+set(KOLV_DEBIAN_DEVELOPMENT libkolvxmplantutils-dev)
+set(KOLV_DEBIAN_TOOLS xmplant-tools)
+set(KOLV_DEBIAN_RELEASE 1)
+set(KOLV_DEBIAN_VERSION ${PROJECT_VERSION}-${KOLV_DEBIAN_RELEASE})
+set(KOLV_PACKAGE_CONTACT "KOLVXMpLantUtils maintainers <maintainers@kolvxmplantutils.example>")
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(generated ${PROJECT_BINARY_DIR}/packaging)
+
+# pkg-config: relocatable, the prefix found from the .pc file's own folder.
+set(KOLV_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH KOLV_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" KOLV_PC_TO_PREFIX "${KOLV_PC_TO_PREFIX}")
+set(KOLV_HOST_PC_REQUIRES "")
+if(KOLV_WITH_XERCES)
+  set(KOLV_HOST_PC_REQUIRES "xerces-c >= 3")
+endif()
+foreach(pc IN ITEMS KOLVXMpLantUtils kolvhost)
+  configure_file(${packaging}/pkg-config/${pc}.pc.in ${generated}/${pc}.pc @ONLY)
+  install(FILES ${generated}/${pc}.pc DESTINATION ${KOLV_PC_DIR} COMPONENT Development)
+endforeach()
+
+# The licence and the docs.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+        COMPONENT Development)
+
+# Debian's copyright file and changelog of each package, the changelog compressed as
+# Debian wants it (gzip -9, no name or time stamp inside, so the same sources give the same
+# bytes).
+find_program(KOLV_GZIP gzip REQUIRED)
+configure_file(${packaging}/debian/copyright.in ${generated}/copyright @ONLY)
+set(CPACK_PACKAGE_CONTACT ${KOLV_PACKAGE_CONTACT})
+configure_file(${packaging}/debian/changelog.in ${generated}/changelog.Debian @ONLY)
+add_custom_command(OUTPUT ${generated}/changelog.Debian.gz
+  COMMAND ${KOLV_GZIP} -9nc changelog.Debian > changelog.Debian.gz
+  DEPENDS ${generated}/changelog.Debian WORKING_DIRECTORY ${generated} VERBATIM)
+set(package_docs ${generated}/changelog.Debian.gz)
+
+# Manual pages, made from each tool's --help (man/help-to-man.sh), so that they never differ.
+if(TARGET xmplant-rules AND TARGET xmplant-demo)
+  set(see_also "The reference for rule authors and integrators (rules-file.md, configuration.md, "
+               "host-integration.md, statistics-json.md) is installed with the development "
+               "files in ${CMAKE_INSTALL_FULL_DOCDIR}/docs.")
+  string(CONCAT see_also ${see_also})
+  string(TIMESTAMP KOLV_MAN_DATE "%Y-%m-%d" UTC)
+  foreach(tool IN ITEMS xmplant-rules xmplant-demo)
+    if(tool STREQUAL "xmplant-rules")
+      set(summary "check advanced merge rules files and the rules file in effect")
+    else()
+      set(summary "simulated XMpLant translation with the statistics it yields")
+    endif()
+    add_custom_command(OUTPUT ${generated}/${tool}.1 ${generated}/${tool}.1.gz
+      COMMAND sh ${PROJECT_SOURCE_DIR}/man/help-to-man.sh $<TARGET_FILE:${tool}> ${tool}
+              ${summary} ${PROJECT_VERSION} ${KOLV_MAN_DATE} ${see_also} > ${tool}.1
+      COMMAND ${KOLV_GZIP} -9nc ${tool}.1 > ${tool}.1.gz
+      DEPENDS ${tool} ${PROJECT_SOURCE_DIR}/man/help-to-man.sh
+      WORKING_DIRECTORY ${generated} VERBATIM)
+    list(APPEND KOLV_MAN_PAGES ${generated}/${tool}.1)
+    install(FILES ${generated}/${tool}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT Tools)
+    if(BUILD_TESTING)
+      add_test(NAME ManPage.${tool} COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man_pages.sh
+               $<TARGET_FILE:${tool}> ${generated}/${tool}.1)
+    endif()
+  endforeach()
+  add_custom_target(kolv_man_pages ALL DEPENDS ${KOLV_MAN_PAGES})
+endif()
+add_custom_target(kolv_package_docs ALL DEPENDS ${package_docs})
+
+foreach(component IN ITEMS Runtime Development Tools)
+  string(TOUPPER ${component} upper)
+  install(FILES ${generated}/copyright ${generated}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${KOLV_DEBIAN_${upper}} COMPONENT ${component})
+endforeach()
+
+# CPack: one Debian package per component.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kolvxmplantutils)
+set(CPACK_PACKAGE_VENDOR "The KOLVXMpLantUtils authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Each component's description starts with its own synopsis line: no common one before it.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL Runtime Development Tools)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${KOLV_DEBIAN_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The tools find the runtime package's libraries in the staging tree.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${KOLV_DEBIAN_RUNTIME})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${packaging}/debian/triggers)
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
+    "Advanced merge rules and translation statistics for XMpLant translators
+The shared library that an XMpLant data translator loads: it finds the
+XMpLant home, decides whether advanced merging is on and loads the merge
+rules file, and it collects the statistics of a translation from the events
+the translator fires. With it comes libkolvhost, a small stand-in for the
+host platform (strings, paths, event bus).")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${KOLV_DEBIAN_DEVELOPMENT})
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "${KOLV_DEBIAN_RUNTIME} (= ${KOLV_DEBIAN_VERSION}), libxerces-c-dev")
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+    "Development files of KOLVXMpLantUtils
+Headers, the CMake package (find_package(KOLVXMpLantUtils CONFIG)), pkg-
+config files (KOLVXMpLantUtils, kolvhost) and the documentation for host
+integrators and rule authors.")
+
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${KOLV_DEBIAN_TOOLS})
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${KOLV_DEBIAN_RUNTIME} (= ${KOLV_DEBIAN_VERSION})")
+set(CPACK_COMPONENT_TOOLS_DESCRIPTION
+    "Tools for XMpLant advanced merge rules and translation statistics
+xmplant-rules checks advanced merge rules files and shows which rules a home
+or a file yields; xmplant-demo runs a simulated translation of a sample
+plant model and hands its statistics out as a report, JSON, CSV or an HTML
+page. With the sample XMpLant home and model.")
+include(CPack)

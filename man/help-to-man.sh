@@ -1,0 +1,64 @@
+#!/bin/sh
+# Writes the manual page of a tool from its --help text, so that the two never differ:
+#   help-to-man.sh PROGRAM NAME SUMMARY VERSION DATE SEE_ALSO > NAME.1
+# The help text is read in its sections: the usage lines (SYNOPSIS), the paragraphs up to
+# "Options:" (DESCRIPTION; lines indented by two spaces are examples), the options (each
+# "  --option  text", continued on deeper-indented lines) and "Exit status:" ("  N  text").
+set -eu
+program=$1 name=$2 summary=$3 version=$4 date=$5 see_also=$6
+
+"$program" --help | awk -v name="$name" -v summary="$summary" -v version="$version" \
+  -v date="$date" -v see_also="$see_also" '
+function roff(text) {
+  gsub(/\\/, "\\e", text)
+  gsub(/-/, "\\-", text)
+  sub(/^[.\047]/, "\\\\\\&&", text)
+  return text
+}
+function flush_item() {
+  if (item != "") { print ".TP"; print ".B " roff(item); print roff(text); item = "" }
+}
+BEGIN {
+  print ".TH " toupper(name) " 1 \"" date "\" \"KOLVXMpLantUtils " version "\" \"User Commands\""
+  print ".SH NAME"
+  print roff(name) " \\- " roff(summary)
+  section = "synopsis"
+  print ".SH SYNOPSIS"
+}
+section == "synopsis" && /^(usage: |       )/ {
+  line = $0; sub(/^(usage: |       )/, "", line)
+  print ".nf"; print roff(line); print ".fi"; next
+}
+section == "synopsis" && /^$/ { section = "description"; print ".SH DESCRIPTION"; next }
+/^Options:$/ { flush_item(); section = "options"; print ".SH OPTIONS"; next }
+/^Exit status:$/ { flush_item(); section = "exit"; print ".SH EXIT STATUS"; next }
+section == "description" {
+  if ($0 == "") { if (example) { print ".fi"; print ".RE"; example = 0 } print ".PP"; next }
+  if ($0 ~ /^  /) {
+    if (!example) { print ".RS"; print ".nf"; example = 1 }
+    line = $0; sub(/^  /, "", line); print roff(line); next
+  }
+  print roff($0); next
+}
+section == "options" && /^  -/ {
+  flush_item()
+  line = $0; sub(/^  /, "", line)
+  split_at = match(line, /  +/)
+  item = substr(line, 1, split_at - 1); text = substr(line, split_at); sub(/^ +/, "", text)
+  next
+}
+section == "exit" && /^  [0-9]/ {
+  flush_item()
+  line = $0; sub(/^  /, "", line)
+  item = substr(line, 1, 1); text = substr(line, 2); sub(/^ +/, "", text)
+  next
+}
+(section == "options" || section == "exit") && /^   +/ {
+  line = $0; sub(/^ +/, "", line); text = text " " line; next
+}
+END {
+  flush_item()
+  if (example) { print ".fi"; print ".RE" }
+  print ".SH SEE ALSO"
+  print roff(see_also)
+}'
