@@ -47,12 +47,17 @@ class KOLVXMPLANTUTILS_EXPORT KOLVAdvMergeReader {
   //     dropped); 0 for a well-formed file without MergeSet or Merge elements;
   //   1 when Xerces offers no "LS" implementation (nothing read; the reader stays unused);
   //   -1 when the reader was used before or the path is longer than 255 bytes in UTF-8
-  //     (nothing is opened), or when the parser refuses the file: missing, unreadable, not
-  //     well-formed, referring to an external entity (external DTDs are not read, external
-  //     entities are refused), or expanding entities beyond the parser's limits on
-  //     expansions and memory. The maps are then untouched, and the parser's report goes to
-  //     standard output: "Exception message is: \n", the message (with line and column for
-  //     an error in the file), "\n"; or "Unexpected Exception \n" for any other exception.
+  //     (nothing is opened, and the reader stays unused), or when the file is refused: a path
+  //     that is not UTF-8 or holds U+FFFD (the host string's replacement of bytes that were not
+  //     UTF-8, so that the path may name another file: nothing is opened); no regular file
+  //     (missing, unreadable, a directory, a named pipe or a device: nothing is read); larger
+  //     than 32 MiB (not read); bytes that break their encoding; not well-formed; beyond a
+  //     limit of the rules-file format; referring to an external entity (external DTDs are not
+  //     read, external entities are refused); expanding entities beyond the parser's limits on
+  //     expansions and memory; or an allocation failure inside the parse. The maps are then
+  //     untouched, and the report goes to standard output: "Exception message is: \n", the
+  //     message (with line and column for an error in the file), "\n"; or
+  //     "Unexpected Exception \n" for any other exception.
   // An exception while rules are built (the allocator's) leaves Load; rules filed before stay.
   int Load(KOLVFilePath path);
 

@@ -301,12 +301,13 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexce
     if (xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS") == nullptr) {
       return Outcome::kNoImplementation;
     }
+    // The parser is made first: a reader that got this far is used, whatever the file.
+    state_ = std::make_unique<State>(observer_);
     KOLVLocalFile file(path, KOLVRulesFileLimits::kMaxFileBytes);
     if (file.GetStatus() != KOLVLocalFile::Status::kOpen) {
       RefuseUnopened(file.GetStatus(), path);
       return Outcome::kRefused;
     }
-    state_ = std::make_unique<State>(observer_);
     ParseFile(file, path);
   } catch (const RulesFileStream::FileTooLarge&) {
     RecordFailure(kTooLargeMessage);

@@ -423,6 +423,14 @@ TEST_F(ReaderTest, ReaderLoadsOnce) {
   EXPECT_EQ(copyOfFresh.Load(file), 2);
   EXPECT_EQ(TakeContents(s3dTypeMap).size(), 1u);
   EXPECT_EQ(TakeContents(componentClassMap).size(), 1u);
+
+  // A load that the file refused used the reader all the same.
+  KOLVAdvMergeReader refused(s3dTypeMap, componentClassMap);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(refused.Load(KOLVFilePath(KOLVString((path + ".missing").c_str(), "UTF-8"))), -1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(refused.Load(file), -1);
+  EXPECT_TRUE(s3dTypeMap.empty());
 }
 
 // External entities are never read: read, each would add a rule. A reference to one fails

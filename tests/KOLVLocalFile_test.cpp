@@ -92,7 +92,9 @@ TEST_F(LocalFileTest, RefusesWhatIsNotARegularFile) {
             Status::kCannotOpen);
   // Windows does not open a directory as a file at all.
   EXPECT_NE(KOLVLocalFile(Utf8(dir_.path()).c_str(), kLimit).GetStatus(), Status::kOpen);
-#if !defined(_WIN32)
+#if defined(_WIN32)
+  EXPECT_EQ(KOLVLocalFile("NUL", kLimit).GetStatus(), Status::kNotRegular);
+#else
   EXPECT_EQ(KOLVLocalFile(Utf8(dir_.path()).c_str(), kLimit).GetStatus(), Status::kNotRegular);
   EXPECT_EQ(KOLVLocalFile("/dev/zero", kLimit).GetStatus(), Status::kNotRegular);
 #endif
