@@ -13,19 +13,26 @@
 //
 // Each Merge ends in one MergeFate, settled in one place (Settle), which also says what it
 // adds to the count that Load returns.
+//
+// When an observer is attached to the loading thread, each decision is also told, where it is
+// taken, to the Load's KOLVRulesReport, which says why in words; without one, the only cost is
+// asking once per Merge whether there is a report.
 #include "KOLVAdvMergeReader.h"
 
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "KOLVAdvMergeObserver.h"
 #include "KOLVRulesDom.h"
 #include "KOLVRulesFileParser.h"
+#include "KOLVRulesReport.h"
 #include "KOLVUtf8Text.h"
 #include "KOLVWarningEvent.h"
 
@@ -138,21 +145,32 @@ void AppendSelector(SelectorList& selectors, const KOLVString& name, const KOLVS
 // the rule by its value even when the Selection has an S3DType attribute of its own. A key
 // already in its map keeps its rule; this one is dropped with the map's warning.
 MergeFate FileRule(std::unique_ptr<KOLVAdvMerge> rule, KOLVAdvMergeRuleMap& s3dTypeMap,
-                   KOLVAdvMergeRuleMap& componentClassMap) {
+                   KOLVAdvMergeRuleMap& componentClassMap, KOLVRulesReport* report) {
   const KOLVAdvMergeSelection* first = rule->GetSelectors().front();
   const KOLVString& name = first->GetAttrName();
   const bool byS3DType = name == kS3DTypeKey.text();
   if (!byS3DType && name != kComponentClassKey.text()) {
+    if (report != nullptr) {
+      report->FiledNowhere(*first);
+    }
     return MergeFate::kFiledNowhere;
   }
   KOLVAdvMergeRuleMap& map = byS3DType ? s3dTypeMap : componentClassMap;
+  const auto reportedMap =
+      byS3DType ? KOLVRulesReport::Map::kS3DType : KOLVRulesReport::Map::kComponentClass;
   if (!map.try_emplace(first->GetAttrValue(), rule.get()).second) {
     KOLVWarningEvent::Fire(
         byS3DType ? "This s3DType is already given previously. It is not added."
                   : "This ComponentClass is already given previously. It is not added.");
+    if (report != nullptr) {
+      report->Duplicate(reportedMap, first->GetAttrValue());
+    }
     return MergeFate::kDuplicate;
   }
   rule.release();  // the map's owner's now
+  if (report != nullptr) {
+    report->Filed(reportedMap, first->GetAttrValue());
+  }
   return MergeFate::kFiled;
 }
 
@@ -196,12 +214,25 @@ int KOLVAdvMergeReader::Load(KOLVFilePath path) {
   // A path that does not fit must not be opened cut short: it could name another file. One
   // byte more than the limit tells a host string that cuts from one that refuses.
   char utf8Path[kPathBytes + 2];
-  if (path.GetPath().convertToUTF8(utf8Path, sizeof utf8Path).Failed() ||
-      std::strlen(utf8Path) > kPathBytes) {
+  const bool pathFits = !path.GetPath().convertToUTF8(utf8Path, sizeof utf8Path).Failed() &&
+                        std::strlen(utf8Path) <= kPathBytes;
+
+  // Only for an observer: the report of this Load, current while it runs.
+  std::optional<KOLVRulesReport> report;
+  std::optional<KOLVRulesReport::Scope> reporting;
+  if (KOLVAdvMergeObserver* observer = KOLVAdvMergeObserver::Attached()) {
+    report.emplace(*observer, path.GetPath().ToUTF8());
+    reporting.emplace(*report);
+  }
+  if (!pathFits) {
+    if (report) {
+      report->PathTooLong(path.GetPath().ToUTF8().size());
+    }
     return -1;
   }
 
   KOLVRulesFileParser rulesFile;
+  rulesFile.SetElementObserver(report ? &*report : nullptr);
   const KOLVRulesFileParser::Outcome outcome = rulesFile.Parse(utf8Path);
   parser = rulesFile.GetParser();
   switch (outcome) {
@@ -209,9 +240,15 @@ int KOLVAdvMergeReader::Load(KOLVFilePath path) {
       return 1;
     case KOLVRulesFileParser::Outcome::kRefused:
       ReportRefusal(rulesFile.GetFailure());
+      if (report) {
+        report->Refused(rulesFile.GetFailure());
+      }
       return -1;
     case KOLVRulesFileParser::Outcome::kParsed:
       break;
+  }
+  if (report) {
+    report->Parsed(*rulesFile.GetDocument());
   }
   int total = 0;
   ForEachElement(rulesFile.GetDocument(), u"MergeSet",
@@ -220,6 +257,9 @@ int KOLVAdvMergeReader::Load(KOLVFilePath path) {
 }
 
 int KOLVAdvMergeReader::DoMergeSet(const DOMElement* mergeSet) {
+  if (KOLVRulesReport* report = KOLVRulesReport::Current()) {
+    report->MergeSetRead(*mergeSet);
+  }
   int total = 0;
   ForEachElement(mergeSet, u"Merge", [&](const DOMElement* merge) {
     const int made = DoOneMerge(merge);
@@ -231,23 +271,41 @@ int KOLVAdvMergeReader::DoMergeSet(const DOMElement* mergeSet) {
 }
 
 int KOLVAdvMergeReader::DoOneMerge(const DOMElement* merge) {
+  KOLVRulesReport* report = KOLVRulesReport::Current();
+  if (report != nullptr) {
+    report->MergeRead(*merge);
+  }
   const DOMElement* operation = SoleElement(merge, u"Operation");
   if (operation == nullptr) {
+    if (report != nullptr) {
+      report->NoSoleOperation();
+    }
     return Settle(MergeFate::kNoOperation);
   }
   const KOLVAdvMerge::operation_t op = OperationNamed(AttributeValue(operation, u"Action"));
   if (op == KOLVAdvMerge::OP_NONE) {
+    if (report != nullptr) {
+      report->UnknownAction(*operation);
+    }
     return Settle(MergeFate::kUnknownAction);
   }
   // Owned here until a map takes it, so that nothing leaks when an allocation fails.
   auto rule = std::make_unique<KOLVAdvMerge>(op);
-  if (DoSelection(merge, rule.get()) <= 0) {
+  const int selectors = DoSelection(merge, rule.get());
+  if (selectors <= 0) {
+    if (report != nullptr && selectors < 0) {
+      report->NoSoleSelection();
+    } else if (report != nullptr) {
+      report->NoSelector(*SoleElement(merge, u"Selection"));
+    }
     return Settle(MergeFate::kNoSelector);
   }
   if (op == KOLVAdvMerge::OP_MERGE) {
     DoExclusion(merge, rule.get());
+  } else if (report != nullptr) {
+    report->ExclusionsNotRead(op);
   }
-  return Settle(FileRule(std::move(rule), s3dTypeMap, componentClassMap));
+  return Settle(FileRule(std::move(rule), s3dTypeMap, componentClassMap, report));
 }
 
 int KOLVAdvMergeReader::DoSelection(const DOMElement* merge, KOLVAdvMerge* rule) {
@@ -276,6 +334,8 @@ int KOLVAdvMergeReader::DoExclusion(const DOMElement* merge, KOLVAdvMerge* rule)
     if (MakeSelections(exclusions.Element(i), *group) > 0 && rule->AddExclusion(group.get())) {
       group.release();
       ++handed;
+    } else if (KOLVRulesReport* report = KOLVRulesReport::Current()) {
+      report->ExclusionWithoutGroup(*exclusions.Element(i));
     }
   }
   return handed;

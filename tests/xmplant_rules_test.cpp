@@ -380,4 +380,274 @@ TEST_F(XmplantRulesTest, SeveralFilesAreCheckedEach) {
   EXPECT_EQ(documents[1]["load"], 2);
 }
 
+// A rules file with one kind of mistake: the findings the checker reports for it (in the
+// order of the file), what Load returned and the rules filed ("S3DType:Pipe").
+struct RulesFindingCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> findings;  // "code@line:column"
+  int load;
+  std::vector<std::string> filed;
+  const char* phrase;  // in the first finding's message; nullptr: not checked
+};
+void PrintTo(const RulesFindingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The usual rule around a line of its own: Merge on line 2, Operation 3, Selection 4.
+std::string OneRule(const std::string& action, const std::string& selection,
+                    const std::string& more = "") {
+  return "<MergeSet>\n  <Merge>\n    <Operation Action=\"" + action + "\"/>\n    " + selection +
+         "\n" + more + "  </Merge>\n</MergeSet>\n";
+}
+
+class RulesFindings : public XmplantRulesTest,
+                      public ::testing::WithParamInterface<RulesFindingCase> {
+ protected:
+  kolv_test::TemporaryDirectory directory_{"xmplant-rules-findings"};
+};
+
+TEST_P(RulesFindings, PointAtTheFault) {
+  const RulesFindingCase& c = GetParam();
+  const std::string path = (directory_.path() / "rules.xml").string();
+  std::ofstream(path, std::ios::binary) << c.text;
+
+  const ProgramRun run = RunOn(path, "--json");
+  const nlohmann::json document = Json(run);
+  std::vector<std::string> findings;
+  for (const auto& finding : document["findings"]) {
+    EXPECT_EQ(finding["file"], path);
+    findings.push_back(finding["code"].get<std::string>() + "@" + finding["line"].dump() + ":" +
+                       finding["column"].dump());
+  }
+  EXPECT_EQ(findings, c.findings);
+  EXPECT_EQ(document["load"], c.load);
+  std::vector<std::string> filed;
+  for (const char* map : {"S3DType", "ComponentClass"}) {
+    for (const auto& rule : document["rules"][map]) {
+      filed.push_back(std::string(map) + ":" + rule["key"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(filed, c.filed);
+  if (c.phrase != nullptr && !document["findings"].empty()) {
+    const std::string message = document["findings"][0]["message"];
+    EXPECT_NE(message.find(c.phrase), std::string::npos) << message;
+  }
+  // The same findings in the compiler's form, and --strict fails on any of them.
+  if (!c.findings.empty()) {
+    const std::string first = c.findings.front();
+    const std::string code = first.substr(0, first.find('@'));
+    const std::string at = first.substr(first.find('@') + 1);
+    EXPECT_NE(RunOn(path, "--quiet").output.find(path + ":" + at + ": "), std::string::npos);
+    EXPECT_NE(RunOn(path, "--quiet").output.find("[" + code + "]\n"), std::string::npos);
+    EXPECT_NE(RunOn(path, "--strict").status, 0);
+  } else {
+    EXPECT_EQ(RunOn(path, "--strict").status, 0);
+  }
+}
+
+const std::string kLong(200, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantRules, RulesFindings,
+    ::testing::Values(
+        RulesFindingCase{"clean rule",
+                         OneRule("merge", "<Selection S3DType=\"Pipe\"/>"),
+                         {},
+                         1,
+                         {"S3DType:Pipe"},
+                         nullptr},
+        RulesFindingCase{"misspelt Merge",
+                         "<MergeSet>\n  <Merg>\n    <Operation Action=\"merge\"/>\n    "
+                         "<Selection S3DType=\"Pipe\"/>\n  </Merg>\n</MergeSet>\n",
+                         {"unknown-element@2:3"},
+                         0,
+                         {},
+                         "did you mean <Merge>?"},
+        RulesFindingCase{"misspelt MergeSet root",
+                         "<MergeSets>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    "
+                         "<Selection S3DType=\"Pipe\"/>\n  </Merge>\n</MergeSets>\n",
+                         {"no-merge-set@1:1", "merge-outside-set@2:3"},
+                         0,
+                         {},
+                         "did you mean <MergeSet>?"},
+        RulesFindingCase{"misspelt Selection",
+                         OneRule("merge", "<Selections S3DType=\"Pipe\"/>"),
+                         {"selection-count@2:3", "unknown-element@4:5"},
+                         0,
+                         {},
+                         "has none"},
+        RulesFindingCase{"misspelt ItemAttribute",
+                         OneRule("merge",
+                                 "<Selection>\n      <ItemAtribute Name=\"S3DType\" "
+                                 "Value=\"Pipe\"/>\n    </Selection>"),
+                         {"no-selector@4:5", "unknown-element@5:7"},
+                         0,
+                         {},
+                         nullptr},
+        RulesFindingCase{"misspelt Exclusion",
+                         OneRule("merge", "<Selection S3DType=\"Pipe\"/>",
+                                 "    <Exclude S3DType=\"Gasket\"/>\n"),
+                         {"unknown-element@5:5"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "did you mean <Exclusion>?"},
+        RulesFindingCase{"misspelt Action attribute",
+                         "<MergeSet>\n  <Merge>\n    <Operation Acton=\"merge\"/>\n    "
+                         "<Selection S3DType=\"Pipe\"/>\n  </Merge>\n</MergeSet>\n",
+                         {"unknown-attribute@3:5", "unknown-action@3:5"},
+                         0,
+                         {},
+                         "did you mean Action?"},
+        RulesFindingCase{"misspelt S3DType attribute",
+                         OneRule("merge", "<Selection S3Dtype=\"Pipe\"/>"),
+                         {"unknown-attribute@4:5", "no-selector@4:5"},
+                         0,
+                         {},
+                         "did you mean S3DType?"},
+        RulesFindingCase{"misspelt ComponentClass attribute",
+                         OneRule("merge", "<Selection ComponentClas=\"Pipe\"/>"),
+                         {"unknown-attribute@4:5", "no-selector@4:5"},
+                         0,
+                         {},
+                         "did you mean ComponentClass?"},
+        RulesFindingCase{"Action in capitals",
+                         OneRule("MERGE", "<Selection S3DType=\"Pipe\"/>"),
+                         {"unknown-action@3:5"},
+                         0,
+                         {},
+                         "did you mean \"merge\"?"},
+        RulesFindingCase{"Action with a blank",
+                         OneRule("Discard ", "<Selection S3DType=\"Pipe\"/>"),
+                         {"unknown-action@3:5"},
+                         0,
+                         {},
+                         "blanks around the word"},
+        RulesFindingCase{"second Operation",
+                         OneRule("merge",
+                                 "<Operation Action=\"discard\"/>\n    <Selection "
+                                 "S3DType=\"Pipe\"/>"),
+                         {"operation-count@2:3"},
+                         0,
+                         {},
+                         "this one has 2"},
+        RulesFindingCase{"second Selection",
+                         OneRule("merge",
+                                 "<Selection S3DType=\"Pipe\"/>\n    <Selection "
+                                 "S3DType=\"Elbow\"/>"),
+                         {"selection-count@2:3"},
+                         0,
+                         {},
+                         "this one has 2"},
+        RulesFindingCase{"selection without selector",
+                         OneRule("merge", "<Selection S3DType=\"\"/>"),
+                         {"no-selector@4:5"},
+                         0,
+                         {},
+                         "gives no selector"},
+        RulesFindingCase{"exclusion on a collapse rule",
+                         OneRule("collapse", "<Selection S3DType=\"Pipe\"/>",
+                                 "    <Exclusion S3DType=\"Gasket\"/>\n"),
+                         {"exclusion-ignored@5:5"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "not read"},
+        RulesFindingCase{
+            "exclusion that gives no group",
+            OneRule("merge", "<Selection S3DType=\"Pipe\"/>", "    <Exclusion S3DType=\"\"/>\n"),
+            {"empty-exclusion@5:5"},
+            1,
+            {"S3DType:Pipe"},
+            "no exclusion group"},
+        RulesFindingCase{"Merge outside any MergeSet",
+                         "<Rules>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection "
+                         "S3DType=\"Pipe\"/>\n  </Merge>\n  <MergeSet/>\n</Rules>\n",
+                         {"merge-outside-set@2:3"},
+                         0,
+                         {},
+                         "not inside a MergeSet"},
+        RulesFindingCase{"nested MergeSets read a Merge twice",
+                         "<MergeSet>\n  <MergeSet>\n    <Merge>\n      <Operation "
+                         "Action=\"merge\"/>\n      <Selection S3DType=\"Pipe\"/>\n    </Merge>\n  "
+                         "</MergeSet>\n</MergeSet>\n",
+                         {"nested-merge-set@2:3", "duplicate-key@3:5"},
+                         2,
+                         {"S3DType:Pipe"},
+                         "counted twice"},
+        RulesFindingCase{"duplicate key names the first rule",
+                         "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection "
+                         "S3DType=\"Pipe\"/>\n  </Merge>\n  <Merge>\n    <Operation "
+                         "Action=\"discard\"/>\n    <Selection S3DType=\"Pipe\"/>\n  "
+                         "</Merge>\n</MergeSet>\n",
+                         {"duplicate-key@6:3"},
+                         2,
+                         {"S3DType:Pipe"},
+                         "S3DType \"Pipe\" is filed already by the rule at line 2"},
+        RulesFindingCase{"first selector names neither map",
+                         OneRule("discard",
+                                 "<Selection ComponentClass=\"Tee\">\n      <GenericAttribute "
+                                 "Name=\"Status\" Value=\"Demolished\"/>\n    </Selection>"),
+                         {"filed-nowhere@2:3"},
+                         1,
+                         {},
+                         "\"Status\""},
+        RulesFindingCase{"long S3DType attribute",
+                         OneRule("merge", "<Selection S3DType=\"" + kLong + "\"/>"),
+                         {"value-too-long@4:5", "no-selector@4:5"},
+                         0,
+                         {},
+                         "200 bytes"},
+        RulesFindingCase{
+            "long value files under the empty key",
+            OneRule("merge", "<Selection>\n      <ItemAttribute Name=\"S3DType\" Value=\"" + kLong +
+                                 "\"/>\n    </Selection>"),
+            {"value-too-long@5:7"},
+            1,
+            {"S3DType:"},
+            "read as empty"},
+        RulesFindingCase{"not well-formed",
+                         "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    "
+                         "<Selection S3DType=\"Pipe\">\n  </Merge>\n</MergeSet>\n",
+                         {"parse-error@5:5"},
+                         -1,
+                         {},
+                         "expected end of tag 'Selection'"},
+        RulesFindingCase{"Latin-1 byte on line 5",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MergeSet>\n  <Merge>\n    "
+                         "<Operation Action=\"merge\"/>\n    <Selection S3DType=\"Pip\xE9\"/>\n  "
+                         "</Merge>\n</MergeSet>\n",
+                         {"parse-error@5:28"},
+                         -1,
+                         {},
+                         "UTF-8"},
+        RulesFindingCase{"UTF-16 byte order mark under a UTF-8 declaration",
+                         std::string("\xFF\xFE<\0?\0x\0m\0l\0 \0v\0e\0r\0s\0i\0o\0n\0=\0\"\0001\0."
+                                     "\0000\0\"\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0\"\0U\0T\0F\0-\0008"
+                                     "\0\"\0?\0>\0\n\0<\0M\0/\0>\0",
+                                     86),
+                         {"parse-error@1:31"},
+                         -1,
+                         {},
+                         "byte order mark that contradicts"}),
+    kolv_test::CaseNameOfRow());
+
+// A path longer than 255 bytes is not opened by the reader, and the checker says why.
+TEST_F(XmplantRulesTest, OverlongPathIsAnErrorThatSaysSo) {
+  kolv_test::TemporaryDirectory directory{"xmplant-rules-long"};
+  std::filesystem::path folder = directory.path();
+  for (int level = 0; level < 3; ++level) {
+    folder /= std::string(90, static_cast<char>('a' + level));
+  }
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "rules.xml").string();
+  std::filesystem::copy_file(kSampleRules, path);
+  ASSERT_GT(path.size(), 255u);
+
+  const ProgramRun run = RunOn(path, "--quiet");
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_EQ(run.output, path + ": error: the path takes " + std::to_string(path.size()) +
+                            " bytes in UTF-8, more than 255: the file is not opened "
+                            "[path-too-long]\n");
+}
+
 }  // namespace

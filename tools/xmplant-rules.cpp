@@ -160,6 +160,11 @@ std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
     check->load = check->rules.Load(path);
   }
   check->reports = std::move(collector.reports);
+  // In the order of the file, as a rule author reads it; the reader decides in another order.
+  std::stable_sort(check->reports.begin(), check->reports.end(),
+                   [](const KOLVAdvMergeFinding& a, const KOLVAdvMergeFinding& b) {
+                     return a.line != b.line ? a.line < b.line : a.column < b.column;
+                   });
   if (check->load.result < 0 && !AnyError(check->reports)) {
     check->reports.push_back(FileError(path, "load-failed", "the reader refused the file"));
   }

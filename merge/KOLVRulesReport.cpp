@@ -1,0 +1,425 @@
+// The rules-file reader's reports. Only a Load with an observer attached makes one, so nothing
+// here runs for a host: the extra walks, the copy of the file's lines and every text are paid
+// for by the checker alone.
+#include "KOLVRulesReport.h"
+
+#include <fstream>
+#include <initializer_list>
+#include <utility>
+
+#include <xercesc/dom/DOMAttr.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include "KOLVNearestName.h"
+#include "KOLVRulesDom.h"
+#include "KOLVUtf8Text.h"
+
+using xercesc::DOMElement;
+using xercesc::DOMNode;
+using Severity = KOLVAdvMergeFinding::Severity;
+
+namespace {
+
+thread_local KOLVRulesReport* current = nullptr;
+
+// The elements of the format and the attributes each of them has.
+struct ElementKind {
+  const char* name;
+  std::initializer_list<const char*> attributes;
+};
+const ElementKind kElements[] = {
+    {"MergeSet", {}},
+    {"Merge", {}},
+    {"Operation", {"Action"}},
+    {"Selection", {"S3DType", "ComponentClass"}},
+    {"Exclusion", {"S3DType", "ComponentClass"}},
+    {"ItemAttribute", {"Name", "Value"}},
+    {"GenericAttribute", {"Name", "Value"}},
+};
+
+const ElementKind* KindNamed(const std::string& name) {
+  for (const ElementKind& kind : kElements) {
+    if (name == kind.name) {
+      return &kind;
+    }
+  }
+  return nullptr;
+}
+
+// XML text as UTF-8, whole: at most four bytes for each 16-bit unit.
+std::string Utf8(const XMLCh* text) {
+  std::string utf8(4 * xercesc::XMLString::stringLen(text) + 1, '\0');
+  KOLVUtf8Text::Encode(text, utf8.data(), utf8.size());
+  utf8.resize(std::char_traits<char>::length(utf8.c_str()));
+  return utf8;
+}
+
+std::string NameOf(const DOMElement& element) {
+  return Utf8(element.getTagName());
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string Trimmed(const std::string& text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && IsBlank(text[first])) {
+    ++first;
+  }
+  while (last > first && IsBlank(text[last - 1])) {
+    --last;
+  }
+  return text.substr(first, last - first);
+}
+
+bool HasMergeSetAbove(const DOMNode& node) {
+  for (const DOMNode* parent = node.getParentNode(); parent != nullptr;
+       parent = parent->getParentNode()) {
+    if (parent->getNodeType() == DOMNode::ELEMENT_NODE &&
+        NameOf(static_cast<const DOMElement&>(*parent)) == "MergeSet") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The elements of the subtree at `root`, itself first, in document order.
+std::vector<const DOMElement*> ElementsFrom(const DOMElement& root) {
+  std::vector<const DOMElement*> elements{&root};
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    std::vector<const DOMElement*> children;
+    for (const DOMNode* child = elements[i]->getFirstChild(); child != nullptr;
+         child = child->getNextSibling()) {
+      if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
+        children.push_back(static_cast<const DOMElement*>(child));
+      }
+    }
+    elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(i) + 1, children.begin(),
+                    children.end());
+  }
+  return elements;
+}
+
+// Characters before byte `end` of a UTF-8 line.
+unsigned long CharactersBefore(const std::string& line, std::size_t end) {
+  unsigned long count = 0;
+  for (std::size_t i = 0; i < end && i < line.size(); ++i) {
+    count += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return count;
+}
+
+// The byte where character `column` (from 1) of a UTF-8 line starts, or the line's end.
+std::size_t ByteOfColumn(const std::string& line, unsigned long column) {
+  unsigned long seen = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 && ++seen == column) {
+      return i;
+    }
+  }
+  return line.size();
+}
+
+const char* MapName(KOLVRulesReport::Map map) {
+  return map == KOLVRulesReport::Map::kS3DType ? "S3DType" : "ComponentClass";
+}
+
+}  // namespace
+
+KOLVRulesReport::KOLVRulesReport(KOLVAdvMergeObserver& observer, std::string path)
+    : observer_(observer), path_(std::move(path)) {
+  std::ifstream file(path_, std::ios::binary);
+  for (std::string line; std::getline(file, line);) {
+    if (line.find('\0') != std::string::npos) {
+      lines_.clear();  // not 8-bit text: the parser's own positions are used as they are
+      return;
+    }
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines_.push_back(std::move(line));
+  }
+}
+
+KOLVRulesReport* KOLVRulesReport::Current() {
+  return current;
+}
+
+KOLVRulesReport::Scope::Scope(KOLVRulesReport& report) : previous_(current) {
+  current = &report;
+}
+
+KOLVRulesReport::Scope::~Scope() {
+  current = previous_;
+}
+
+// The parser tells where a start tag ends; a report points at its "<", found by looking back
+// from there for the element's name.
+void KOLVRulesReport::ElementMade(const DOMElement& element, XMLFileLoc line, XMLFileLoc column) {
+  Position where{static_cast<unsigned long>(line), static_cast<unsigned long>(column)};
+  const std::string opening = "<" + NameOf(element);
+  for (unsigned long l = where.line; l >= 1 && l <= lines_.size(); --l) {
+    const std::string& text = lines_[l - 1];
+    const std::size_t end = l == where.line ? ByteOfColumn(text, where.column) : text.size();
+    const std::size_t at = text.rfind(opening, end);
+    if (at != std::string::npos) {
+      where = {l, CharactersBefore(text, at) + 1};
+      break;
+    }
+  }
+  positions_[&element] = where;
+}
+
+KOLVRulesReport::Position KOLVRulesReport::Where(const DOMElement& element) const {
+  const auto found = positions_.find(&element);
+  return found != positions_.end() ? found->second : Position{};
+}
+
+void KOLVRulesReport::Tell(Severity severity, const char* code, Position where,
+                           std::string message) {
+  KOLVAdvMergeFinding finding;
+  finding.severity = severity;
+  finding.code = code;
+  finding.file = path_;
+  finding.line = where.line;
+  finding.column = where.column;
+  finding.message = std::move(message);
+  observer_.Report(finding);
+}
+
+void KOLVRulesReport::Warn(const char* code, const DOMElement& element, std::string message) {
+  Tell(Severity::kWarning, code, Where(element), std::move(message));
+}
+
+void KOLVRulesReport::Note(const DOMElement& element, std::string message) {
+  Tell(Severity::kNote, "", Where(element), std::move(message));
+}
+
+void KOLVRulesReport::PathTooLong(std::size_t bytes) {
+  Tell(Severity::kError, "path-too-long", {},
+       "the path takes " + std::to_string(bytes) +
+           " bytes in UTF-8, more than 255: the file is not opened");
+}
+
+void KOLVRulesReport::Refused(const KOLVRulesFileParser::Failure& failure) {
+  using Kind = KOLVRulesFileParser::Failure::Kind;
+  std::string message = "the file is refused";
+  if (failure.kind == Kind::kMessage) {
+    message += ": " + std::string(failure.message.Get());
+  } else if (failure.kind == Kind::kUnexpected) {
+    message += ": the parser failed unexpectedly";
+  } else {
+    message += ": the parser made no document of it";
+  }
+  const Position where = failure.located ? Position{static_cast<unsigned long>(failure.line),
+                                                    static_cast<unsigned long>(failure.column)}
+                                         : Position{};
+  Tell(Severity::kError, "parse-error", where, message);
+}
+
+void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
+  const DOMElement* root = document.getDocumentElement();
+  if (root == nullptr) {
+    return;
+  }
+  const std::vector<const DOMElement*> elements = ElementsFrom(*root);
+  const DOMElement* nearMiss = nullptr;
+  bool anySet = false;
+  for (const DOMElement* element : elements) {
+    const std::string name = NameOf(*element);
+    anySet = anySet || name == "MergeSet";
+    if (nearMiss == nullptr && KOLVNearestName(name, {"MergeSet"}) != nullptr) {
+      nearMiss = element;
+    }
+    if (name == "Merge" && !HasMergeSetAbove(*element)) {
+      Warn("merge-outside-set", *element,
+           "this Merge is not inside a MergeSet and is not read: only the Merge elements of a "
+           "MergeSet are rules");
+    }
+  }
+  if (!anySet) {
+    const DOMElement& at = nearMiss != nullptr ? *nearMiss : *root;
+    Warn("no-merge-set", at,
+         nearMiss != nullptr
+             ? "the file has no MergeSet element, so it yields no rules: <" + NameOf(at) +
+                   "> is not <MergeSet> (names are case-sensitive): did you mean <MergeSet>?"
+             : std::string("the file has no MergeSet element, so it yields no rules"));
+  }
+}
+
+void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
+  if (checked_.count(&mergeSet) != 0) {
+    return;  // checked as part of the MergeSet around it
+  }
+  std::size_t merges = 0;
+  kolv_dom::ForEachElement(&mergeSet, u"Merge", [&](const DOMElement*) { ++merges; });
+  Note(mergeSet,
+       "a MergeSet of " + std::to_string(merges) + " Merge element" + (merges == 1 ? "" : "s"));
+  for (const DOMElement* element : ElementsFrom(mergeSet)) {
+    if (element != &mergeSet && NameOf(*element) == "MergeSet") {
+      Warn("nested-merge-set", *element,
+           "a MergeSet inside the MergeSet at line " + std::to_string(Where(mergeSet).line) +
+               ": its Merge elements are read once for each of the two, and counted twice");
+    }
+    if (checked_.insert(element).second) {
+      CheckNames(*element);
+      CheckValues(*element);
+    }
+  }
+}
+
+void KOLVRulesReport::CheckNames(const DOMElement& element) {
+  const std::string name = NameOf(element);
+  const ElementKind* kind = KindNamed(name);
+  if (kind == nullptr) {
+    const char* meant = KOLVNearestName(name, {"MergeSet", "Merge", "Operation", "Selection",
+                                               "Exclusion", "ItemAttribute", "GenericAttribute"});
+    Warn("unknown-element", element,
+         "<" + name + "> is not an element of rules files and is not read" +
+             (meant != nullptr ? std::string(": did you mean <") + meant + ">?" : ""));
+    return;
+  }
+  const xercesc::DOMNamedNodeMap* attributes = element.getAttributes();
+  for (XMLSize_t i = 0; attributes != nullptr && i < attributes->getLength(); ++i) {
+    const std::string attribute = Utf8(attributes->item(i)->getNodeName());
+    // Namespace declarations and prefixed attributes (xsi:...) belong to XML, not to rules.
+    if (attribute.find(':') != std::string::npos || attribute == "xmlns") {
+      continue;
+    }
+    bool known = false;
+    for (const char* expected : kind->attributes) {
+      known = known || attribute == expected;
+    }
+    if (!known) {
+      const char* meant = KOLVNearestName(attribute, kind->attributes);
+      Warn("unknown-attribute", element,
+           attribute + " is not an attribute of <" + name + "> and is not read" +
+               (meant != nullptr ? std::string(": did you mean ") + meant + "?" : ""));
+    }
+  }
+}
+
+// A value longer than 127 bytes reads as empty (KOLVUtf8Text::Whole): said where it happens.
+void KOLVRulesReport::CheckValues(const DOMElement& element) {
+  const ElementKind* kind = KindNamed(NameOf(element));
+  if (kind == nullptr || NameOf(element) == "Operation") {
+    return;  // an Action is compared as it is, not converted
+  }
+  for (const char* attribute : kind->attributes) {
+    const std::u16string name(attribute, attribute + std::char_traits<char>::length(attribute));
+    const XMLCh* value = kolv_dom::AttributeValue(&element, name.c_str());
+    char buffer[KOLVUtf8Text::kCapacity];
+    if (!KOLVUtf8Text::Encode(value, buffer, sizeof buffer)) {
+      Warn("value-too-long", element,
+           std::string("the value of ") + attribute + " takes " +
+               std::to_string(Utf8(value).size()) +
+               " bytes in UTF-8, more than 127: it is read as empty");
+    }
+  }
+}
+
+void KOLVRulesReport::MergeRead(const DOMElement& merge) {
+  merge_ = &merge;
+  rereading_ = !read_.insert(&merge).second;
+}
+
+void KOLVRulesReport::NoSoleOperation() {
+  NotExactlyOne("operation-count", u"Operation");
+}
+
+void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
+  if (operation.getAttributeNode(u"Action") == nullptr) {
+    Warn("unknown-action", operation, "rule skipped: the Operation has no Action");
+    return;
+  }
+  const std::string action = Utf8(kolv_dom::AttributeValue(&operation, u"Action"));
+  const std::string word = Trimmed(action);
+  const char* meant =
+      KOLVNearestName(word, {"merge", "collapse", "discard", "Merge", "Collapse", "Discard"});
+  std::string why;
+  if (action.empty()) {
+    why = "Action is empty";
+  } else if (word != action && meant == nullptr) {
+    why = "Action " + Quoted(action) + " has blanks around the word, which are not removed";
+  } else {
+    why = "Action " + Quoted(action) +
+          " is not one of merge, Merge, collapse, Collapse, discard, Discard";
+    if (meant != nullptr) {
+      why += std::string(": did you mean ") + Quoted(meant) + "?";
+    }
+  }
+  Warn("unknown-action", operation, "rule skipped: " + why);
+}
+
+void KOLVRulesReport::NoSoleSelection() {
+  NotExactlyOne("selection-count", u"Selection");
+}
+
+// The Merge being read has not exactly one element named `name` below it.
+void KOLVRulesReport::NotExactlyOne(const char* code, const XMLCh* name) {
+  const kolv_dom::ElementList found(merge_, name);
+  const XMLSize_t count = found.getLength();
+  Warn(code, *merge_,
+       "rule skipped: a Merge needs exactly one " + Utf8(name) + " below it, and this one has " +
+           (count == 0 ? "none" : std::to_string(count)));
+}
+
+void KOLVRulesReport::NoSelector(const DOMElement& selection) {
+  Warn("no-selector", selection,
+       "rule skipped: the Selection gives no selector (no ItemAttribute or GenericAttribute "
+       "below it, and no S3DType or ComponentClass attribute that is set and at most 127 "
+       "bytes long)");
+}
+
+void KOLVRulesReport::ExclusionsNotRead(KOLVAdvMerge::operation_t operation) {
+  const char* kind = operation == KOLVAdvMerge::OP_COLLAPSE ? "collapse" : "discard";
+  kolv_dom::ForEachElement(merge_, u"Exclusion", [&](const DOMElement* exclusion) {
+    Warn("exclusion-ignored", *exclusion,
+         std::string("a ") + kind + " rule takes no exclusions: this Exclusion is not read");
+  });
+}
+
+void KOLVRulesReport::ExclusionWithoutGroup(const DOMElement& exclusion) {
+  Warn("empty-exclusion", exclusion,
+       "the Exclusion gives no selector, so the rule gets no exclusion group from it");
+}
+
+void KOLVRulesReport::Filed(Map map, const KOLVString& key) {
+  filedAt_[static_cast<int>(map)].emplace(key.ToUTF8(), Where(*merge_).line);
+  Note(*merge_,
+       std::string("rule filed in the ") + MapName(map) + " map under " + Quoted(key.ToUTF8()));
+}
+
+void KOLVRulesReport::Duplicate(Map map, const KOLVString& key) {
+  const std::string text = key.ToUTF8();
+  const auto first = filedAt_[static_cast<int>(map)].find(text);
+  const std::string where = first != filedAt_[static_cast<int>(map)].end()
+                                ? "the rule at line " + std::to_string(first->second)
+                                : std::string("an earlier rule");
+  Warn("duplicate-key", *merge_,
+       rereading_ ? std::string("this Merge is read a second time, through a nested MergeSet: ") +
+                        MapName(map) + " " + Quoted(text) +
+                        " is filed already (by its first reading), so it is counted again and "
+                        "not filed"
+                  : std::string(MapName(map)) + " " + Quoted(text) + " is filed already by " +
+                        where + ": this rule is counted and not filed");
+}
+
+void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {
+  // A Selection's own attributes give selectors named S3DType and ComponentClass only, so a
+  // first selector of another name is an ItemAttribute's or a GenericAttribute's.
+  Warn("filed-nowhere", *merge_,
+       "rule counted but filed nowhere: its first selector is " +
+           Quoted(first.GetAttrName().ToUTF8()) +
+           " (ItemAttribute and GenericAttribute selectors come before the Selection's own "
+           "attributes), and only a first selector named S3DType or ComponentClass files a "
+           "rule");
+}

@@ -1,0 +1,99 @@
+// What the rules-file reader tells an observer while Load runs: each MergeSet and each Merge
+// with its fate, each element or attribute the format does not know inside a MergeSet, each
+// value too long to read, and why a file was refused, each with the file, line and column of
+// the element it is about. The grammar calls it where it decides; the texts are composed here.
+// One object per Load, made only when an observer is attached, on the loading thread; it
+// borrows the observer and the document.
+#ifndef KOLV_RULES_REPORT_H
+#define KOLV_RULES_REPORT_H
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <xercesc/dom/DOMElement.hpp>
+
+#include "KOLVAdvMerge.h"
+#include "KOLVAdvMergeObserver.h"
+#include "KOLVRulesFileParser.h"
+
+class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
+ public:
+  // The map a rule went to, when it went to one.
+  enum class Map { kS3DType, kComponentClass };
+
+  // Reports to `observer` about the file at `path` (UTF-8).
+  KOLVRulesReport(KOLVAdvMergeObserver& observer, std::string path);
+  KOLVRulesReport(const KOLVRulesReport&) = delete;
+  KOLVRulesReport& operator=(const KOLVRulesReport&) = delete;
+  virtual ~KOLVRulesReport() = default;
+
+  // The report of the Load running on this thread; null when no observer is attached.
+  static KOLVRulesReport* Current();
+  // Makes `report` the current one while it lives.
+  class Scope {
+   public:
+    explicit Scope(KOLVRulesReport& report);
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    ~Scope();
+
+   private:
+    KOLVRulesReport* previous_;
+  };
+
+  // Where the parser made each element.
+  void ElementMade(const xercesc::DOMElement& element, XMLFileLoc line, XMLFileLoc column) override;
+
+  // --- the file as a whole ---
+  void PathTooLong(std::size_t bytes);
+  void Refused(const KOLVRulesFileParser::Failure& failure);
+  // The document has been parsed: reports what lies outside every MergeSet.
+  void Parsed(const xercesc::DOMDocument& document);
+
+  // --- the grammar's decisions ---
+  // A MergeSet is read: its own findings (nesting, names the format does not know, values too
+  // long), once per element.
+  void MergeSetRead(const xercesc::DOMElement& mergeSet);
+  // A Merge is read; the fates below are about this one until the next.
+  void MergeRead(const xercesc::DOMElement& merge);
+  void NoSoleOperation();
+  void UnknownAction(const xercesc::DOMElement& operation);
+  void NoSoleSelection();
+  void NoSelector(const xercesc::DOMElement& selection);
+  void ExclusionsNotRead(KOLVAdvMerge::operation_t operation);
+  void ExclusionWithoutGroup(const xercesc::DOMElement& exclusion);
+  void Filed(Map map, const KOLVString& key);
+  void Duplicate(Map map, const KOLVString& key);
+  void FiledNowhere(const KOLVAdvMergeSelection& first);
+
+ private:
+  struct Position {
+    unsigned long line = 0;
+    unsigned long column = 0;
+  };
+
+  Position Where(const xercesc::DOMElement& element) const;
+  void Tell(KOLVAdvMergeFinding::Severity severity, const char* code, Position where,
+            std::string message);
+  void Warn(const char* code, const xercesc::DOMElement& element, std::string message);
+  void Note(const xercesc::DOMElement& element, std::string message);
+  void NotExactlyOne(const char* code, const XMLCh* name);
+  void CheckNames(const xercesc::DOMElement& element);
+  void CheckValues(const xercesc::DOMElement& element);
+  std::string RuleName() const;
+
+  KOLVAdvMergeObserver& observer_;
+  const std::string path_;
+  std::vector<std::string> lines_;  // the file's lines, to find where each start tag begins
+  std::unordered_map<const xercesc::DOMElement*, Position> positions_;
+  std::unordered_set<const xercesc::DOMElement*> checked_;  // elements whose names were checked
+  std::unordered_set<const xercesc::DOMElement*> read_;     // Merges read once already
+  // The line of the Merge that filed each key, per map.
+  std::unordered_map<std::string, unsigned long> filedAt_[2];
+  const xercesc::DOMElement* merge_ = nullptr;  // the Merge being read
+  bool rereading_ = false;                      // it was read before, through another MergeSet
+};
+
+#endif
