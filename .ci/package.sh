@@ -40,10 +40,16 @@ debs=("$work"/build/*.deb)
 for deb in "${debs[@]}"; do
   printf '%s  %s bytes\n' "$(basename "$deb")" "$(stat -c %s "$deb")"
 done
-# lintian warns that it should not run as root; its findings follow.
-lintian --fail-on error --tag-display-limit 0 "${debs[@]}" 2>&1 | grep -v 'root privileges' || true
-lintian --fail-on error "${debs[@]}" >/dev/null 2>&1 || { echo "lintian: errors" >&2; exit 1; }
+lintian_status=0
+lintian --fail-on error --tag-display-limit 0 "${debs[@]}" >"$work/lintian.log" 2>&1 ||
+  lintian_status=$?
+grep -v 'root privileges' "$work/lintian.log" || true  # lintian's note when run as root
+((lintian_status == 0)) || { echo "lintian found errors" >&2; exit 1; }
 
+# One run at a time on a machine holds the packages installed: another run's purge must not
+# pull them away under this one.
+exec 9>/var/lock/kolvxmplantutils-packages.lock
+flock 9
 for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
 "${sudo[@]}" dpkg -i "${debs[@]}" >/dev/null
 

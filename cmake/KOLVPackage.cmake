@@ -132,3 +132,13 @@ or a file yields; xmplant-demo runs a simulated translation of a sample
 plant model and hands its statistics out as a report, JSON, CSV or an HTML
 page. With the sample XMpLant home and model.")
 include(CPack)
+
+# The packages of this build, checked with lintian (tests/debian_packages.sh).
+find_program(KOLV_LINTIAN lintian)
+find_program(KOLV_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(BUILD_TESTING AND KOLV_LINTIAN AND KOLV_DPKG_SHLIBDEPS)
+  add_test(NAME DebianPackages
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/debian_packages.sh ${PROJECT_BINARY_DIR})
+elseif(BUILD_TESTING)
+  message(STATUS "No lintian or dpkg-shlibdeps: the Debian packages are not checked")
+endif()
