@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The 64-bit Windows build: cross-compiled with MinGW-w64 (without the rules-file reader, for
-# which there is no Windows Xerces-C++ here), its exports checked, and its test suites run
-# under Wine in a fresh Wine prefix whose drive D: is a temporary directory.
-# KOLV_WINDOWS_BUILD_DIR (default: build-windows) names the build directory.
+# The 64-bit Windows build: cross-compiled with MinGW-w64 against a Xerces-C++ cross-built from
+# Debian's source package (once per build directory, cmake/KOLVXercesWindows.cmake), its exports
+# and imports checked, and its test suites run under Wine in a fresh Wine prefix whose drive D:
+# is a temporary directory. KOLV_WINDOWS_BUILD_DIR (default: build-windows) names the build
+# directory; the Xerces-C++ build is kept there for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest nlohmann-json3-dev
+          dpkg-dev xz-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
@@ -41,16 +43,20 @@ export KOLV_SCRATCH_DRIVE=D:
 
 cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DKOLV_WITH_XERCES=OFF -DKOLV_BUILD_TOOLS=OFF -DKOLV_INSTALL=OFF \
+  -DKOLV_INSTALL=OFF \
   -DKOLV_WARNINGS_AS_ERRORS=ON -DKOLV_GTEST_FROM_SOURCE=/usr/src/googletest >/dev/null
 cmake --build "$build_dir" --parallel
 
 # The library exports its two free functions by name. Its entry point is the runtime's DLL
 # startup, which sets up the runtime for the DLL and then calls DllMain; that DllMain is ours
 # when the DLL imports DisableThreadLibraryCalls (the runtime's default DllMain does nothing).
+# The reader's class is exported, and Xerces-C++ is linked as the DLL of its own build.
 headers=$(x86_64-w64-mingw32-objdump -p "$build_dir/bin/KOLVXMpLantUtils.dll")
-for name in KOLVXMpLantUtilsModule KOLVAdvMergeInitialize DisableThreadLibraryCalls; do
-  grep -Eq "[] ](_Z[0-9]+)?$name" <<<"$headers" || { echo "KOLVXMpLantUtils.dll: no $name" >&2; exit 1; }
+for name in KOLVXMpLantUtilsModule KOLVAdvMergeInitialize DisableThreadLibraryCalls \
+            KOLVAdvMergeReader4Load; do
+  grep -Eq "[] ](_Z[A-Z0-9]+)?$name" <<<"$headers" || { echo "KOLVXMpLantUtils.dll: no $name" >&2; exit 1; }
 done
+grep -q 'DLL Name: libxerces-c.dll' <<<"$headers" ||
+  { echo "KOLVXMpLantUtils.dll does not import libxerces-c.dll" >&2; exit 1; }
 
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"

@@ -704,8 +704,8 @@ TEST_F(ReaderTest, RefusesAFileLargerThanTheLimitUnread) {
 TEST_F(ReaderTest, PathOutsideAsciiLoadsInTheCLocale) {
   const fs::path folder = dir_.path() / fs::u8path(u8"R\u00e8gles \u2013 \u8a2d\u5b9a");
   fs::create_directories(folder);
-  const std::string path = (folder / "Advanced_Merge.xml").string();
-  std::ofstream(path, std::ios::binary) << Set(kTwoRules);
+  const std::string path = (folder / "Advanced_Merge.xml").u8string();
+  std::ofstream(fs::u8path(path), std::ios::binary) << Set(kTwoRules);
   EXPECT_EQ(LoadPath(path).result, 2);
 }
 

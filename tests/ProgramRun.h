@@ -23,7 +23,9 @@ struct ProgramRun {
 inline ProgramRun RunProgram(const std::string& program, const std::string& arguments = "") {
   const std::string command = "\"" + program + "\" " + arguments + " 2>&1";
 #if defined(_WIN32)
-  std::FILE* pipe = _popen(command.c_str(), "r");
+  // cmd /c drops the first and the last quote of a command that has more than two, so the
+  // whole command is quoted once more to keep the program's and the arguments' own.
+  std::FILE* pipe = _popen(("\"" + command + "\"").c_str(), "r");
 #else
   std::FILE* pipe = popen(command.c_str(), "r");
 #endif
