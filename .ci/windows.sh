@@ -3,7 +3,8 @@
 # Debian's source package (once per build directory, cmake/KOLVXercesWindows.cmake), its exports
 # and imports checked, and its test suites run under Wine in a fresh Wine prefix whose drive D:
 # is a temporary directory. KOLV_WINDOWS_BUILD_DIR (default: build-windows) names the build
-# directory; the Xerces-C++ build is kept there for the next run.
+# directory; the Xerces-C++ build is kept there for the next run. KOLV_CMAKE_ARGS adds configure
+# arguments, as for ./build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,10 +42,11 @@ mkdir "$scratch/drive-d"
 ln -sfn "$scratch/drive-d" "$WINEPREFIX/dosdevices/d:"
 export KOLV_SCRATCH_DRIVE=D:
 
+# shellcheck disable=SC2086 # KOLV_CMAKE_ARGS is a list of arguments
 cmake -S . -B "$build_dir" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DKOLV_INSTALL=OFF \
-  -DKOLV_WARNINGS_AS_ERRORS=ON -DKOLV_GTEST_FROM_SOURCE=/usr/src/googletest >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKOLV_INSTALL=OFF \
+  -DKOLV_WARNINGS_AS_ERRORS=ON -DKOLV_GTEST_FROM_SOURCE=/usr/src/googletest ${KOLV_CMAKE_ARGS:-} \
+  >/dev/null
 cmake --build "$build_dir" --parallel
 
 # The library exports its two free functions by name. Its entry point is the runtime's DLL

@@ -16,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,10 +23,6 @@
 #if !defined(_WIN32)
 #include <sys/resource.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +37,7 @@
 #include "KOLVFilePath.h"
 #include "KOLVString.h"
 #include "KOLVWarningCollector.h"
+#include "LoopbackListener.h"
 #include "RuleText.h"
 #include "TestEnvironment.h"
 
@@ -470,66 +466,7 @@ TEST_P(ReadsNoExternalEntity, ThatWouldAddARule) {
 INSTANTIATE_TEST_SUITE_P(Reader, ReadsNoExternalEntity, testing::ValuesIn(kExternal),
                          kolv_test::CaseNameOfRow());
 
-#if !defined(_WIN32)
-// A TCP socket listening on 127.0.0.1, on a port the system picks. A thread accepts and at
-// once closes every connection, counting it, so that a parser that does connect fails fast
-// instead of waiting for an answer.
-class LoopbackListener {
- public:
-  LoopbackListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(fd_, 8) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      if (fd_ >= 0) {
-        close(fd_);
-      }
-      throw std::runtime_error("cannot listen on the loopback interface");
-    }
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { Accept(); });
-  }
-  ~LoopbackListener() {
-    stop_ = true;
-    acceptor_.join();
-    close(fd_);
-  }
-  LoopbackListener(const LoopbackListener&) = delete;
-  LoopbackListener& operator=(const LoopbackListener&) = delete;
-
-  std::string Url(const std::string& file) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/" + file;
-  }
-  // Connections so far, after a short wait for one still on its way (Load is synchronous, so
-  // a connection made during Load is already queued).
-  int Connections() const {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    return connections_;
-  }
-
- private:
-  void Accept() {
-    while (!stop_) {
-      pollfd entry{fd_, POLLIN, 0};
-      if (poll(&entry, 1, 50) > 0) {
-        const int connection = accept(fd_, nullptr, nullptr);
-        if (connection >= 0) {
-          ++connections_;
-          close(connection);
-        }
-      }
-    }
-  }
-
-  int fd_;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> connections_{0};
-  std::thread acceptor_;
-};
+using kolv_test::LoopbackListener;
 
 // Each row's text names resources on the listener at `url` (a folder URL ending in "/").
 struct NetworkCase {
@@ -592,6 +529,9 @@ const LocalOnlyCase kLocalOnly[] = {
                const LoopbackListener& listener) { return listener.Url("Advanced_Merge.xml"); }},
     {"directory",
      [](const fs::path& directory, const LoopbackListener&) { return directory.string(); }},
+#if defined(_WIN32)
+    {"device", [](const fs::path&, const LoopbackListener&) { return std::string("NUL"); }},
+#else
     {"endless device",
      [](const fs::path&, const LoopbackListener&) { return std::string("/dev/zero"); }},
     {"named pipe without a writer",
@@ -599,6 +539,7 @@ const LocalOnlyCase kLocalOnly[] = {
        const fs::path pipe = directory / "pipe.xml";
        return mkfifo(pipe.c_str(), 0600) == 0 ? pipe.string() : std::string("mkfifo failed");
      }},
+#endif
 };
 
 class OpensTheRulesFileAsALocalFileOnly : public ReaderTest,
@@ -614,6 +555,7 @@ TEST_P(OpensTheRulesFileAsALocalFileOnly, RefusingAnyOther) {
 INSTANTIATE_TEST_SUITE_P(Reader, OpensTheRulesFileAsALocalFileOnly, testing::ValuesIn(kLocalOnly),
                          kolv_test::CaseNameOfRow());
 
+#if !defined(_WIN32)
 // The host string turns a byte that is not UTF-8 into U+FFFD: the path then names the file
 // beside it whose name holds U+FFFD. Neither may be loaded in place of the other, so both
 // are refused, with the report.

@@ -41,6 +41,13 @@ inline bool RootHomeExists() {
 #endif
 }
 
+// The separator that the library writes in the paths it composes.
+#if defined(_WIN32)
+inline constexpr char kPathSeparator[] = "\\";
+#else
+inline constexpr char kPathSeparator[] = "/";
+#endif
+
 // Removes the variable; nothing happens when it is not set. Throws std::runtime_error when the
 // runtime refuses.
 inline void UnsetEnv(const char* name) {

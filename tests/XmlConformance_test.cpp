@@ -284,10 +284,7 @@ class XmlConformance : public testing::Test {
     directory_ =
         fs::temp_directory_path() / ("kolv-xmlconf-" + std::to_string(std::random_device()()));
     fs::create_directories(directory_);
-    const std::string unpack = "\"" KOLV_CMAKE_COMMAND "\" -E chdir \"" + directory_.string() +
-                               "\" \"" KOLV_CMAKE_COMMAND "\" -E tar xf \"" KOLV_XMLCONF_ARCHIVE
-                               "\"";
-    if (!fs::exists(KOLV_XMLCONF_ARCHIVE) || std::system(unpack.c_str()) != 0)
+    if (!fs::exists(KOLV_XMLCONF_ARCHIVE) || !Unpack(directory_))
       return;
     std::vector<SuiteDocument> documents;
     try {
@@ -307,6 +304,21 @@ class XmlConformance : public testing::Test {
       Outcome outcome = LoadDocument(document.path, watch);
       loaded_.push_back({std::move(document), std::move(outcome)});
     }
+  }
+
+  // Unpacks the archive into `directory`; false when that fails. A cross build unpacks it
+  // while it builds (KOLV_XMLCONF_UNPACKED), as its test cannot run the build machine's cmake.
+  static bool Unpack(const fs::path& directory) {
+#if defined(KOLV_XMLCONF_UNPACKED)
+    std::error_code error;
+    fs::copy(KOLV_XMLCONF_UNPACKED, directory, fs::copy_options::recursive, error);
+    return !error;
+#else
+    const std::string unpack = "\"" KOLV_CMAKE_COMMAND "\" -E chdir \"" + directory.string() +
+                               "\" \"" KOLV_CMAKE_COMMAND "\" -E tar xf \"" KOLV_XMLCONF_ARCHIVE
+                               "\"";
+    return std::system(unpack.c_str()) == 0;
+#endif
   }
 
   static void TearDownTestSuite() {

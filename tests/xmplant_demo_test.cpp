@@ -101,7 +101,9 @@ TEST_F(XmplantDemoTest, ReportShowsWhatTheSampleModelAndRulesImply) {
           "Discarded by type, most first\n" + Line("Grating", "2") + Line("Support", "2") +
               "Failures (1)\n" + Line("ST-1-X1", "no ComponentClass to map to a target class"),
           Line("option", "AdvancedMerge = on"),
-          Line("option", "RulesFile = " + kExamples + "//Filter/Advanced_Merge.xml"),
+          Line("option", "RulesFile = " + kExamples + kolv_test::kPathSeparator +
+                             kolv_test::kPathSeparator + "Filter" + kolv_test::kPathSeparator +
+                             "Advanced_Merge.xml"),
           Line("file extension", ".xml"),
           Line("translation type", "XMpLant to 3D model"),
           Line("source file", kExamples + "/model/SamplePlant.xml"),

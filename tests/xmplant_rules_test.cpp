@@ -23,6 +23,10 @@ using kolv_test::Quote;
 
 const std::string kExamples = KOLV_EXAMPLES_DIR;
 const std::string kSampleRules = kExamples + "/Filter/Advanced_Merge.xml";
+// The rules file that the merge switch reports for the sample home.
+const std::string kReportedSampleRules = kExamples + kolv_test::kPathSeparator +
+                                         kolv_test::kPathSeparator + "Filter" +
+                                         kolv_test::kPathSeparator + "Advanced_Merge.xml";
 
 std::string Example(const std::string& name) {
   return kExamples + "/rules/" + name;
@@ -73,7 +77,7 @@ TEST_F(XmplantRulesTest, SampleHomeAndFileArgumentShowTheSameRules) {
   ExpectLines(fromHome.output,
               {Field("  XMpLantHomeOVERRIDE", kExamples), Field("  QABInstallPath", "(not set)"),
                Field("XMpLant home", "found"), Field("Advanced merging", "on"),
-               Field("Rules file", kExamples + "//Filter/Advanced_Merge.xml")});
+               Field("Rules file", kReportedSampleRules)});
   EXPECT_EQ(fromFile.output.find("Environment"), std::string::npos) << fromFile.output;
   ASSERT_FALSE(RulesSection(fromHome.output).empty()) << fromHome.output;
   EXPECT_EQ(RulesSection(fromHome.output), RulesSection(fromFile.output));
@@ -177,7 +181,7 @@ TEST_F(XmplantRulesTest, JsonHoldsTheSameRules) {
   EXPECT_EQ(document["switch"]["homeFound"], true);
   EXPECT_EQ(document["switch"]["environment"]["XMpLantHomeOVERRIDE"], kExamples);
   EXPECT_TRUE(document["switch"]["environment"]["QABInstallPath"].is_null());
-  EXPECT_EQ(document["rulesFile"], kExamples + "//Filter/Advanced_Merge.xml");
+  EXPECT_EQ(document["rulesFile"], kReportedSampleRules);
   EXPECT_EQ(document["load"], 6);
   EXPECT_EQ(document["warnings"], nlohmann::json::array());
   EXPECT_EQ(document["exitStatus"], 0);
