@@ -5,7 +5,7 @@
 # test (what the suites run besides: the package checks, the headless-browser test and the
 # schema check of the rules-file examples),
 # format, coverage, fuzz, package (Debian packages and their checks) and windows (the
-# MinGW-w64 cross build under Wine).
+# MinGW-w64 cross build under Wine, with Xerces-C++ built from Debian's source package).
 # Runs apt-get through sudo when not root.
 set -euo pipefail
 
@@ -18,7 +18,8 @@ packages_of() {
     coverage) echo gcovr ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
     package) echo dpkg-dev fakeroot lintian file ;;
-    windows) echo cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest ;;
+    windows) echo cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest \
+                  nlohmann-json3-dev dpkg-dev xz-utils ;;
     *) echo "deps.sh: unknown profile $1" >&2; return 2 ;;
   esac
 }

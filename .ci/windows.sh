@@ -1,26 +1,14 @@
 #!/usr/bin/env bash
-# The 64-bit Windows build: cross-compiled with MinGW-w64 against a Xerces-C++ cross-built from
-# Debian's source package (once per build directory, cmake/KOLVXercesWindows.cmake), its exports
-# and imports checked, and its test suites run under Wine in a fresh Wine prefix whose drive D:
-# is a temporary directory. KOLV_WINDOWS_BUILD_DIR (default: build-windows) names the build
-# directory; the Xerces-C++ build is kept there for the next run. KOLV_CMAKE_ARGS adds configure
-# arguments, as for ./build.sh.
+# The 64-bit Windows build (CMake preset windows): cross-compiled with MinGW-w64 against a
+# Xerces-C++ cross-built from Debian's source package (once per build directory,
+# cmake/KOLVXercesWindows.cmake), its exports and imports checked, and its test suites run under
+# Wine in a fresh Wine prefix whose drive D: is a temporary directory. KOLV_WINDOWS_BUILD_DIR
+# (default: build-windows) names the build directory; the Xerces-C++ build is kept there for the
+# next run. KOLV_CMAKE_ARGS adds configure arguments, as for ./build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest nlohmann-json3-dev
-          dpkg-dev xz-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+.ci/deps.sh windows
 
 build_dir=${KOLV_WINDOWS_BUILD_DIR:-build-windows}
 scratch=$(mktemp -d)
@@ -43,10 +31,7 @@ ln -sfn "$scratch/drive-d" "$WINEPREFIX/dosdevices/d:"
 export KOLV_SCRATCH_DRIVE=D:
 
 # shellcheck disable=SC2086 # KOLV_CMAKE_ARGS is a list of arguments
-cmake -S . -B "$build_dir" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKOLV_INSTALL=OFF \
-  -DKOLV_WARNINGS_AS_ERRORS=ON -DKOLV_GTEST_FROM_SOURCE=/usr/src/googletest ${KOLV_CMAKE_ARGS:-} \
-  >/dev/null
+cmake --preset windows -B "$build_dir" ${KOLV_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build_dir" --parallel
 
 # The library exports its two free functions by name. Its entry point is the runtime's DLL

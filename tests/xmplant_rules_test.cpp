@@ -246,6 +246,15 @@ TEST_F(XmplantRulesTest, JsonStaysValidOnFailuresAndWarnings) {
 
 // A home of its own for each case: XMpLantHomeOVERRIDE names it, its Filter folder holds the
 // sample rules as Advanced_Merge.xml and as old.xml.
+// A short text as the checker quotes it: in double quotes, with '"' and '\' escaped.
+std::string Shown(const std::string& text) {
+  std::string shown = "\"";
+  for (const char c : text) {
+    shown += (c == '"' || c == '\\') ? std::string{'\\', c} : std::string{c};
+  }
+  return shown + "\"";
+}
+
 class HomeCheck : public XmplantRulesTest {
  protected:
   void SetUp() override {
@@ -259,7 +268,8 @@ class HomeCheck : public XmplantRulesTest {
   std::string WriteIni(const std::string& text) {
     std::filesystem::create_directories(home_ / "Ini");
     std::ofstream(home_ / "Ini" / "XmPlant.ini", std::ios::binary) << text;
-    return home_.string() + "/Ini/XmPlant.ini";
+    return home_.string() + kolv_test::kPathSeparator + "Ini" + kolv_test::kPathSeparator +
+           "XmPlant.ini";
   }
   std::string Home() const { return home_.string(); }
 
@@ -279,6 +289,14 @@ struct SwitchFindingCase {
 void PrintTo(const SwitchFindingCase& c, std::ostream* os) {
   *os << c.name;
 }
+
+// "Advanced_Merge.xml " names no file, but Windows drops the trailing blanks of a file name,
+// so there it opens Advanced_Merge.xml.
+#if defined(_WIN32)
+constexpr int kNameWithTrailingBlankStatus = 0;
+#else
+constexpr int kNameWithTrailingBlankStatus = 2;
+#endif
 
 class SwitchFindings : public HomeCheck, public ::testing::WithParamInterface<SwitchFindingCase> {};
 
@@ -337,21 +355,22 @@ INSTANTIATE_TEST_SUITE_P(
                           0},
         SwitchFindingCase{"quoted value", "[filter]\nMerge=\"x.xml\"\n", "ini-quoted-value", 2, 2},
         SwitchFindingCase{"trailing blank", "[filter]\nMerge=Advanced_Merge.xml \n",
-                          "ini-value-blanks", 2, 2}),
+                          "ini-value-blanks", 2, kNameWithTrailingBlankStatus}),
     kolv_test::CaseNameOfRow());
 
 TEST_F(HomeCheck, ExplainsTheSwitchStepByStep) {
   const std::string ini = WriteIni("[general]\nX=1\n[filter]\nMerge=Advanced_Merge.xml\n");
   const ProgramRun run = Run();
   ASSERT_EQ(run.status, 0) << run.output;
-  ExpectLines(run.output,
-              {"How the merge switch decided",
-               "XMpLantHomeOVERRIDE: note: names \"" + Home() +
-                   "\", which exists: the XMpLant home is \"" + Home() + "/\"",
-               ini + ": note: exists: it alone decides whether advanced merging is on",
-               ini + ":3:1: note: opens a filter section",
-               ini + ":4:1: note: holds \"Merge=\" inside a filter section: the rules file is "
-                     "\"Advanced_Merge.xml\""});
+  ExpectLines(
+      run.output,
+      {"How the merge switch decided",
+       "XMpLantHomeOVERRIDE: note: names " + Shown(Home()) +
+           ", which exists: the XMpLant home is " + Shown(Home() + kolv_test::kPathSeparator),
+       ini + ": note: exists: it alone decides whether advanced merging is on",
+       ini + ":3:1: note: opens a filter section",
+       ini + ":4:1: note: holds \"Merge=\" inside a filter section: the rules file is "
+             "\"Advanced_Merge.xml\""});
   EXPECT_EQ(Json(Run("--json"))["switch"]["steps"].size(), 5u);
   EXPECT_EQ(Run("--strict").status, 0) << "a clean home is clean under --strict too";
 }
