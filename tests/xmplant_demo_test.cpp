@@ -44,11 +44,9 @@ class XmplantDemoTest : public ::testing::Test {
   std::string StandardOutput(const std::string& option) {
     const auto out = scratch_.path() / "out";
     const auto err = scratch_.path() / "err";
-    // RunProgram appends its own redirection, which then applies to `exit` alone.
-    const ProgramRun run = kolv_test::RunProgram(
-        XMPLANT_DEMO, option + " " + Quote(kExamples) + " >" + Quote(out.string()) + " 2>" +
-                          Quote(err.string()) + "; exit $?");
-    EXPECT_EQ(run.status, 0) << ReadFile(err);
+    const int status = kolv_test::RunProgramInto(XMPLANT_DEMO, option + " " + Quote(kExamples),
+                                                 out.string(), err.string());
+    EXPECT_EQ(status, 0) << ReadFile(err);
     return ReadFile(out);
   }
 

@@ -25,6 +25,11 @@
 #include <utility>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
@@ -467,6 +472,11 @@ int main(int argc, char** argv) {
       std::cout << report.ToJson().dump(2) << "\n";
       break;
     case Output::Csv:
+#if defined(_WIN32)
+      // The CSV ends its lines with CR LF itself; text mode would make each a CR CR LF.
+      std::cout.flush();
+      _setmode(_fileno(stdout), _O_BINARY);
+#endif
       report.WriteCsv(std::cout);
       break;
   }
