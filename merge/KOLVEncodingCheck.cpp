@@ -10,6 +10,177 @@
 
 namespace {
 
+// The start-tag count: a state machine over the few characters that open and close markup,
+// enough to tell the attribute values of a start tag from the quotes of comments, processing
+// instructions, CDATA sections and the DOCTYPE. In a well-formed document each attribute has
+// one quoted value, so the values opened in one start tag are its attributes.
+enum Class : std::uint8_t {
+  kOther,
+  kLess,
+  kGreater,
+  kQuote,
+  kApostrophe,
+  kExclamation,
+  kQuestion,
+  kSlash,
+  kDash,
+  kOpenBracket,
+  kCloseBracket,
+  kClasses
+};
+
+constexpr Class ClassOf(char32_t c) {
+  switch (c) {
+    case '<':
+      return kLess;
+    case '>':
+      return kGreater;
+    case '"':
+      return kQuote;
+    case '\'':
+      return kApostrophe;
+    case '!':
+      return kExclamation;
+    case '?':
+      return kQuestion;
+    case '/':
+      return kSlash;
+    case '-':
+      return kDash;
+    case '[':
+      return kOpenBracket;
+    case ']':
+      return kCloseBracket;
+    default:
+      return kOther;
+  }
+}
+
+// In a comment or processing instruction of the DOCTYPE's internal subset the same states
+// exist again, returning to the subset instead of the text.
+enum State : std::uint8_t {
+  kText,
+  kOpen,
+  kTag,
+  kInQuotes,
+  kInApostrophes,
+  kEndTag,
+  kPi,
+  kPiEnd,
+  kBang,
+  kCommentOpen,
+  kComment,
+  kCommentDash,
+  kCommentEnd,
+  kCData,
+  kCDataBracket,
+  kCDataEnd,
+  kDoctype,
+  kDoctypeQuotes,
+  kDoctypeApostrophes,
+  kSubset,
+  kSubsetQuotes,
+  kSubsetApostrophes,
+  kSubsetOpen,
+  kSubsetBang,
+  kSubsetCommentOpen,
+  kSubsetComment,
+  kSubsetCommentDash,
+  kSubsetCommentEnd,
+  kSubsetPi,
+  kSubsetPiEnd,
+  kStates
+};
+
+// A transition's flags, beside the next state: a start tag begins, or one of its values opens.
+constexpr std::uint8_t kStartTag = 0x40;
+constexpr std::uint8_t kValue = 0x80;
+constexpr std::uint8_t kStateBits = 0x3F;
+static_assert(kStates <= kStateBits, "flags above the states");
+
+struct Transitions {
+  std::uint8_t next[kStates][kClasses] = {};
+  bool plain[kStates][256] = {};  // bytes that leave the state as it is and need no other look
+};
+
+constexpr Transitions MakeTransitions() {
+  Transitions t;
+  // Every state stays on every class but those listed; `other` is where a state goes on the
+  // classes not listed, for states that last one character.
+  auto all = [&t](State from, State to) {
+    for (int c = 0; c < kClasses; ++c) {
+      t.next[from][c] = to;
+    }
+  };
+  auto on = [&t](State from, Class c, std::uint8_t to) { t.next[from][c] = to; };
+  // A literal in quotes or apostrophes from `from` and back; `flag` marks its opening.
+  auto quoted = [&](State from, State quotes, State apostrophes, std::uint8_t flag) {
+    on(from, kQuote, quotes | flag);
+    on(from, kApostrophe, apostrophes | flag);
+    on(quotes, kQuote, from);
+    on(apostrophes, kApostrophe, from);
+  };
+  // "<?" seen: to "?>", then to `after`.
+  auto pi = [&](State body, State end, State after) {
+    on(body, kQuestion, end);
+    all(end, body);
+    on(end, kQuestion, end);
+    on(end, kGreater, after);
+  };
+  // From `body` to the end of markup closed by two `c` and ">" ("-->", "]]>"), then to `after`.
+  auto closedBy = [&](State body, Class c, State once, State twice, State after) {
+    on(body, c, once);
+    all(once, body);
+    on(once, c, twice);
+    all(twice, body);
+    on(twice, c, twice);
+    on(twice, kGreater, after);
+  };
+  // "<!-" seen: one more "-", then to "-->", then to `after`.
+  auto comment = [&](State open, State body, State dash, State end, State after) {
+    all(open, body);
+    closedBy(body, kDash, dash, end, after);
+  };
+  for (int s = 0; s < kStates; ++s) {
+    all(static_cast<State>(s), static_cast<State>(s));
+  }
+  on(kText, kLess, kOpen | kStartTag);
+  all(kOpen, kTag);
+  on(kOpen, kExclamation, kBang);
+  on(kOpen, kQuestion, kPi);
+  on(kOpen, kSlash, kEndTag);
+  quoted(kTag, kInQuotes, kInApostrophes, kValue);
+  on(kTag, kGreater, kText);
+  on(kEndTag, kGreater, kText);
+  pi(kPi, kPiEnd, kText);
+  all(kBang, kDoctype);
+  on(kBang, kDash, kCommentOpen);
+  on(kBang, kOpenBracket, kCData);
+  comment(kCommentOpen, kComment, kCommentDash, kCommentEnd, kText);
+  closedBy(kCData, kCloseBracket, kCDataBracket, kCDataEnd, kText);
+  quoted(kDoctype, kDoctypeQuotes, kDoctypeApostrophes, 0);
+  on(kDoctype, kOpenBracket, kSubset);
+  on(kDoctype, kGreater, kText);
+  quoted(kSubset, kSubsetQuotes, kSubsetApostrophes, 0);
+  on(kSubset, kLess, kSubsetOpen);
+  on(kSubset, kCloseBracket, kDoctype);
+  all(kSubsetOpen, kSubset);
+  on(kSubsetOpen, kExclamation, kSubsetBang);
+  on(kSubsetOpen, kQuestion, kSubsetPi);
+  all(kSubsetBang, kSubset);
+  on(kSubsetBang, kDash, kSubsetCommentOpen);
+  comment(kSubsetCommentOpen, kSubsetComment, kSubsetCommentDash, kSubsetCommentEnd, kSubset);
+  pi(kSubsetPi, kSubsetPiEnd, kSubset);
+  for (int s = 0; s < kStates; ++s) {
+    for (int b = 0x20; b < 0x80; ++b) {
+      t.plain[s][b] = t.next[s][ClassOf(static_cast<char32_t>(b))] == s;
+    }
+  }
+  return t;
+}
+
+constexpr Transitions kTransitions = MakeTransitions();
+
 // Families of declared encoding names, as Xerces knows them.
 enum class Declared { kNone, kUtf8, kUtf16, kUtf16BE, kUtf16LE, kUcs4, kOther };
 
@@ -128,6 +299,8 @@ const char* KOLVEncodingCheck::Describe(Fault fault) {
       return "UTF-16 text of odd length: the file ends in half a character";
     case Fault::kUnpairedUtf16Surrogate:
       return "an unpaired UTF-16 surrogate";
+    case Fault::kTooManyAttributes:
+      return "more attributes on one element than a rules file may have";
     case Fault::kBomContradictsDeclaration:
       return "a byte order mark that contradicts the encoding declaration: declare the encoding "
              "the file is in";
@@ -267,21 +440,21 @@ void KOLVEncodingCheck::CheckBytes(const unsigned char* p, std::size_t size) {
 }
 
 void KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
-  constexpr std::uint64_t kSpaces = 0x2020202020202020;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   const unsigned char* const end = p + size;
   while (p < end && result_.Ok()) {
-    if (needed_ == 0 && end - p >= 8) {
-      // Eight bytes from 0x20 to 0x7F at once: no line end, NUL or multi-byte character.
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      if (((word - kSpaces) | word) & kHighBits) {
-        // one of them needs a closer look
-      } else {
-        p += 8;
-        offset_ += 8;
-        column_ += 8;
+    if (needed_ == 0) {
+      // A run of printable ASCII that the start-tag count need not see: no line end, NUL or
+      // multi-byte character. Nearly all of a rules file passes here.
+      const bool* plain = kTransitions.plain[markup_];
+      const unsigned char* run = p;
+      while (run < end && plain[*run]) {
+        ++run;
+      }
+      if (run != p) {
+        offset_ += static_cast<std::uint64_t>(run - p);
+        column_ += static_cast<std::uint64_t>(run - p);
         afterCr_ = false;
+        p = run;
         continue;
       }
     }
@@ -379,11 +552,24 @@ void KOLVEncodingCheck::Advance(char32_t c) {
     return;
   }
   afterCr_ = c == '\r';
+  CountMarkup(c);
   if (c == '\n' || c == '\r') {
     ++line_;
     column_ = 1;
   } else {
     ++column_;
+  }
+}
+
+void KOLVEncodingCheck::CountMarkup(char32_t c) {
+  const std::uint8_t next = kTransitions.next[markup_][ClassOf(c)];
+  markup_ = next & kStateBits;
+  if (next & kStartTag) {
+    attributes_ = 0;
+  } else if ((next & kValue) && ++attributes_ > kMaxAttributes) {
+    // In UTF-16 the character began a byte before the one being checked.
+    const bool utf16 = form_ == Form::kUtf16BE || form_ == Form::kUtf16LE;
+    FailHere(Fault::kTooManyAttributes, offset_ - (utf16 ? 1 : 0));
   }
 }
 

@@ -312,18 +312,18 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexce
   } catch (const RulesFileStream::FileTooLarge&) {
     RecordFailure(kTooLargeMessage);
   } catch (const RulesFileStream::EncodingFault& fault) {
-    RecordFault(KOLVEncodingCheck::Describe(fault.result.fault), fault.result.line,
-                fault.result.column);
+    const KOLVEncodingCheck::Result& result = fault.result;
+    if (result.fault == KOLVEncodingCheck::Fault::kTooManyAttributes) {
+      RecordBound(KOLVRulesFileLimits::Bound::kAttributesPerElement, result.line, result.column);
+    } else {
+      RecordFault(KOLVEncodingCheck::Describe(result.fault), result.line, result.column);
+    }
   } catch (const xercesc::XMLException& e) {
     RecordFailure(e.getMessage());
   } catch (const xercesc::DOMException& e) {
     RecordFailure(e.getMessage());
   } catch (const KOLVRulesDOMParser::BoundPassed& passed) {
-    char text[KOLVUtf8Text::kCapacity];
-    std::snprintf(text, sizeof text, "the rules file has more than %llu %s",
-                  static_cast<unsigned long long>(KOLVRulesFileLimits::Limit(passed.bound)),
-                  KOLVRulesFileLimits::Describe(passed.bound));
-    RecordFault(text, passed.line, passed.column);
+    RecordBound(passed.bound, passed.line, passed.column);
   } catch (const xercesc::OutOfMemoryException&) {
     // The last line of defence: the bounds of the format keep every rules file well below it.
     RecordFault("the rules file needs more parser memory than allowed for its size", 0, 0);
@@ -384,6 +384,15 @@ void KOLVRulesFileParser::RecordFault(const char* ascii, std::uint64_t line, std
   failure_.located = line > 0;
   failure_.line = line;
   failure_.column = column;
+}
+
+void KOLVRulesFileParser::RecordBound(KOLVRulesFileLimits::Bound bound, std::uint64_t line,
+                                      std::uint64_t column) {
+  char text[KOLVUtf8Text::kCapacity];
+  std::snprintf(text, sizeof text, "the rules file has more than %llu %s",
+                static_cast<unsigned long long>(KOLVRulesFileLimits::Limit(bound)),
+                KOLVRulesFileLimits::Describe(bound));
+  RecordFault(text, line, column);
 }
 
 void KOLVRulesFileParser::RecordFailure(const XMLCh* message) {

@@ -50,6 +50,25 @@ const std::string kDecl8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 const std::string kDecl16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
 const std::string kLong(100, 'a');  // past the first chunk and the fast path's words
 
+// `count` attributes a0='' b1="" a2='' ... in the form `<e ...>`.
+std::string Attributes(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += i % 2 ? " b" + std::to_string(i) + "=\"\"" : " a" + std::to_string(i) + "=''";
+  }
+  return text;
+}
+const std::string kTooMany = Attributes(65);
+const std::string kPastLimit = "<r>\n<e" + kTooMany + "/></r>";
+const std::string kAfterDoctype = "<!DOCTYPE r [<!-- ' --><?p \"?>]><r" + kTooMany + "/>";
+const std::u16string kUtf16PastLimit(kAfterDoctype.begin(), kAfterDoctype.end());
+// Where the value past the limit opens: the attribute a64.
+std::uint64_t Opening(const std::string& text) {
+  return text.find(" a64=") + 5;
+}
+// 65 quoted values in every place that is not a start tag.
+const std::string kQuotes = std::string(130, '"') + std::string(130, '\'');
+
 const Case kCases[] = {
     // Good files.
     {"ASCII without declaration", "<MergeSet/>", Fault::kNone, 0, 0, 0},
@@ -98,6 +117,23 @@ const Case kCases[] = {
     {"high surrogate at the end", Utf16LE(u"<a/>\xDBFF"), Fault::kUnpairedUtf16Surrogate, 10, 1, 5},
     {"odd length", Utf16LE(u"<a/>") + "x", Fault::kOddUtf16Length, 10, 1, 5},
     {"U+0000 in UTF-16", Utf16LE(u"<a/>") + std::string(2, '\0'), Fault::kNulByte, 10, 1, 5},
+
+    // Attributes of a start tag: at the quote that opens the value past the limit.
+    {"attributes at the limit", "<e" + Attributes(64) + "/>", Fault::kNone, 0, 0, 0},
+    {"attributes past the limit", kPastLimit, Fault::kTooManyAttributes, Opening(kPastLimit), 2,
+     Opening(kPastLimit) - 3},
+    {"values holding quotes and >",
+     "<e" + Attributes(63) + " q='\">\"\"'/><f" + Attributes(64) + ">", Fault::kNone, 0, 0, 0},
+    {"quotes outside start tags",
+     "<?xml version='1.0'?><!DOCTYPE r [<!ENTITY x '<e" + kTooMany + "/>'><!-- " + kQuotes +
+         " --><?p " + kQuotes + "?><!ATTLIST r a CDATA \"" + kQuotes.substr(0, 65) + "\">]><r>" +
+         kQuotes + "<!--" + kQuotes + "--><![CDATA[<e" + kTooMany + ">]]><?p " + kQuotes +
+         "?></r " + kQuotes + ">",
+     Fault::kNone, 0, 0, 0},
+    {"after a DOCTYPE", kAfterDoctype, Fault::kTooManyAttributes, Opening(kAfterDoctype), 1,
+     Opening(kAfterDoctype) + 1},
+    {"in UTF-16", Utf16LE(kUtf16PastLimit), Fault::kTooManyAttributes,
+     2 + 2 * Opening(kAfterDoctype), 1, Opening(kAfterDoctype) + 1},
 
     // Byte order marks and byte patterns against the declaration: at the declared name.
     {"UTF-8 BOM, UTF-16 declared", "\xEF\xBB\xBF" + kDecl16 + "<a/>",

@@ -3,13 +3,18 @@
 // without NUL bytes, UTF-16 must have an even length and paired surrogates, and a byte order
 // mark or byte pattern must agree with the encoding that the XML declaration names. Other
 // declared 8-bit encodings are only checked for NUL bytes; UCS-4 and EBCDIC files are left to
-// the parser. The bytes may come in chunks of any size. One object per file, one thread; it
+// the parser. The one thing of markup it looks at is the number of attributes of each start
+// tag, so that an element with too many is refused before the parser gathers them (Xerces
+// keeps hundreds of bytes per attribute of a start tag). The bytes may come in chunks of any
+// size. One object per file, one thread; it
 // allocates nothing and keeps no pointer into what it is fed.
 #ifndef KOLV_ENCODING_CHECK_H
 #define KOLV_ENCODING_CHECK_H
 
 #include <cstddef>
 #include <cstdint>
+
+#include "KOLVRulesFileLimits.h"
 
 class KOLVEncodingCheck {
  public:
@@ -25,6 +30,7 @@ class KOLVEncodingCheck {
     kUtf8BeyondUnicode,          // a code point above U+10FFFF
     kOddUtf16Length,             // UTF-16 ending in half a code unit
     kUnpairedUtf16Surrogate,     // a high surrogate without its low one, or the reverse
+    kTooManyAttributes,          // a start tag past the limit of attributes on one element
     kBomContradictsDeclaration,  // a byte order mark of another encoding than declared
     kBytesContradictDeclaration  // 8-bit bytes declared UTF-16 or UCS-4, or the reverse
   };
@@ -57,6 +63,8 @@ class KOLVEncodingCheck {
   const Result& GetResult() const { return result_; }
 
  private:
+  static constexpr std::uint64_t kMaxAttributes = KOLVRulesFileLimits::kMaxAttributesPerElement;
+
   // How the bytes are checked, once the start of the file has told.
   enum class Form { kUndecided, kUtf8, kUtf16BE, kUtf16LE, kNoNul, kUnchecked };
 
@@ -66,8 +74,9 @@ class KOLVEncodingCheck {
   void CheckUtf16(const unsigned char* p, std::size_t size);
   void CheckNoNul(const unsigned char* p, std::size_t size);
   void CheckUtf16Unit(char16_t unit);
-  // Counts one character that starts at `offset`; `c` is its code point.
+  // Counts one character, `c` (any code point above 0x7F stands for every such character).
   void Advance(char32_t c);
+  void CountMarkup(char32_t c);
   void Fail(Fault fault, std::uint64_t offset, std::uint64_t line, std::uint64_t column);
   void FailHere(Fault fault, std::uint64_t offset) { Fail(fault, offset, line_, column_); }
 
@@ -82,6 +91,10 @@ class KOLVEncodingCheck {
   std::uint64_t line_ = 1;    // of the next character
   std::uint64_t column_ = 1;
   bool afterCr_ = false;  // the last character was a CR (a following LF ends no line)
+
+  // The start-tag count.
+  std::uint8_t markup_ = 0;       // its state (the states are the source's); 0 is in text
+  std::uint64_t attributes_ = 0;  // of the start tag being read
 
   // UTF-8: the open sequence, if any.
   int needed_ = 0;                          // continuation bytes still to come

@@ -13,6 +13,7 @@
 #include <xercesc/util/XercesDefs.hpp>
 
 #include "KOLVLocalFile.h"
+#include "KOLVRulesFileLimits.h"
 #include "KOLVUtf8Text.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -111,6 +112,8 @@ class KOLVRulesFileParser {
   // A failure of the file found here rather than by Xerces: `ascii` with its line and column
   // (none when line is 0).
   void RecordFault(const char* ascii, std::uint64_t line, std::uint64_t column);
+  // A file past `bound`, at line and column.
+  void RecordBound(KOLVRulesFileLimits::Bound bound, std::uint64_t line, std::uint64_t column);
 
   ElementObserver* observer_ = nullptr;
   std::unique_ptr<State> state_;  // null until Parse; the parser's memory and settings
