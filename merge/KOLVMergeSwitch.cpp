@@ -475,9 +475,10 @@ std::string KOLVMergeSwitch::FindHomeInInstallPaths(const char* installPaths) co
     if (end == std::string_view::npos) {
       Tell(observer_, [&] {
         return VariableWarning("no-home", kInstallPathVariable,
-                               "none of its " + std::to_string(entry) +
-                                   " entries leads to an existing resources/XMpLant folder: "
-                                   "there is no XMpLant home");
+                               (entry == 1 ? std::string("its one entry leads to no existing")
+                                           : "none of its " + std::to_string(entry) +
+                                                 " entries leads to an existing") +
+                                   " resources/XMpLant folder: there is no XMpLant home");
       });
       return {};
     }

@@ -319,7 +319,7 @@ void KOLVRulesReport::CheckValues(const DOMElement& element) {
     char buffer[KOLVUtf8Text::kCapacity];
     if (!KOLVUtf8Text::Encode(value, buffer, sizeof buffer)) {
       Warn("value-too-long", element,
-           std::string("the value of ") + attribute + " takes " +
+           std::string("the ") + attribute + " attribute takes " +
                std::to_string(Utf8(value).size()) +
                " bytes in UTF-8, more than 127: it is read as empty");
     }

@@ -1,6 +1,8 @@
 // The examples of docs/ are files under examples/, so that the docs cannot drift: every code
-// block of the docs must be a verbatim part of the example file it names, and every example
-// file the docs name is loaded here with the outcome the docs state for it.
+// block of the docs must be a verbatim part of the example file it names, every example
+// file the docs name is loaded here with the outcome the docs state for it, and every console
+// block (a command of xmplant-rules and its output) gives that very output when it is run in
+// the examples folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "HostRules.h"
 #include "KOLVAdvMergeInitialize.h"
 #include "ProgramRun.h"
@@ -133,6 +136,7 @@ const std::vector<RulesExample> kRulesExamples = {
 // suite that runs the program built from them.
 const std::set<std::string> kOtherExamples = {
     "examples/Ini/XmPlant.ini",        // SampleHomeSwitchesMergingOn
+    "examples/Advanced_Merge.xsd",     // rules_schema_test validates the examples with it
     "examples/host/minimal_host.cpp",  // MinimalHostRunsAsDescribed
     "examples/host/CMakeLists.txt",    // CI builds the minimal host with it, installed
     "examples/model/SamplePlant.xml",  // xmplant_demo_test translates it
@@ -143,8 +147,8 @@ TEST(DocsExamplesTest, EveryCodeBlockIsPartOfTheExampleItNames) {
   for (const fs::path& doc : DocFiles()) {
     for (const CodeBlock& block : CodeBlocks(doc)) {
       SCOPED_TRACE(block.where);
-      if (block.language == "sh") {
-        continue;  // a command to type, not an example file
+      if (block.language == "sh" || block.language == "console") {
+        continue;  // a command to type (a console block's is run below), not an example file
       }
       ++blocks;
       ASSERT_FALSE(block.file.empty()) << "the paragraph before the block names no examples/ file";
@@ -158,10 +162,94 @@ TEST(DocsExamplesTest, EveryCodeBlockIsPartOfTheExampleItNames) {
   EXPECT_GT(blocks, 0u) << "no example blocks found in docs/";
 }
 
+// A console block: "$ [NAME=VALUE ...] xmplant-rules ARGUMENTS", then what the checker prints.
+struct ConsoleRun {
+  std::string name;  // doc and line, as a test name
+  std::vector<std::pair<std::string, std::string>> environment;
+  std::vector<std::string> arguments;
+  std::string output;
+};
+void PrintTo(const ConsoleRun& run, std::ostream* os) {
+  *os << run.name;
+}
+
+std::vector<ConsoleRun> ConsoleRuns() {
+  std::vector<ConsoleRun> runs;
+  for (const fs::path& doc : DocFiles()) {
+    for (const CodeBlock& block : CodeBlocks(doc)) {
+      if (block.language != "console") {
+        continue;
+      }
+      ConsoleRun run{block.where, {}, {}, ""};
+      std::istringstream lines(block.text);
+      std::string command;
+      std::getline(lines, command);
+      std::istringstream words(command);
+      std::string word;
+      words >> word;  // the prompt
+      while (words >> word) {
+        if (run.arguments.empty() && word.find('=') != std::string::npos) {
+          run.environment.emplace_back(word.substr(0, word.find('=')),
+                                       word.substr(word.find('=') + 1));
+        } else {
+          run.arguments.push_back(word);
+        }
+      }
+      run.output = block.text.substr(command.size() + 1);
+      runs.push_back(run);
+    }
+  }
+  return runs;
+}
+
+// The example files that the console blocks run the checker on, as "examples/...".
+std::set<std::string> ExamplesRunInConsoleBlocks() {
+  std::set<std::string> names;
+  for (const ConsoleRun& run : ConsoleRuns()) {
+    for (const std::string& argument : run.arguments) {
+      if (fs::is_regular_file(fs::path(kExamples) / argument)) {
+        names.insert("examples/" + argument);
+      }
+    }
+  }
+  return names;
+}
+
+class DocumentedCheckerOutput : public ::testing::TestWithParam<ConsoleRun> {
+ protected:
+  void SetUp() override { fs::current_path(kExamples); }
+  void TearDown() override { fs::current_path(before_); }
+
+ private:
+  const fs::path before_ = fs::current_path();
+  kolv_test::ScopedEnv override_{"XMpLantHomeOVERRIDE", std::nullopt};
+  kolv_test::ScopedEnv installPath_{"QABInstallPath", std::nullopt};
+};
+
+TEST_P(DocumentedCheckerOutput, IsWhatTheCheckerPrints) {
+  const ConsoleRun& c = GetParam();
+  ASSERT_FALSE(c.arguments.empty()) << "no command in the block";
+  ASSERT_EQ(c.arguments.front(), "xmplant-rules");
+  for (const auto& [name, value] : c.environment) {
+    kolv_test::SetEnv(name.c_str(), value);
+  }
+  std::string arguments;
+  for (std::size_t i = 1; i < c.arguments.size(); ++i) {
+    arguments += " " + kolv_test::Quote(c.arguments[i]);
+  }
+  EXPECT_EQ(kolv_test::RunProgram(XMPLANT_RULES, arguments).output, c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Docs, DocumentedCheckerOutput, ::testing::ValuesIn(ConsoleRuns()),
+                         kolv_test::CaseNameOfRow());
+
 TEST(DocsExamplesTest, EveryExampleTheDocsNameIsCheckedHere) {
   std::set<std::string> checked(kOtherExamples);
   for (const RulesExample& example : kRulesExamples) {
     checked.insert(example.file);
+  }
+  for (const std::string& example : ExamplesRunInConsoleBlocks()) {
+    checked.insert(example);
   }
   const std::set<std::string> named = ExamplesNamedInDocs();
   EXPECT_FALSE(named.empty());

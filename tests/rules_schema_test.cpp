@@ -1,6 +1,7 @@
 // The XML Schema of rules files (examples/Advanced_Merge.xsd) against the examples, with
-// xmllint as an XML editor would validate them: the clean examples pass it, and a misspelt
-// element or attribute fails it at its line, named.
+// xmllint as an XML editor would validate them: the examples of the conventional shape pass
+// it, and a misspelt element or attribute, and the shapes it rules out, fail it at their line,
+// named.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SchemaCase{"sample home rules", "Filter/Advanced_Merge.xml", nullptr},
         SchemaCase{"duplicate key", "rules/duplicate_key.xml", nullptr},
+        SchemaCase{"exclusion without a group", "rules/empty_exclusion.xml", nullptr},
+        SchemaCase{"two selections", "rules/selection_count.xml",
+                   "7: element Selection: Schemas validity error : Element 'Selection': This "
+                   "element is not expected."},
+        SchemaCase{"nested merge sets", "rules/nested_merge_set.xml",
+                   "5: element MergeSet: Schemas validity error : Element 'MergeSet': This "
+                   "element is not expected."},
+        SchemaCase{"value over 127 characters", "rules/value_too_long.xml",
+                   "8: element ItemAttribute: Schemas validity error : Element 'ItemAttribute', "
+                   "attribute 'Value': [facet 'maxLength']"},
         SchemaCase{"unknown element", "rules/unknown_element.xml",
                    "7: element Selections: Schemas validity error : Element 'Selections': This "
                    "element is not expected."},

@@ -161,6 +161,9 @@ TEST_F(XmplantRulesTest, CommandLine) {
       {"--frobnicate", 2, "xmplant-rules: unknown option --frobnicate (try --help)\n"},
       {"--help", 0, "  3  with --strict: every rules file was loaded, but something was found\n"},
       {"missing.xml", 2, "missing.xml: error: cannot be opened [not-readable]\n"},
+      {"--ini missing.ini", 2, "missing.ini: error: cannot be opened [not-readable]\n"},
+      {"--ini missing.ini rules.xml", 2,
+       "xmplant-rules: --ini takes no rules files (try --help)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

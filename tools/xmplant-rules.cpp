@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -32,6 +33,7 @@ using Findings = std::vector<KOLVAdvMergeFinding>;
 
 const char kUsage[] =
     R"(usage: xmplant-rules [--json] [--strict] [--quiet] [RULES_FILE...]
+       xmplant-rules [--json] [--strict] [--quiet] --ini XMPLANT_INI
        xmplant-rules --help | --version
 
 Checks advanced merge rules files. For each RULES_FILE it prints what is wrong
@@ -50,11 +52,16 @@ from XMpLantHomeOVERRIDE, or else from QABInstallPath; the file is named by
 Merge= in the [filter] section of Ini/XmPlant.ini, or else is
 Filter/Advanced_Merge.xml. Findings about the environment name the variable.
 
+With --ini, reads XMPLANT_INI as the merge switch reads the Ini/XmPlant.ini of
+a home, explains each line that matters, and names the rules file it gives.
+
 Options:
   --json      print the same as JSON: one document, or an array of documents
               for several files, each with its findings as objects
   --strict    exit with status 3 when anything was found, warnings included
   --quiet     print the findings only
+  --ini FILE  check FILE as an XmPlant.ini (exit status 1: it names no rules
+              file, so advanced merging would be off)
   --help      print this text and exit
   --version   print the version and exit
 
@@ -76,6 +83,7 @@ struct Options {
   bool strict = false;
   bool quiet = false;
   std::vector<std::string> rulesFiles;  // none: ask the merge switch
+  std::optional<std::string> ini;       // --ini: check this XmPlant.ini alone
 };
 
 // Keeps every report of the switch or the reader while it is attached to this thread.
@@ -449,6 +457,41 @@ Json DocumentJson(const Options& options, const std::optional<SwitchCheck>& swit
   return document;
 }
 
+// --- an XmPlant.ini alone ---
+
+// Scans the file as the merge switch scans a home's XmPlant.ini, and shows what it found.
+ExitStatus CheckIni(const Options& options, const std::string& path) {
+  Collector collector;
+  KOLVMergeSwitch::IniScan scan;
+  std::ifstream ini(path, std::ios::binary);
+  if (ini.is_open()) {
+    scan = KOLVMergeSwitch(&collector).ScanIni(ini, path);
+  } else {
+    collector.reports.push_back(FileError(path, "not-readable", "cannot be opened"));
+  }
+  const Findings& reports = collector.reports;
+  const ExitStatus status = !ini.is_open() || scan.unreadable       ? kFailed
+                            : !scan.value                           ? kNoRules
+                            : options.strict && AnyFinding(reports) ? kFound
+                                                                    : kLoaded;
+  if (options.json) {
+    const Json document = {{"version", KOLV_PROJECT_VERSION},
+                           {"ini", path},
+                           {"rulesFileName", scan.value ? Json(*scan.value) : Json()},
+                           {"line", Number(scan.line)},
+                           {"steps", ReportsJson(reports, true)},
+                           {"findings", ReportsJson(reports, false)},
+                           {"exitStatus", status}};
+    std::cout << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    return status;
+  }
+  PrintReports(reports, !options.quiet);
+  if (!options.quiet) {
+    PrintField("Rules file named", scan.value ? *scan.value : "none: advanced merging is off");
+  }
+  return status;
+}
+
 // --- command line ---
 
 int BadUsage(const std::string& problem) {
@@ -476,11 +519,20 @@ int main(int argc, char** argv) {
       options.strict = true;
     } else if (argument == "--quiet") {
       options.quiet = true;
+    } else if (argument == "--ini" && i + 1 < argc) {
+      options.ini = argv[++i];
     } else if (argument.size() > 1 && argument[0] == '-') {
       return BadUsage("unknown option " + argument);
     } else {
       options.rulesFiles.push_back(argument);
     }
+  }
+
+  if (options.ini) {
+    if (!options.rulesFiles.empty()) {
+      return BadUsage("--ini takes no rules files");
+    }
+    return CheckIni(options, *options.ini);
   }
 
   std::optional<SwitchCheck> switchCheck;
