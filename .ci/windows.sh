@@ -4,11 +4,17 @@
 # cmake/KOLVXercesWindows.cmake), its exports and imports checked, and its test suites run under
 # Wine in a fresh Wine prefix whose drive D: is a temporary directory. KOLV_WINDOWS_BUILD_DIR
 # (default: build-windows) names the build directory; the Xerces-C++ build is kept there for the
-# next run. KOLV_CMAKE_ARGS adds configure arguments, as for ./build.sh.
+# next run. The native xmplant-rules of ./build, which a test compares the Windows one with, is
+# built first if it is not there. KOLV_CMAKE_ARGS adds configure arguments, as for ./build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-.ci/deps.sh windows
+.ci/deps.sh windows build
+
+# The native xmplant-rules, which the Windows one is compared with: the README's build, reused.
+cmake --preset default >/dev/null
+cmake --build build --target xmplant-rules
+native_rules=$PWD/build/bin/xmplant-rules
 
 build_dir=${KOLV_WINDOWS_BUILD_DIR:-build-windows}
 scratch=$(mktemp -d)
@@ -31,7 +37,8 @@ ln -sfn "$scratch/drive-d" "$WINEPREFIX/dosdevices/d:"
 export KOLV_SCRATCH_DRIVE=D:
 
 # shellcheck disable=SC2086 # KOLV_CMAKE_ARGS is a list of arguments
-cmake --preset windows -B "$build_dir" ${KOLV_CMAKE_ARGS:-} >/dev/null
+cmake --preset windows -B "$build_dir" -DKOLV_NATIVE_XMPLANT_RULES="$native_rules" \
+  ${KOLV_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build_dir" --parallel
 
 # The library exports its two free functions by name. Its entry point is the runtime's DLL
