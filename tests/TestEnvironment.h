@@ -48,6 +48,34 @@ inline constexpr char kPathSeparator[] = "\\";
 inline constexpr char kPathSeparator[] = "/";
 #endif
 
+// What a program of this build printed, with the separator of the paths it composes written
+// "/", as the documentation shows them. On Windows that turns every backslash into "/": a
+// backslash alone outside double quotes, an escaped one (doubled) inside them. Elsewhere the
+// text is returned as it is.
+inline std::string WithSlashSeparators(const std::string& output) {
+#if defined(_WIN32)
+  std::string text;
+  bool quoted = false;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const char c = output[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == '\\' && quoted && i + 1 < output.size()) {
+      const char next = output[++i];
+      text += next == '\\' ? std::string("/") : std::string{c, next};
+      continue;
+    } else if (c == '\\') {
+      text += '/';
+      continue;
+    }
+    text += c;
+  }
+  return text;
+#else
+  return output;
+#endif
+}
+
 // Removes the variable; nothing happens when it is not set. Throws std::runtime_error when the
 // runtime refuses.
 inline void UnsetEnv(const char* name) {

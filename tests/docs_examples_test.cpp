@@ -237,7 +237,8 @@ TEST_P(DocumentedCheckerOutput, IsWhatTheCheckerPrints) {
   for (std::size_t i = 1; i < c.arguments.size(); ++i) {
     arguments += " " + kolv_test::Quote(c.arguments[i]);
   }
-  EXPECT_EQ(kolv_test::RunProgram(XMPLANT_RULES, arguments).output, c.output);
+  EXPECT_EQ(kolv_test::WithSlashSeparators(kolv_test::RunProgram(XMPLANT_RULES, arguments).output),
+            c.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, DocumentedCheckerOutput, ::testing::ValuesIn(ConsoleRuns()),
