@@ -6,6 +6,10 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -115,34 +119,81 @@ std::uint64_t ZeroBytes(std::uint64_t word) {
   return (word - kEach) & ~word & kHigh;
 }
 
-// The check of UTF-8 eight bytes at a time. In each word the high bit of every byte marks what
-// the byte is: a continuation byte (10xxxxxx) must stand exactly where a lead announced one,
-// one after each lead (11xxxxxx) and a second after each three-byte lead (111xxxxx), also
-// across the end of a word. Leads whose first continuation has a narrower range (E0, ED),
-// four-byte leads and the bytes that never occur (C0, C1, F5 to FF) are rare: they are left to
-// the check by sequence.
-class WordCheck {
+// The high bits of the eight bytes of `marks` (nothing else set) as bits 0 to 7.
+std::uint32_t Gather(std::uint64_t marks) {
+  return static_cast<std::uint32_t>((((marks >> 7) * 0x0102040810204080ULL) >> 56) & 0xFF);
+}
+
+// The number of bits set in `bits`, without a branch.
+std::uint32_t CountBits(std::uint32_t bits) {
+  bits = bits - ((bits >> 1) & 0x55555555u);
+  bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+  return (bits * 0x01010101u) >> 24;
+}
+
+// What the bytes of a block are, one bit per byte (bit i for byte i): which have bits 7, 6, 5
+// and 4 set, and which are rare leads (C0, C1, E0, ED) that the check by blocks leaves to the
+// check by sequence.
+struct ByteBits {
+  std::uint32_t bit7, bit6, bit5, bit4, rare;
+};
+
+// The eight bytes at `p`.
+ByteBits BitsOf8(const unsigned char* p) {
+  const std::uint64_t word = LoadWord(p);
+  if ((word & kHigh) == 0)
+    return {0, 0, 0, 0, 0};  // ASCII
+  return {Gather(word & kHigh), Gather((word << 1) & kHigh), Gather((word << 2) & kHigh),
+          Gather((word << 3) & kHigh),
+          Gather(ZeroBytes((word & ~kEach) ^ (0xC0 * kEach)) | ZeroBytes(word ^ (0xE0 * kEach)) |
+                 ZeroBytes(word ^ (0xED * kEach)))};
+}
+
+#if defined(__SSE2__)
+// The sixteen bytes at `p`, with the processor's 16-byte registers.
+ByteBits BitsOf16(const unsigned char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto bit7 = static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+  if (bit7 == 0)
+    return {0, 0, 0, 0, 0};  // ASCII
+  // Shifting the 16-bit lanes left moves bit 6, 5 or 4 of each byte into its bit 7.
+  const auto moved = [bytes](int shift) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, shift)));
+  };
+  const auto equal = [](__m128i a, int value) {
+    return _mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(value)));
+  };
+  const __m128i rare =
+      _mm_or_si128(equal(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xFE))), 0xC0),
+                   _mm_or_si128(equal(bytes, 0xE0), equal(bytes, 0xED)));
+  return {bit7, moved(1), moved(2), moved(3), static_cast<std::uint32_t>(_mm_movemask_epi8(rare))};
+}
+#endif
+
+// The check of UTF-8 a block at a time. A continuation byte (10xxxxxx) must stand exactly where
+// a lead announced one: one after each lead (11xxxxxx) and a second after each three-byte lead
+// (111xxxxx), also across the end of a block. Leads whose first continuation has a narrower
+// range (E0, ED), four-byte leads (F0 and above) and the leads that never occur (C0, C1) are
+// rare: they are left to the check by sequence.
+class BlockCheck {
  public:
-  // Checks the next word, of which the first `bytes` are text and the rest zeros. False when
-  // the word shows the text malformed, or rare.
-  bool Next(std::uint64_t word, std::size_t bytes) {
-    const std::uint64_t high = word & kHigh;
-    if (high == 0) {  // ASCII
+  // Checks the next block of `width` bytes (8 or 16), of which the first `bytes` are text and
+  // the rest zeros. False when the block shows the text malformed, or rare.
+  bool Next(const ByteBits& bits, int width, std::size_t bytes) {
+    if (bits.bit7 == 0) {  // ASCII
       count_ += bytes;
       return announced_ == 0;
     }
-    const std::uint64_t bit6 = (word << 1) & kHigh;
-    const std::uint64_t bit5 = (word << 2) & kHigh;
-    const std::uint64_t bit4 = (word << 3) & kHigh;
-    const std::uint64_t lead = high & bit6;
-    const std::uint64_t lead3 = lead & bit5;
-    rare_ = ((lead3 & bit4) | ZeroBytes((word & ~kEach) ^ (0xC0 * kEach)) |
-             ZeroBytes(word ^ (0xE0 * kEach)) | ZeroBytes(word ^ (0xED * kEach))) != 0;
-    const std::uint64_t continuation = high & ~bit6;
-    if (rare_ || continuation != (announced_ | (lead << 8) | (lead3 << 16)))
+    const std::uint32_t lead = bits.bit7 & bits.bit6;
+    const std::uint32_t lead3 = lead & bits.bit5;
+    rare_ = (bits.rare | (lead3 & bits.bit4)) != 0;
+    const std::uint32_t continuation = bits.bit7 & ~bits.bit6;
+    const std::uint32_t inBlock = (1u << width) - 1;
+    if (rare_ || continuation != ((announced_ | lead << 1 | lead3 << 2) & inBlock))
       return false;
-    announced_ = (lead >> 56) | (lead3 >> 48);
-    count_ += bytes - (((continuation >> 7) * kEach) >> 56);
+    announced_ = (lead >> (width - 1)) | (lead3 >> (width - 2));
+    count_ += bytes - CountBits(continuation);
     return true;
   }
 
@@ -153,22 +204,27 @@ class WordCheck {
 
  private:
   std::size_t count_ = 0;
-  std::uint64_t announced_ = 0;  // continuations due in the next word, marked as in a word
+  std::uint32_t announced_ = 0;  // continuations due in the next block, bit 0 its first byte
   bool rare_ = false;
 };
 
 // The number of code points in the `n` bytes at `p` when they are valid UTF-8, else
-// kMalformed: word by word, or sequence by sequence when the text holds rare bytes.
+// kMalformed: block by block (sixteen bytes where the processor has 16-byte registers, then
+// eight), or sequence by sequence when the text holds rare bytes.
 std::size_t CountIfValid(const unsigned char* p, std::size_t n) {
-  WordCheck check;
+  BlockCheck check;
   bool valid = true;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; valid && i + 16 <= n; i += 16)
+    valid = check.Next(BitsOf16(p + i), 16, 16);
+#endif
   for (; valid && i + 8 <= n; i += 8)
-    valid = check.Next(LoadWord(p + i), 8);
+    valid = check.Next(BitsOf8(p + i), 8, 8);
   if (valid && i < n) {
     unsigned char last[8] = {};  // zeros are ASCII and continue nothing
     std::memcpy(last, p + i, n - i);
-    valid = check.Next(LoadWord(last), n - i);
+    valid = check.Next(BitsOf8(last), 8, n - i);
   }
   if (check.Rare())
     return CountIfValidBySequence(p, n);

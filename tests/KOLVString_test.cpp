@@ -98,10 +98,15 @@ const WellFormedCase kWellFormed[] = {
      "\xE2\x82\xAC"
      "abcdefgh",
      L"abcdefghabcdefgh\u20ACabcdefgh"},
-    // Sequences across the eight-byte words in which the text is checked.
+    // Sequences across the blocks of eight and sixteen bytes in which the text is checked.
     {"abcdefg\xC3\xA9", L"abcdefg\u00E9"},
     {"abcdef\xE2\x82\xAC", L"abcdef\u20AC"},
     {"abcdefg\xE2\x82\xACz", L"abcdefg\u20ACz"},
+    {"abcdefghijklmno\xC3\xA9", L"abcdefghijklmno\u00E9"},
+    {"abcdefghijklmn\xE2\x82\xAC", L"abcdefghijklmn\u20AC"},
+    {"xyz\xE9\x85\x8D\xE7\xAE\xA1\xE9\x83\xA8\xE5\x93\x81\xE5\xBC\x81\xE4\xBB\x95\xE5\x88\x87"
+     "\xE5\xBC\x81\xE9\x85\x8D\xE7\xAE\xA1\xE9\x83\xA8",
+     L"xyz\u914D\u7BA1\u90E8\u54C1\u5F01\u4ED5\u5207\u5F01\u914D\u7BA1\u90E8"},
     {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", L"\u00E4\u00F6\u00FC\u00DF"},  // exactly 8 bytes
     {"Rohrleitungsst\xC3\xBC"
      "ck.\xC3\x9C"
@@ -198,6 +203,14 @@ const MalformedCase kMalformed[] = {
      "X",
      "abcdefg" + kReplacement + "X"},
     {"stray continuation first in the second word", "abcdefgh\x80", "abcdefgh" + kReplacement},
+    {"continuation missing in the second block of sixteen",
+     "abcdefghijklmno\xC3"
+     "X",
+     "abcdefghijklmno" + kReplacement + "X"},
+    {"stray continuation first in the second block of sixteen", "abcdefghijklmnop\x80",
+     "abcdefghijklmnop" + kReplacement},
+    {"three-byte sequence cut at the end of a block of sixteen", "abcdefghijklmn\xE2\x82",
+     "abcdefghijklmn" + kReplacement},
     {"lead where the second continuation is due", "abcdef\xE2\x82\xC3\xA9",
      "abcdef" + kReplacement + "\xC3\xA9"},
     {"continuation after a complete two-byte sequence", "abcdef\xC3\xA9\x80",
