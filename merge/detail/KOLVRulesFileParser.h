@@ -1,7 +1,8 @@
 // The Xerces DOM parser as rules files are parsed, and the one failure boundary around all
-// XML work of a load: finding the implementation, making the parser, reading the file and
-// parsing it. It opens no resource but the rules file itself, bounds entity expansion and its
-// own memory, and stops at the first fatal error. One object per parse, used by one thread;
+// XML work of a load: finding the implementation, making the parser, opening the file once and
+// streaming it into the parse, every byte checked against its encoding on the way. It opens no
+// resource but the rules file itself, bounds entity expansion and its own memory, and stops at
+// the first fatal error. One object per parse, used by one thread;
 // the document belongs to it and lives as long as it does.
 #ifndef KOLV_RULES_FILE_PARSER_H
 #define KOLV_RULES_FILE_PARSER_H
