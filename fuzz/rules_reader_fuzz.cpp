@@ -5,24 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "FuzzRulesLoad.h"
 #include "FuzzSupport.h"
-#include "KOLVAdvMerge.h"
-#include "KOLVAdvMergeReader.h"
-#include "KOLVFilePath.h"
-#include "KOLVString.h"
 #include "KOLVXercesInit.h"
 
 namespace {
 
 std::filesystem::path rulesPath;  // the temporary rules file, rewritten for every input
-
-std::size_t DeleteRules(KOLVAdvMergeRuleMap& map) {
-  const std::size_t count = map.size();
-  for (auto& entry : map)
-    delete entry.second;
-  map.clear();
-  return count;
-}
 
 }  // namespace
 
@@ -35,14 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kolv_fuzz::WriteInput(rulesPath, data, size);
-
-  KOLVAdvMergeRuleMap s3dTypeRules, componentClassRules;
-  int made;
-  {
-    KOLVAdvMergeReader reader(s3dTypeRules, componentClassRules);
-    made = reader.Load(KOLVFilePath(KOLVString(rulesPath.string().c_str(), "UTF-8")));
-  }
-  const std::size_t filed = DeleteRules(s3dTypeRules) + DeleteRules(componentClassRules);
+  const auto [made, filed] = kolv_fuzz::LoadRules(rulesPath);
   kolv_fuzz::Check(made >= -1);
   kolv_fuzz::Check(filed <= static_cast<std::size_t>(made < 0 ? 0 : made));
   return 0;

@@ -7,12 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzRulesLoad.h"
 #include "FuzzSupport.h"
-#include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeObserver.h"
-#include "KOLVAdvMergeReader.h"
-#include "KOLVFilePath.h"
-#include "KOLVString.h"
 #include "KOLVXercesInit.h"
 
 namespace {
@@ -33,23 +30,6 @@ class ReportChecker : public KOLVAdvMergeObserver {
   unsigned long lines_;
 };
 
-// Loads the file once, and returns Load's result and the number of rules filed.
-std::pair<int, std::size_t> LoadOnce() {
-  KOLVAdvMergeRuleMap maps[2];
-  int made;
-  {
-    KOLVAdvMergeReader reader(maps[0], maps[1]);
-    made = reader.Load(KOLVFilePath(KOLVString(rulesPath.string().c_str(), "UTF-8")));
-  }
-  std::size_t filed = 0;
-  for (KOLVAdvMergeRuleMap& map : maps) {
-    filed += map.size();
-    for (auto& entry : map)
-      delete entry.second;
-  }
-  return {made, filed};
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -61,12 +41,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kolv_fuzz::WriteInput(rulesPath, data, size);
-  const auto plain = LoadOnce();
+  const auto plain = kolv_fuzz::LoadRules(rulesPath);
   // Lines end at LF, CR or CR LF; counting LF and CR alike only overcounts.
   const unsigned long lines = static_cast<unsigned long>(std::count(data, data + size, '\n') +
                                                          std::count(data, data + size, '\r'));
   ReportChecker checker(lines);
   const KOLVAdvMergeObserver::Attachment attachment(checker);
-  kolv_fuzz::Check(LoadOnce() == plain);
+  kolv_fuzz::Check(kolv_fuzz::LoadRules(rulesPath) == plain);
   return 0;
 }
