@@ -317,13 +317,12 @@ bool KOLVEncodingCheck::Feed(const void* bytes, std::size_t size) {
   }
   const auto* p = static_cast<const unsigned char*>(bytes);
   if (form_ == Form::kUndecided) {
-    // The declaration ends at the first '>' (in UTF-16 too, as one of a unit's bytes).
     const std::size_t take = std::min(size, kPrefixBytes - prefixSize_);
     std::memcpy(prefix_ + prefixSize_, p, take);
     prefixSize_ += take;
     p += take;
     size -= take;
-    if (prefixSize_ < kPrefixBytes && std::memchr(prefix_, '>', prefixSize_) == nullptr) {
+    if (prefixSize_ < kPrefixBytes && DecisionEnd() > prefixSize_) {
       return true;
     }
     Decide();
@@ -351,8 +350,18 @@ bool KOLVEncodingCheck::Finish() {
   return result_.Ok();
 }
 
+std::size_t KOLVEncodingCheck::DecisionEnd() const {
+  const void* close = std::memchr(prefix_, '>', prefixSize_);
+  return close == nullptr
+             ? kNoEnd
+             : static_cast<std::size_t>(static_cast<const unsigned char*>(close) - prefix_) + 2;
+}
+
 void KOLVEncodingCheck::Decide() {
-  const std::string_view b(reinterpret_cast<const char*>(prefix_), prefixSize_);
+  // Only the bytes up to the first '>', however many more have come, so that the decision is
+  // the same for every chunking of the file.
+  const std::size_t deciding = std::min(DecisionEnd(), prefixSize_);
+  const std::string_view b(reinterpret_cast<const char*>(prefix_), deciding);
   auto starts = [b](const char* bytes, std::size_t n) { return StartsWith(b, {bytes, n}); };
   std::size_t bom = 0;
   Form byBytes = Form::kUtf8;  // what the bytes say

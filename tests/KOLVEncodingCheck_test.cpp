@@ -108,6 +108,9 @@ const Case kCases[] = {
     {"NUL in a Latin-1 file",
      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>\n" + std::string(1, '\0'),
      Fault::kNulByte, 48, 2, 1},
+    {"a declaration cut by the first >",
+     "<?xml version=\"1.0\" encoding=\"UTF><a b=\"\xC0\xA9\" encoding=\"ISO-8859-1\"?>",
+     Fault::kOverlongUtf8, 40, 1, 41},
     {"Latin-1 bytes read as UTF-8", "<a>\n\n\nx=\"caf\xE9\"</a>", Fault::kTruncatedUtf8, 12, 4, 7},
 
     // UTF-16.

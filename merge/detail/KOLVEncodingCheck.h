@@ -68,6 +68,11 @@ class KOLVEncodingCheck {
   // How the bytes are checked, once the start of the file has told.
   enum class Form { kUndecided, kUtf8, kUtf16BE, kUtf16LE, kNoNul, kUnchecked };
 
+  // Where the bytes that decide the form end: just past the first '>' and the byte after it
+  // (in UTF-16 the other half of its code unit), for the XML declaration ends there at the
+  // latest; kNoEnd while the prefix holds no '>'.
+  static constexpr std::size_t kNoEnd = static_cast<std::size_t>(-1);
+  std::size_t DecisionEnd() const;
   void Decide();
   void CheckBytes(const unsigned char* p, std::size_t size);
   void CheckUtf8(const unsigned char* p, std::size_t size);
