@@ -23,7 +23,7 @@ ${kolv_machine}-gcc${kolv_version}-${CMAKE_MATCH_1}")
 if(NOT EXISTS "${kolv_xerces_prefix}/cmake/XercesCConfig.cmake")
   get_filename_component(kolv_toolchain "${CMAKE_TOOLCHAIN_FILE}" ABSOLUTE
                          BASE_DIR "${CMAKE_SOURCE_DIR}")
-  message(STATUS "Cross-building Xerces-C++ ${KOLV_XERCES_WINDOWS_VERSION} into "
+  message(NOTICE "Cross-building Xerces-C++ ${KOLV_XERCES_WINDOWS_VERSION} into "
                  "${kolv_xerces_prefix}")
   string(TIMESTAMP kolv_start "%s")
   execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/build-xerces-windows.sh
@@ -34,7 +34,7 @@ if(NOT EXISTS "${kolv_xerces_prefix}/cmake/XercesCConfig.cmake")
   endif()
   string(TIMESTAMP kolv_end "%s")
   math(EXPR kolv_seconds "${kolv_end} - ${kolv_start}")
-  message(STATUS "Xerces-C++ cross-built in ${kolv_seconds} s")
+  message(NOTICE "Xerces-C++ cross-built in ${kolv_seconds} s")
 endif()
 
 # Xerces' own CMake package, which defines XercesC::XercesC as CMake's FindXercesC does.
