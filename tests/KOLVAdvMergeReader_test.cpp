@@ -518,6 +518,14 @@ TEST_P(OpensNoNetworkResource, NamedInTheFile) {
 INSTANTIATE_TEST_SUITE_P(Reader, OpensNoNetworkResource, testing::ValuesIn(kNetwork),
                          kolv_test::CaseNameOfRow());
 
+// The control of the cases above: a connection to the listener is counted, so their count of 0
+// means that nothing connected.
+TEST(LoopbackListenerControl, CountsAConnection) {
+  LoopbackListener listener;
+  ASSERT_TRUE(listener.ConnectOnce());
+  EXPECT_EQ(listener.Connections(), 1);
+}
+
 // The path names a local file and nothing else: a URL is not fetched, and a path that is
 // not a regular file (a directory, a device that never ends) is refused with the report.
 struct LocalOnlyCase {

@@ -53,6 +53,22 @@ class LoopbackListener {
   std::string Url(const std::string& file) const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/" + file;
   }
+  // Connects to the listener once and closes the connection, as the control that a connection
+  // is counted. False when the connection could not be made.
+  bool ConnectOnce() const {
+    const Socket client = socket(AF_INET, SOCK_STREAM, 0);
+    if (client == kNoSocket) {
+      return false;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<unsigned short>(port_));
+    const bool connected =
+        connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    Close(client);
+    return connected;
+  }
   // Connections so far, after a short wait for one still on its way (a connection made during
   // a synchronous call is already queued when the call returns).
   int Connections() const {
