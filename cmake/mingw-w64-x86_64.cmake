@@ -1,9 +1,9 @@
 # Cross build for 64-bit Windows with MinGW-w64 (posix thread model, so std::thread and
 # std::mutex are available), the programs run under Wine:
-#   cmake -S . -B build-windows -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKOLV_WITH_XERCES=OFF
+#   cmake --preset windows      (or -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
 # ctest and gtest_discover_tests start every test program through Wine. The build copies
-# the GCC runtime DLLs beside the programs (cmake/KOLVWindowsRuntime.cmake).
+# the GCC runtime DLLs beside the programs (cmake/KOLVWindowsRuntime.cmake), and those of
+# the Xerces-C++ that it cross-builds (cmake/KOLVXercesWindows.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
