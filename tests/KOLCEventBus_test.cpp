@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "KOLCEvent.h"
 #include "KOLCEventListener.h"
 
@@ -127,74 +128,83 @@ TEST_F(KOLCEventBusTest, AddAndRemoveRefuseWhatTheyCannotDo) {
 
 // Listeners A, B, C, D are made; A, B, C are added. Each case gives one of them an action for
 // the first event only, then checks what the first and the second post reach.
+using L = std::vector<RecordingListener*>;  // A, B, C, D
+
 struct ReentrancyCase {
-  const char* what;
+  const char* name;
   char actor;  // 'A', 'B' or 'C'
-  std::function<void(KOLCEventBus&, std::vector<RecordingListener*>&)> action;
+  std::function<void(KOLCEventBus&, L&)> action;
   std::vector<std::string> first;
   std::vector<std::string> second;
 };
 
-TEST_F(KOLCEventBusTest, ListenersMayChangeTheBusWhileAnEventIsDelivered) {
-  using L = std::vector<RecordingListener*>;  // A, B, C, D
-  const ReentrancyCase kCases[] = {
-      {"first removes itself",
-       'A',
-       [](KOLCEventBus& bus, L& l) { bus.RemoveListener(l[0]); },
-       {"A:E", "B:E", "C:E"},
-       {"B:E", "C:E"}},
-      {"middle removes itself",
-       'B',
-       [](KOLCEventBus& bus, L& l) { bus.RemoveListener(l[1]); },
-       {"A:E", "B:E", "C:E"},
-       {"A:E", "C:E"}},
-      {"last removes itself",
-       'C',
-       [](KOLCEventBus& bus, L& l) { bus.RemoveListener(l[2]); },
-       {"A:E", "B:E", "C:E"},
-       {"A:E", "B:E"}},
-      {"removes a later one, which is not called",
-       'A',
-       [](KOLCEventBus& bus, L& l) { bus.RemoveListener(l[2]); },
-       {"A:E", "B:E"},
-       {"A:E", "B:E"}},
-      {"removes an earlier one",
-       'C',
-       [](KOLCEventBus& bus, L& l) { bus.RemoveListener(l[0]); },
-       {"A:E", "B:E", "C:E"},
-       {"B:E", "C:E"}},
-      {"removes itself and the next one",
-       'A',
-       [](KOLCEventBus& bus, L& l) {
-         bus.RemoveListener(l[0]);
-         bus.RemoveListener(l[1]);
-       },
-       {"A:E", "C:E"},
-       {"C:E"}},
-      {"adds a new one, called from the next event on",
-       'A',
-       [](KOLCEventBus& bus, L& l) { bus.AddListener(l[3]); },
-       {"A:E", "B:E", "C:E"},
-       {"A:E", "B:E", "C:E", "D:E"}},
-      {"removes itself and adds it back",
-       'A',
-       [](KOLCEventBus& bus, L& l) {
-         bus.RemoveListener(l[0]);
-         bus.AddListener(l[0]);
-       },
-       {"A:E", "B:E", "C:E"},
-       {"B:E", "C:E", "A:E"}},
-      {"removes a later one and adds it back",
-       'A',
-       [](KOLCEventBus& bus, L& l) {
-         bus.RemoveListener(l[1]);
-         bus.AddListener(l[1]);
-       },
-       {"A:E", "C:E"},
-       {"A:E", "C:E", "B:E"}},
-  };
-  for (const ReentrancyCase& c : kCases) {
-    SCOPED_TRACE(c.what);
+void PrintTo(const ReentrancyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ReentrancyCase kReentrancyCases[] = {
+    {"first removes itself",
+     'A',
+     [](KOLCEventBus& bus, L& l) { bus.RemoveListener(l[0]); },
+     {"A:E", "B:E", "C:E"},
+     {"B:E", "C:E"}},
+    {"middle removes itself",
+     'B',
+     [](KOLCEventBus& bus, L& l) { bus.RemoveListener(l[1]); },
+     {"A:E", "B:E", "C:E"},
+     {"A:E", "C:E"}},
+    {"last removes itself",
+     'C',
+     [](KOLCEventBus& bus, L& l) { bus.RemoveListener(l[2]); },
+     {"A:E", "B:E", "C:E"},
+     {"A:E", "B:E"}},
+    {"removes a later one, which is not called",
+     'A',
+     [](KOLCEventBus& bus, L& l) { bus.RemoveListener(l[2]); },
+     {"A:E", "B:E"},
+     {"A:E", "B:E"}},
+    {"removes an earlier one",
+     'C',
+     [](KOLCEventBus& bus, L& l) { bus.RemoveListener(l[0]); },
+     {"A:E", "B:E", "C:E"},
+     {"B:E", "C:E"}},
+    {"removes itself and the next one",
+     'A',
+     [](KOLCEventBus& bus, L& l) {
+       bus.RemoveListener(l[0]);
+       bus.RemoveListener(l[1]);
+     },
+     {"A:E", "C:E"},
+     {"C:E"}},
+    {"adds a new one, called from the next event on",
+     'A',
+     [](KOLCEventBus& bus, L& l) { bus.AddListener(l[3]); },
+     {"A:E", "B:E", "C:E"},
+     {"A:E", "B:E", "C:E", "D:E"}},
+    {"removes itself and adds it back",
+     'A',
+     [](KOLCEventBus& bus, L& l) {
+       bus.RemoveListener(l[0]);
+       bus.AddListener(l[0]);
+     },
+     {"A:E", "B:E", "C:E"},
+     {"B:E", "C:E", "A:E"}},
+    {"removes a later one and adds it back",
+     'A',
+     [](KOLCEventBus& bus, L& l) {
+       bus.RemoveListener(l[1]);
+       bus.AddListener(l[1]);
+     },
+     {"A:E", "C:E"},
+     {"A:E", "C:E", "B:E"}},
+};
+
+class ListenersMayChangeTheBus : public KOLCEventBusTest,
+                                 public ::testing::WithParamInterface<ReentrancyCase> {};
+
+TEST_P(ListenersMayChangeTheBus, WhileAnEventIsDelivered) {
+  const ReentrancyCase& c = GetParam();
+  {
     std::vector<std::string> log;
     RecordingListener a("A", log), b("B", log), cc("C", log), d("D", log);
     L all{&a, &b, &cc, &d};
@@ -218,6 +228,9 @@ TEST_F(KOLCEventBusTest, ListenersMayChangeTheBusWhileAnEventIsDelivered) {
   }
   EXPECT_EQ(Post(), Log{});
 }
+
+INSTANTIATE_TEST_SUITE_P(KOLCEventBusTest, ListenersMayChangeTheBus,
+                         ::testing::ValuesIn(kReentrancyCases), kolv_test::CaseNameOfRow());
 
 TEST_F(KOLCEventBusTest, NestedPostIsDeliveredCompletelyBeforeTheOuterOneGoesOn) {
   RecordingListener& a = Added("A");

@@ -567,19 +567,33 @@ INSTANTIATE_TEST_SUITE_P(Reader, OpensTheRulesFileAsALocalFileOnly, testing::Val
 // The host string turns a byte that is not UTF-8 into U+FFFD: the path then names the file
 // beside it whose name holds U+FFFD. Neither may be loaded in place of the other, so both
 // are refused, with the report.
-TEST_F(ReaderTest, NonUtf8PathIsNotLoadedAsItsReplacementTwin) {
+struct TwinCase {
+  const char* name;
+  bool loadTwin;  // load the file named with U+FFFD rather than the one named in Latin-1
+};
+
+void PrintTo(const TwinCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NonUtf8PathIsNotLoadedAsItsReplacementTwin : public ReaderTest,
+                                                   public testing::WithParamInterface<TwinCase> {};
+
+TEST_P(NonUtf8PathIsNotLoadedAsItsReplacementTwin, NorTheReverse) {
   const std::string latin1 = Write("R\xE8gles.xml", Set(Merge("merge", S3D("Latin1"))));
   const std::string twin = Write("R\xEF\xBF\xBDgles.xml", Set(Merge("merge", S3D("Twin"))));
-  for (const std::string& path : {latin1, twin}) {
-    SCOPED_TRACE(path);
-    const Outcome outcome = LoadPath(path);
-    EXPECT_EQ(outcome.result, -1);
-    EXPECT_TRUE(outcome.s3dType.empty());
-    EXPECT_EQ(outcome.output, kReportStart +
-                                  "the path is not UTF-8 or holds U+FFFD, so it may name another "
-                                  "file: not opened\n");
-  }
+  const Outcome outcome = LoadPath(GetParam().loadTwin ? twin : latin1);
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_TRUE(outcome.s3dType.empty());
+  EXPECT_EQ(outcome.output, kReportStart +
+                                "the path is not UTF-8 or holds U+FFFD, so it may name another "
+                                "file: not opened\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Reader, NonUtf8PathIsNotLoadedAsItsReplacementTwin,
+                         testing::Values(TwinCase{"Latin-1 byte", false},
+                                         TwinCase{"replacement character", true}),
+                         kolv_test::CaseNameOfRow());
 
 // A file swapped for a named pipe between any two steps of a load: each load must return, with
 // the file's rules or refused. The loads run in a child process that the test ends, failing,

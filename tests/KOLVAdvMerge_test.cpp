@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "CaseName.h"
 #include "KOLVAdvMergeSelection.h"
 #include "KOLVString.h"
 #include "RuleText.h"
@@ -36,8 +37,25 @@ std::unique_ptr<KOLVAdvMerge> FullMergeRule() {
   return rule;
 }
 
-const KOLVAdvMerge::operation_t kOperations[] = {KOLVAdvMerge::OP_NONE, KOLVAdvMerge::OP_COLLAPSE,
-                                                 KOLVAdvMerge::OP_DISCARD, KOLVAdvMerge::OP_MERGE};
+struct OperationRow {
+  const char* name;
+  KOLVAdvMerge::operation_t operation;
+};
+
+void PrintTo(const OperationRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+const OperationRow kOperations[] = {{"none", KOLVAdvMerge::OP_NONE},
+                                    {"collapse", KOLVAdvMerge::OP_COLLAPSE},
+                                    {"discard", KOLVAdvMerge::OP_DISCARD},
+                                    {"merge", KOLVAdvMerge::OP_MERGE}};
+
+// Each test of this fixture runs once per operation.
+class EachOperation : public ::testing::TestWithParam<OperationRow> {
+ protected:
+  const KOLVAdvMerge::operation_t operation = GetParam().operation;
+};
 
 TEST(KOLVAdvMergeSelection, HoldsAndCopiesItsStrings) {
   auto source = std::make_unique<KOLVAdvMergeSelection>(Utf8("S3DType"),
@@ -56,42 +74,40 @@ TEST(KOLVAdvMergeSelection, HoldsAndCopiesItsStrings) {
   }
 }
 
-TEST(KOLVAdvMerge, NewRuleIsEmptyAndKeepsItsOperation) {
-  for (const KOLVAdvMerge::operation_t operation : kOperations) {
-    const KOLVAdvMerge rule(operation);
-    EXPECT_EQ(rule.GetOperation(), operation);
-    EXPECT_TRUE(rule.GetSelectors().empty());
-    EXPECT_TRUE(rule.GetExclusion().empty());
-  }
+TEST_P(EachOperation, NewRuleIsEmptyAndKeepsItsOperation) {
+  const KOLVAdvMerge rule(operation);
+  EXPECT_EQ(rule.GetOperation(), operation);
+  EXPECT_TRUE(rule.GetSelectors().empty());
+  EXPECT_TRUE(rule.GetExclusion().empty());
 }
 
 // What each operation accepts: selectors unless OP_NONE, groups only for OP_MERGE, null never.
 // A refused object stays the caller's.
-TEST(KOLVAdvMerge, AcceptsWhatItsOperationAllows) {
-  for (const KOLVAdvMerge::operation_t operation : kOperations) {
-    SCOPED_TRACE(operation);
-    KOLVAdvMerge rule(operation);
-    EXPECT_FALSE(rule.AddSelector(nullptr));
-    EXPECT_FALSE(rule.AddExclusion(nullptr));
+TEST_P(EachOperation, AcceptsWhatItsOperationAllows) {
+  KOLVAdvMerge rule(operation);
+  EXPECT_FALSE(rule.AddSelector(nullptr));
+  EXPECT_FALSE(rule.AddExclusion(nullptr));
 
-    std::unique_ptr<const KOLVAdvMergeSelection> selector(NewSelector("S3DType", "Pipe"));
-    const bool takesSelectors = operation != KOLVAdvMerge::OP_NONE;
-    EXPECT_EQ(rule.AddSelector(selector.get()), takesSelectors);
-    if (takesSelectors) {
-      selector.release();
-    }
-
-    auto group = std::make_unique<Group>();  // an empty group counts as a group
-    const bool takesGroups = operation == KOLVAdvMerge::OP_MERGE;
-    EXPECT_EQ(rule.AddExclusion(group.get()), takesGroups);
-    if (takesGroups) {
-      group.release();
-    }
-
-    EXPECT_EQ(rule.GetSelectors().size(), takesSelectors ? 1u : 0u);
-    EXPECT_EQ(rule.GetExclusion().size(), takesGroups ? 1u : 0u);
+  std::unique_ptr<const KOLVAdvMergeSelection> selector(NewSelector("S3DType", "Pipe"));
+  const bool takesSelectors = operation != KOLVAdvMerge::OP_NONE;
+  EXPECT_EQ(rule.AddSelector(selector.get()), takesSelectors);
+  if (takesSelectors) {
+    selector.release();
   }
+
+  auto group = std::make_unique<Group>();  // an empty group counts as a group
+  const bool takesGroups = operation == KOLVAdvMerge::OP_MERGE;
+  EXPECT_EQ(rule.AddExclusion(group.get()), takesGroups);
+  if (takesGroups) {
+    group.release();
+  }
+
+  EXPECT_EQ(rule.GetSelectors().size(), takesSelectors ? 1u : 0u);
+  EXPECT_EQ(rule.GetExclusion().size(), takesGroups ? 1u : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(KOLVAdvMerge, EachOperation, ::testing::ValuesIn(kOperations),
+                         kolv_test::CaseNameOfRow());
 
 TEST(KOLVAdvMerge, KeepsEqualSelectorsInOrderOfAddition) {
   KOLVAdvMerge rule(KOLVAdvMerge::OP_COLLAPSE);

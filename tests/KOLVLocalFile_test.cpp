@@ -51,18 +51,24 @@ class LocalFileTest : public testing::Test {
   kolv_test::TemporaryDirectory dir_;
 };
 
-TEST_F(LocalFileTest, ReadsARegularFileWholeInChunksOfAnySize) {
+// A chunk of one byte, one that does not divide the file, and the reader's whole buffer.
+class ReadsARegularFileWhole : public LocalFileTest,
+                               public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ReadsARegularFileWhole, InChunksOfAnySize) {
   const std::string content =
       std::string("<MergeSet>\r\n\0\xFF</MergeSet>", 25) + std::string(30, 'x');
   const std::string path = Write(u8"R\u00e8gles.xml", content);
-  for (std::size_t chunk : {1, 7, 16}) {
-    SCOPED_TRACE(chunk);
-    KOLVLocalFile file(path.c_str(), kLimit);
-    ASSERT_EQ(file.GetStatus(), Status::kOpen);
-    EXPECT_EQ(file.Size(), content.size());
-    EXPECT_EQ(ReadAll(file, chunk), content);
-  }
+  KOLVLocalFile file(path.c_str(), kLimit);
+  ASSERT_EQ(file.GetStatus(), Status::kOpen);
+  EXPECT_EQ(file.Size(), content.size());
+  EXPECT_EQ(ReadAll(file, GetParam()), content);
 }
+
+INSTANTIATE_TEST_SUITE_P(LocalFile, ReadsARegularFileWhole, testing::Values(1, 7, 16),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return "Chunk" + std::to_string(info.param);
+                         });
 
 TEST_F(LocalFileTest, SizeLimitIsInclusive) {
   EXPECT_EQ(KOLVLocalFile(Write("at.xml", std::string(kLimit, 'a')).c_str(), kLimit).GetStatus(),

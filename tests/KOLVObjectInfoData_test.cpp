@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "CaseName.h"
 #include "KOLVFilePath.h"
 #include "KOLVString.h"
 #include "StoreDump.h"
@@ -80,28 +81,50 @@ TEST(KOLVObjectInfoDataTest, NewStoreIsEmpty) {
   EXPECT_EQ(data.GetTotalTranslationTime().count(), 0.0);
 }
 
-TEST(KOLVObjectInfoDataTest, EachIncrementFeedsOnlyItsOwnCounter) {
-  using Increment = void (*)(KOLVObjectInfoData&);
-  const Increment kIncrements[] = {
-      [](KOLVObjectInfoData& d) { d.IncrementSourceRealObjectCount(); },
-      [](KOLVObjectInfoData& d) { d.IncrementSourceCreatedObjectCount(); },
-      [](KOLVObjectInfoData& d) { d.IncrementSourceDiscardedObjectCount(1); },
-      [](KOLVObjectInfoData& d) { d.IncrementTargetProductCount(); },
-      [](KOLVObjectInfoData& d) { d.IncrementTargetProductInstanceCount(); },
-      [](KOLVObjectInfoData& d) { d.IncrementTargetGeometryObjectCount(); },
-  };
-  for (std::size_t i = 0; i < std::size(kIncrements); ++i) {
-    SCOPED_TRACE("increment #" + std::to_string(i));
-    KOLVObjectInfoData data;
-    kIncrements[i](data);
-    kIncrements[i](data);
-    for (std::size_t j = 0; j < std::size(kCounters); ++j)
-      EXPECT_EQ(Count(data, kCounters[j]), i == j ? 2 : 0) << "counter #" << j;
-    EXPECT_EQ(data.GetSourceRealObjectGroupCount() + data.GetSourceCreatedObjectGroupCount() +
-                  data.GetSourceDiscardedObjectGroupCount(),
-              0u);
-  }
+// Each counter's increment, with the counter it feeds.
+struct IncrementRow {
+  const char* name;
+  void (*increment)(KOLVObjectInfoData&);
+  CountGetter own;
+};
+
+void PrintTo(const IncrementRow& row, std::ostream* os) {
+  *os << row.name;
 }
+
+const IncrementRow kIncrements[] = {
+    {"source real", [](KOLVObjectInfoData& d) { d.IncrementSourceRealObjectCount(); },
+     &KOLVObjectInfoData::GetSourceRealObjectCount},
+    {"source created", [](KOLVObjectInfoData& d) { d.IncrementSourceCreatedObjectCount(); },
+     &KOLVObjectInfoData::GetSourceCreatedObjectCount},
+    {"source discarded", [](KOLVObjectInfoData& d) { d.IncrementSourceDiscardedObjectCount(1); },
+     &KOLVObjectInfoData::GetSourceDiscardedObjectCount},
+    {"target product", [](KOLVObjectInfoData& d) { d.IncrementTargetProductCount(); },
+     &KOLVObjectInfoData::GetTargetProductCount},
+    {"target product instance",
+     [](KOLVObjectInfoData& d) { d.IncrementTargetProductInstanceCount(); },
+     &KOLVObjectInfoData::GetTargetProductInstanceCount},
+    {"target geometry object",
+     [](KOLVObjectInfoData& d) { d.IncrementTargetGeometryObjectCount(); },
+     &KOLVObjectInfoData::GetTargetGeometryObjectCount},
+};
+
+class EachIncrement : public ::testing::TestWithParam<IncrementRow> {};
+
+TEST_P(EachIncrement, FeedsOnlyItsOwnCounter) {
+  const IncrementRow& row = GetParam();
+  KOLVObjectInfoData data;
+  row.increment(data);
+  row.increment(data);
+  for (std::size_t j = 0; j < std::size(kCounters); ++j)
+    EXPECT_EQ(Count(data, kCounters[j]), kCounters[j] == row.own ? 2 : 0) << "counter #" << j;
+  EXPECT_EQ(data.GetSourceRealObjectGroupCount() + data.GetSourceCreatedObjectGroupCount() +
+                data.GetSourceDiscardedObjectGroupCount(),
+            0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoDataTest, EachIncrement, ::testing::ValuesIn(kIncrements),
+                         kolv_test::CaseNameOfRow());
 
 TEST(KOLVObjectInfoDataTest, DiscardedCountAddsWhatItIsGiven) {
   KOLVObjectInfoData data;
@@ -289,20 +312,36 @@ TEST(KOLVObjectInfoDataTest, OptionsAndExtensionsKeepEveryArrivalInOrder) {
   EXPECT_EQ(xml.ToUTF8(), ".xml") << "the setter modified its argument";
 }
 
-TEST(KOLVObjectInfoDataTest, IndexOutsideTheListsYieldsEmptyText) {
+struct IndexRow {
+  const char* name;
+  int index;
+};
+
+void PrintTo(const IndexRow& row, std::ostream* os) {
+  *os << row.index;
+}
+
+// One option and one extension are stored; each row reads one index past them.
+const IndexRow kOutsideIndexes[] = {
+    {"minus one", -1}, {"one past the end", 1}, {"int max", INT_MAX}, {"int min", INT_MIN}};
+
+class IndexOutsideTheLists : public ::testing::TestWithParam<IndexRow> {};
+
+TEST_P(IndexOutsideTheLists, YieldsEmptyText) {
+  const int index = GetParam().index;
   KOLVObjectInfoData data;
   data.AddOptionToArray(Utf8("Merge"), Utf8("on"));
   KOLVString xml = Utf8(".xml");
   data.SetSourceFileExtension(xml);
-  for (int index : {-1, 1, INT_MAX, INT_MIN}) {
-    SCOPED_TRACE(index);
-    EXPECT_EQ(data.GetOptionAt(index).first.length(), 0);
-    EXPECT_EQ(data.GetOptionAt(index).second.length(), 0);
-    KOLVString extension = Utf8("stale");
-    data.GetSrcFileExtensionAt(index, extension);
-    EXPECT_EQ(extension.length(), 0);
-  }
+  EXPECT_EQ(data.GetOptionAt(index).first.length(), 0);
+  EXPECT_EQ(data.GetOptionAt(index).second.length(), 0);
+  KOLVString extension = Utf8("stale");
+  data.GetSrcFileExtensionAt(index, extension);
+  EXPECT_EQ(extension.length(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoDataTest, IndexOutsideTheLists,
+                         ::testing::ValuesIn(kOutsideIndexes), kolv_test::CaseNameOfRow());
 
 TEST(KOLVObjectInfoDataTest, PathTypeAndTimesKeepTheLastValue) {
   KOLVObjectInfoData data;

@@ -265,20 +265,19 @@ TEST_P(EachEventTest, AnswersOnlyToItsOwnName) {
   }
 }
 
+TEST_P(EachEventTest, FormattedDescriptionWritesNothing) {
+  std::ostringstream text;
+  KOLVOutputStream stream(text);
+  std::vector<std::unique_ptr<KOLCEvent>> events = OneOfEach();
+  events[GetParam()]->GetFormattedDescription(nullptr);
+  events[GetParam()]->GetFormattedDescription(&stream);
+  EXPECT_EQ(text.str(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoEventsTest, EachEventTest,
                          ::testing::Range(std::size_t{0}, std::size(kNames)),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            return std::string(kNames[info.param]);
                          });
-
-TEST(KOLVObjectInfoEventsTest, FormattedDescriptionWritesNothing) {
-  std::ostringstream text;
-  KOLVOutputStream stream(text);
-  for (const std::unique_ptr<KOLCEvent>& event : OneOfEach()) {
-    event->GetFormattedDescription(nullptr);
-    event->GetFormattedDescription(&stream);
-  }
-  EXPECT_EQ(text.str(), "");
-}
 
 }  // namespace

@@ -576,14 +576,29 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(info.param.utf8.size()) + "_into" + std::to_string(info.param.size);
     });
 
-TEST_F(ConvertToUTF8Test, NoRoomAtAllWritesNothingAndFails) {
-  const KOLVString text(L"abc");
-  for (const int size : {0, -1, INT_MIN}) {
-    SCOPED_TRACE(size);
-    EXPECT_TRUE(Convert(text, size).Failed());
-    EXPECT_TRUE(GuardsIntactFrom(0));
-  }
-  EXPECT_TRUE(text.convertToUTF8(nullptr, 16).Failed());
+struct NoRoomCase {
+  const char* name;
+  int size;
+};
+
+void PrintTo(const NoRoomCase& c, std::ostream* os) {
+  *os << c.size;
+}
+
+class NoRoomAtAll : public ConvertToUTF8Test, public ::testing::WithParamInterface<NoRoomCase> {};
+
+TEST_P(NoRoomAtAll, WritesNothingAndFails) {
+  EXPECT_TRUE(Convert(KOLVString(L"abc"), GetParam().size).Failed());
+  EXPECT_TRUE(GuardsIntactFrom(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(KOLVStringTest, NoRoomAtAll,
+                         ::testing::Values(NoRoomCase{"zero", 0}, NoRoomCase{"minus one", -1},
+                                           NoRoomCase{"int min", INT_MIN}),
+                         kolv_test::CaseNameOfRow());
+
+TEST_F(ConvertToUTF8Test, NullBufferFails) {
+  EXPECT_TRUE(KOLVString(L"abc").convertToUTF8(nullptr, 16).Failed());
 }
 
 }  // namespace
