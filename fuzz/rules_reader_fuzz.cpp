@@ -7,7 +7,6 @@
 
 #include "FuzzRulesLoad.h"
 #include "FuzzSupport.h"
-#include "KOLVXercesInit.h"
 
 namespace {
 
@@ -16,15 +15,12 @@ std::filesystem::path rulesPath;  // the temporary rules file, rewritten for eve
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Keeps the XML platform up between inputs; each reader's own guard then only nests.
-  static KOLVXercesInit platform;
-  rulesPath = kolv_fuzz::MakeRunDirectory("kolv-rules-reader") / "Advanced_Merge.xml";
+  rulesPath = kolv_fuzz::StartRulesRun("kolv-rules-reader");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  kolv_fuzz::WriteInput(rulesPath, data, size);
-  const auto [made, filed] = kolv_fuzz::LoadRules(rulesPath);
+  const auto [made, filed] = kolv_fuzz::LoadInput(rulesPath, data, size);
   kolv_fuzz::Check(made >= -1);
   kolv_fuzz::Check(filed <= static_cast<std::size_t>(made < 0 ? 0 : made));
   return 0;

@@ -10,7 +10,6 @@
 #include "FuzzRulesLoad.h"
 #include "FuzzSupport.h"
 #include "KOLVAdvMergeObserver.h"
-#include "KOLVXercesInit.h"
 
 namespace {
 
@@ -33,15 +32,12 @@ class ReportChecker : public KOLVAdvMergeObserver {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Keeps the XML platform up between inputs; each reader's own guard then only nests.
-  static KOLVXercesInit platform;
-  rulesPath = kolv_fuzz::MakeRunDirectory("kolv-rules-report") / "Advanced_Merge.xml";
+  rulesPath = kolv_fuzz::StartRulesRun("kolv-rules-report");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  kolv_fuzz::WriteInput(rulesPath, data, size);
-  const auto plain = kolv_fuzz::LoadRules(rulesPath);
+  const auto plain = kolv_fuzz::LoadInput(rulesPath, data, size);
   // Lines end at LF, CR or CR LF; counting LF and CR alike only overcounts.
   const unsigned long lines = static_cast<unsigned long>(std::count(data, data + size, '\n') +
                                                          std::count(data, data + size, '\r'));
