@@ -192,9 +192,7 @@ TEST_P(TallyTest, CountsPerTypeInOrderOfTypeAndOnlyInItsOwnMap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoDataTest, TallyTest, ::testing::ValuesIn(kTallies),
-                         [](const ::testing::TestParamInfo<TallyRow>& info) {
-                           return std::string(info.param.name);
-                         });
+                         kolv_test::CaseNameOfRow());
 
 TEST(KOLVObjectInfoDataTest, TypesAreOrderedByCharacterNotByLength) {
   KOLVObjectInfoData data;
