@@ -2,11 +2,14 @@
 // map then holds, the warnings fired on the bus and what is written on standard output; then
 // the reader's life cycle and the files it must refuse: malformed files, files that point at
 // other resources (a DTD, entities, on a loopback port the test listens on or in a file whose
-// content would change the result), entity bombs, and over-long paths.
+// content would change the result), entity bombs, and over-long paths. Whatever a hostile file
+// names, its load opens the rules file once and nothing else.
 #include "KOLVAdvMergeReader.h"
 
 #include <gtest/gtest.h>
+#include <xercesc/parsers/SAXParser.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -37,7 +40,9 @@
 #include "KOLVFilePath.h"
 #include "KOLVString.h"
 #include "KOLVWarningCollector.h"
+#include "KOLVXercesInit.h"
 #include "LoopbackListener.h"
+#include "OpenWatch.h"
 #include "RuleText.h"
 #include "TestEnvironment.h"
 
@@ -69,16 +74,26 @@ struct Outcome {
   Contents componentClass;
   std::vector<std::string> warnings;
   std::string output;  // standard output
+  std::string path;    // the rules file's
+  std::vector<std::string> opened;
+
+  // Whether the load opened its rules file once and nothing else.
+  testing::AssertionResult OpenedOnlyTheRulesFile() const {
+    return kolv_test::OpenedExactly(opened, {path});
+  }
 };
 
 Outcome LoadPath(const std::string& path) {
   KOLVAdvMergeRuleMap s3dTypeMap, componentClassMap;
   Outcome outcome;
+  outcome.path = path;
   KOLVWarningCollector warnings;
   testing::internal::CaptureStdout();
   {
+    const kolv_test::OpenWatch watch;
     KOLVAdvMergeReader reader(s3dTypeMap, componentClassMap);
     outcome.result = reader.Load(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
+    outcome.opened = watch.Opened();
   }
   outcome.output = testing::internal::GetCapturedStdout();
   outcome.warnings = warnings.Messages();
@@ -346,6 +361,7 @@ TEST_P(LoadsRulesFile, AsTheRulesSay) {
   EXPECT_EQ(outcome.componentClass, c.componentClass);
   EXPECT_EQ(outcome.warnings, c.warnings);
   EXPECT_EQ(outcome.output, "");
+  EXPECT_TRUE(outcome.OpenedOnlyTheRulesFile());
 }
 INSTANTIATE_TEST_SUITE_P(Reader, LoadsRulesFile, testing::ValuesIn(kCases),
                          kolv_test::CaseNameOfRow());
@@ -379,6 +395,7 @@ TEST_P(RefusesMalformedFile, WithTheParsersReport) {
   EXPECT_TRUE(outcome.s3dType.empty());
   EXPECT_TRUE(outcome.componentClass.empty());
   EXPECT_EQ(outcome.output, kReportStart + c.report + "\n");
+  EXPECT_TRUE(outcome.OpenedOnlyTheRulesFile());
 }
 INSTANTIATE_TEST_SUITE_P(Reader, RefusesMalformedFile, testing::ValuesIn(kMalformed),
                          kolv_test::CaseNameOfRow());
@@ -449,22 +466,60 @@ const ExternalCase kExternal[] = {
      {{"A", "merge S3DType=A"}}},
 };
 
-class ReadsNoExternalEntity : public ReaderTest,
+// A rules file that refers to the entity `rule` under the given DOCTYPE, and beside it the
+// entity file and the DTD that the DOCTYPE may name, each well-formed, so that a parser that
+// read one would take a rule from it.
+class ExternalFiles : public ReaderTest {
+ protected:
+  // Returns the rules file's path.
+  std::string WriteFiles(const std::string& doctype) {
+    Write("rule.xml", Merge("merge", S3D("FromEntity")));
+    Write("rules.dtd", "<!ENTITY rule '" + Merge("merge", S3D("FromDTD")) + "'>");
+    return Write("Advanced_Merge.xml", doctype + Set("&rule;" + Merge("merge", S3D("A"))));
+  }
+};
+
+class ReadsNoExternalEntity : public ExternalFiles,
                               public testing::WithParamInterface<ExternalCase> {};
 
 TEST_P(ReadsNoExternalEntity, ThatWouldAddARule) {
   const ExternalCase& c = GetParam();
-  Write("rule.xml", Merge("merge", S3D("FromEntity")));
-  Write("rules.dtd", "<!ENTITY rule \"" + Merge("merge", S3D("FromDTD")) + "\">");
-  const Outcome outcome = LoadText(c.doctype + Set("&rule;" + Merge("merge", S3D("A"))));
+  const Outcome outcome = LoadPath(WriteFiles(c.doctype));
   EXPECT_EQ(outcome.result, c.result);
   EXPECT_EQ(outcome.s3dType, c.s3dType);
   if (c.result == -1) {
     EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
   }
+  EXPECT_TRUE(outcome.OpenedOnlyTheRulesFile());
 }
 INSTANTIATE_TEST_SUITE_P(Reader, ReadsNoExternalEntity, testing::ValuesIn(kExternal),
                          kolv_test::CaseNameOfRow());
+
+// The same entities under a stock parser, with Xerces' default settings, which reads them: the
+// watch that sees the reader open nothing but its rules file sees the parser open the entity
+// file and the DTD beside it. (No external DTD here: Xerces 3.2 leaks a few bytes on every
+// document that names one, which would fail this suite under the leak sanitizer.)
+TEST_F(ExternalFiles, ThatAStockParserReadsAreSeenByTheWatch) {
+  if (!kolv_test::OpenWatch::kSees) {
+    GTEST_SKIP() << "what is opened is not watched on this platform";
+  }
+  const std::string path = WriteFiles(
+      "<!DOCTYPE MergeSet [<!ENTITY rule SYSTEM \"rule.xml\"><!ENTITY % ext SYSTEM "
+      "\"rules.dtd\"> %ext;]>");
+  const KOLVXercesInit platform;
+  std::vector<std::string> opened;
+  {
+    const kolv_test::OpenWatch watch;
+    xercesc::SAXParser parser;
+    parser.parse(path.c_str());
+    opened = watch.Opened();
+  }
+  for (const fs::path& named : {dir_.path() / "rule.xml", dir_.path() / "rules.dtd"}) {
+    EXPECT_NE(std::find(opened.begin(), opened.end(), named.string()), opened.end())
+        << named << " not in " << testing::PrintToString(opened);
+  }
+  EXPECT_FALSE(kolv_test::OpenedExactly(opened, {path}));
+}
 
 using kolv_test::LoopbackListener;
 
@@ -512,8 +567,10 @@ class OpensNoNetworkResource : public ReaderTest,
 
 TEST_P(OpensNoNetworkResource, NamedInTheFile) {
   LoopbackListener listener;
-  EXPECT_EQ(LoadText(GetParam().text(listener.Url(""))).result, GetParam().result);
+  const Outcome outcome = LoadText(GetParam().text(listener.Url("")));
+  EXPECT_EQ(outcome.result, GetParam().result);
   EXPECT_EQ(listener.Connections(), 0);
+  EXPECT_TRUE(outcome.OpenedOnlyTheRulesFile());
 }
 INSTANTIATE_TEST_SUITE_P(Reader, OpensNoNetworkResource, testing::ValuesIn(kNetwork),
                          kolv_test::CaseNameOfRow());
@@ -559,6 +616,7 @@ TEST_P(OpensTheRulesFileAsALocalFileOnly, RefusingAnyOther) {
   EXPECT_EQ(outcome.result, -1);
   EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
   EXPECT_EQ(listener.Connections(), 0);
+  EXPECT_TRUE(outcome.OpenedOnlyTheRulesFile());
 }
 INSTANTIATE_TEST_SUITE_P(Reader, OpensTheRulesFileAsALocalFileOnly, testing::ValuesIn(kLocalOnly),
                          kolv_test::CaseNameOfRow());
@@ -566,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, OpensTheRulesFileAsALocalFileOnly, testing::Val
 #if !defined(_WIN32)
 // The host string turns a byte that is not UTF-8 into U+FFFD: the path then names the file
 // beside it whose name holds U+FFFD. Neither may be loaded in place of the other, so both
-// are refused, with the report.
+// are refused, with the report, and neither is opened.
 struct TwinCase {
   const char* name;
   bool loadTwin;  // load the file named with U+FFFD rather than the one named in Latin-1
@@ -588,6 +646,7 @@ TEST_P(NonUtf8PathIsNotLoadedAsItsReplacementTwin, NorTheReverse) {
   EXPECT_EQ(outcome.output, kReportStart +
                                 "the path is not UTF-8 or holds U+FFFD, so it may name another "
                                 "file: not opened\n");
+  EXPECT_TRUE(kolv_test::OpenedExactly(outcome.opened, {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, NonUtf8PathIsNotLoadedAsItsReplacementTwin,
@@ -661,6 +720,7 @@ TEST_F(ReaderTest, RefusesAFileLargerThanTheLimitUnread) {
   EXPECT_EQ(outcome.output, kReportStart +
                                 "the rules file is larger than 32 MiB, the most a rules file "
                                 "may take\n");
+  EXPECT_TRUE(outcome.OpenedOnlyTheRulesFile());
 }
 
 // The path is UTF-8 whatever the locale: a folder name outside ASCII still loads in the C
@@ -746,6 +806,7 @@ TEST_P(RefusesEntityBomb, WithTheParsersReport) {
   EXPECT_EQ(outcome.result, -1);
   EXPECT_TRUE(outcome.s3dType.empty());
   EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
+  EXPECT_TRUE(outcome.OpenedOnlyTheRulesFile());
 }
 INSTANTIATE_TEST_SUITE_P(Reader, RefusesEntityBomb, testing::ValuesIn(kBombs),
                          kolv_test::CaseNameOfRow());

@@ -2,6 +2,7 @@
 // written by the test just past the bound or at the fault that refuses it, next to the largest
 // file that each bound still lets through, which must load exactly as before (the same count
 // and warnings). A refused file gives -1, files nothing and reports the fault with its line.
+// Either way the load opens the rules file once and nothing else.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "KOLVRulesFileLimits.h"
 #include "KOLVString.h"
 #include "KOLVWarningCollector.h"
+#include "OpenWatch.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -152,9 +154,12 @@ TEST_P(RulesFileLimitsTest, LoadsWithinTheBoundsAndRefusesPastThem) {
   KOLVWarningCollector warnings;
   testing::internal::CaptureStdout();
   int result;
+  std::vector<std::string> opened;
   {
+    const kolv_test::OpenWatch watch;
     KOLVAdvMergeReader reader(s3dTypeMap, componentClassMap);
     result = reader.Load(KOLVFilePath(KOLVString(path.string().c_str(), "UTF-8")));
+    opened = watch.Opened();
   }
   const std::string output = testing::internal::GetCapturedStdout();
   const std::size_t filed = s3dTypeMap.size() + componentClassMap.size();
@@ -167,6 +172,7 @@ TEST_P(RulesFileLimitsTest, LoadsWithinTheBoundsAndRefusesPastThem) {
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(filed, c.filed);
   EXPECT_EQ(warnings.Messages().size(), c.warnings);
+  EXPECT_TRUE(kolv_test::OpenedExactly(opened, {path.string()}));
   if (c.report.empty()) {
     EXPECT_EQ(output, "");
   } else {
