@@ -23,7 +23,13 @@
 #include <thread>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <winsock2.h>  // before windows.h, for the loopback listener
+
+#include <windows.h>
+
+#include <psapi.h>
+#else
 #include <sys/resource.h>
 
 #include <sys/stat.h>
@@ -733,10 +739,16 @@ TEST_F(ReaderTest, PathOutsideAsciiLoadsInTheCLocale) {
   EXPECT_EQ(LoadPath(path).result, 2);
 }
 
-// The largest resident size of this process so far, in MB; -1 where it cannot be asked.
+// The largest resident size (on Windows: working set) of this process so far, in MB; -1 where
+// it cannot be asked.
 long PeakResidentMegabytes() {
 #if defined(_WIN32)
-  return -1;
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+    return -1;
+  }
+  return static_cast<long>(counters.PeakWorkingSetSize / (1024 * 1024));
 #else
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
