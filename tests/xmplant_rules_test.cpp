@@ -150,28 +150,46 @@ TEST_F(XmplantRulesTest, WithoutAHomeMergingIsOff) {
   }
 }
 
-TEST_F(XmplantRulesTest, CommandLine) {
-  struct Case {
-    std::string arguments;
-    int status;
-    std::string expected;  // a text the output contains
-  } cases[] = {
-      {"--help", 0, "Exit status:\n  0  every rules file was loaded"},
-      {"--version", 0, std::string("xmplant-rules ") + KOLV_PROJECT_VERSION + "\n"},
-      {"--frobnicate", 2, "xmplant-rules: unknown option --frobnicate (try --help)\n"},
-      {"--help", 0, "  3  with --strict: every rules file was loaded, but something was found\n"},
-      {"missing.xml", 2, "missing.xml: error: cannot be opened [not-readable]\n"},
-      {"--ini missing.ini", 2, "missing.ini: error: cannot be opened [not-readable]\n"},
-      {"--ini missing.ini rules.xml", 2,
-       "xmplant-rules: --ini takes no rules files (try --help)\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const ProgramRun run = Run(c.arguments);
-    EXPECT_EQ(run.status, c.status) << run.output;
-    EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
-  }
+// One command line, its exit status, and a text the output contains.
+struct CommandLineCase {
+  const char* name;
+  std::string arguments;
+  int status;
+  std::string expected;
+};
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+  *os << c.arguments;
 }
+
+class CommandLine : public XmplantRulesTest,
+                    public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLine, ExitsWithItsStatusAndSaysWhy) {
+  const CommandLineCase& c = GetParam();
+  const ProgramRun run = Run(c.arguments);
+  EXPECT_EQ(run.status, c.status) << run.output;
+  EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantRules, CommandLine,
+    ::testing::Values(CommandLineCase{"help lists the exit status", "--help", 0,
+                                      "Exit status:\n  0  every rules file was loaded"},
+                      CommandLineCase{"version", "--version", 0,
+                                      std::string("xmplant-rules ") + KOLV_PROJECT_VERSION + "\n"},
+                      CommandLineCase{"unknown option", "--frobnicate", 2,
+                                      "xmplant-rules: unknown option --frobnicate (try --help)\n"},
+                      CommandLineCase{
+                          "help explains strict", "--help", 0,
+                          "  3  with --strict: every rules file was loaded, but something was "
+                          "found\n"},
+                      CommandLineCase{"missing rules file", "missing.xml", 2,
+                                      "missing.xml: error: cannot be opened [not-readable]\n"},
+                      CommandLineCase{"missing ini", "--ini missing.ini", 2,
+                                      "missing.ini: error: cannot be opened [not-readable]\n"},
+                      CommandLineCase{"ini with a rules file", "--ini missing.ini rules.xml", 2,
+                                      "xmplant-rules: --ini takes no rules files (try --help)\n"}),
+    kolv_test::CaseNameOfRow());
 
 TEST_F(XmplantRulesTest, JsonHoldsTheSameRules) {
   kolv_test::SetEnv("XMpLantHomeOVERRIDE", kExamples);
