@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "CaseName.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -47,6 +48,9 @@ struct Case {
   std::vector<File> files;
   const char* expected;  // the reported path; nullptr: result 0, caller's text kept
 };
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const Case kCases[] = {
     // Home D:\X\ from D:\X, so the initialisation file is D:\X\Ini\XmPlant.ini.
@@ -91,7 +95,7 @@ const Case kCases[] = {
     {"trailing separator, nothing at the root", std::nullopt, R"(D:\A;)", {}, nullptr},
 };
 
-class MergeSwitchWindowsPathsTest : public ::testing::Test {
+class MergeSwitchWindowsPathsTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     if (kolv_test::GetEnv("KOLV_SCRATCH_DRIVE") != "D:") {
@@ -127,21 +131,21 @@ class MergeSwitchWindowsPathsTest : public ::testing::Test {
   std::optional<fs::path> savedDirectory_;  // set once SetUp has moved to D:\ .
 };
 
-TEST_F(MergeSwitchWindowsPathsTest, ReportedPathsOnDriveD) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    ClearDrive();
-    for (const File& file : c.files) {
-      Write(file);
-    }
-    kolv_test::SetEnv(kOverrideVariable, c.overrideValue);
-    kolv_test::SetEnv(kInstallPathVariable, c.installPath);
-
-    std::string rulesFilePath = kCallerText;
-    const int result = KOLVAdvMergeInitialize(rulesFilePath);
-    EXPECT_EQ(result, c.expected ? 1 : 0);
-    EXPECT_EQ(rulesFilePath, c.expected ? c.expected : kCallerText);
+TEST_P(MergeSwitchWindowsPathsTest, ReportedPathOnDriveD) {
+  const Case& c = GetParam();
+  for (const File& file : c.files) {
+    Write(file);
   }
+  kolv_test::SetEnv(kOverrideVariable, c.overrideValue);
+  kolv_test::SetEnv(kInstallPathVariable, c.installPath);
+
+  std::string rulesFilePath = kCallerText;
+  const int result = KOLVAdvMergeInitialize(rulesFilePath);
+  EXPECT_EQ(result, c.expected ? 1 : 0);
+  EXPECT_EQ(rulesFilePath, c.expected ? c.expected : kCallerText);
 }
+
+INSTANTIATE_TEST_SUITE_P(MergeSwitch, MergeSwitchWindowsPathsTest, ::testing::ValuesIn(kCases),
+                         kolv_test::CaseNameOfRow());
 
 }  // namespace
