@@ -117,6 +117,9 @@ struct RulesExample {
   std::size_t byComponent;  // rules filed in the ComponentClass map
   std::vector<std::string> warnings;
 };
+void PrintTo(const RulesExample& example, std::ostream* os) {
+  *os << example.file;
+}
 
 const std::vector<RulesExample> kRulesExamples = {
     {"examples/Filter/Advanced_Merge.xml", 6, 3, 3, {}},
@@ -261,18 +264,25 @@ TEST(DocsExamplesTest, EveryExampleTheDocsNameIsCheckedHere) {
   }
 }
 
-TEST(DocsExamplesTest, RulesExamplesLoadAsTheDocsSay) {
-  for (const RulesExample& example : kRulesExamples) {
-    SCOPED_TRACE(example.file);
-    hostrules::RuleSet rules;
-    const hostrules::LoadOutcome outcome = rules.Load((kSourceDir / example.file).string());
-    EXPECT_EQ(outcome.result, example.load);
-    EXPECT_EQ(rules.Count(MapKind::S3DType), example.byS3DType);
-    EXPECT_EQ(rules.Count(MapKind::ComponentClass), example.byComponent);
-    EXPECT_EQ(outcome.warnings, example.warnings);
-    EXPECT_EQ(outcome.result < 0, !outcome.parserReport.empty()) << outcome.parserReport;
-  }
+class RulesExampleLoad : public ::testing::TestWithParam<RulesExample> {};
+
+TEST_P(RulesExampleLoad, LoadsAsTheDocsSay) {
+  const RulesExample& example = GetParam();
+  hostrules::RuleSet rules;
+  const hostrules::LoadOutcome outcome = rules.Load((kSourceDir / example.file).string());
+  EXPECT_EQ(outcome.result, example.load);
+  EXPECT_EQ(rules.Count(MapKind::S3DType), example.byS3DType);
+  EXPECT_EQ(rules.Count(MapKind::ComponentClass), example.byComponent);
+  EXPECT_EQ(outcome.warnings, example.warnings);
+  EXPECT_EQ(outcome.result < 0, !outcome.parserReport.empty()) << outcome.parserReport;
 }
+
+// Each row is named after its file: "examples/rules/duplicate_key.xml" ->
+// "ExamplesRulesDuplicateKeyXml".
+INSTANTIATE_TEST_SUITE_P(Docs, RulesExampleLoad, ::testing::ValuesIn(kRulesExamples),
+                         [](const ::testing::TestParamInfo<RulesExample>& info) {
+                           return kolv_test::CaseName(info.param.file);
+                         });
 
 TEST(DocsExamplesTest, SkippedRulesAreSkippedForTheReasonsGiven) {
   hostrules::RuleSet rules;
