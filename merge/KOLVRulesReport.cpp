@@ -320,8 +320,8 @@ void KOLVRulesReport::CheckValues(const DOMElement& element) {
     if (!KOLVUtf8Text::Encode(value, buffer, sizeof buffer)) {
       Warn("value-too-long", element,
            std::string("the ") + attribute + " attribute takes " +
-               std::to_string(Utf8(value).size()) +
-               " bytes in UTF-8, more than 127: it is read as empty");
+               std::to_string(Utf8(value).size()) + " bytes in UTF-8, more than " +
+               std::to_string(KOLVUtf8Text::kMaxBytes) + ": it is read as empty");
     }
   }
 }
@@ -375,8 +375,8 @@ void KOLVRulesReport::NotExactlyOne(const char* code, const XMLCh* name) {
 void KOLVRulesReport::NoSelector(const DOMElement& selection) {
   Warn("no-selector", selection,
        "rule skipped: the Selection gives no selector (no ItemAttribute or GenericAttribute "
-       "below it, and no S3DType or ComponentClass attribute that is set and at most 127 "
-       "bytes long)");
+       "below it, and no S3DType or ComponentClass attribute that is set and at most " +
+           std::to_string(KOLVUtf8Text::kMaxBytes) + " bytes long)");
 }
 
 void KOLVRulesReport::ExclusionsNotRead(KOLVAdvMerge::operation_t operation) {

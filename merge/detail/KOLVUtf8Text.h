@@ -12,8 +12,9 @@
 
 class KOLVUtf8Text {
  public:
-  // Room for 127 bytes of text and the terminator.
-  static constexpr std::size_t kCapacity = 128;
+  // The longest text kept, in UTF-8 bytes, and the room it takes with the terminator.
+  static constexpr std::size_t kMaxBytes = 127;
+  static constexpr std::size_t kCapacity = kMaxBytes + 1;
 
   // Writes `text` (null reads as empty) as zero-terminated UTF-8 into `buffer` of `size` bytes,
   // whole characters only; an unpaired surrogate becomes U+FFFD. Returns false when the text
