@@ -163,13 +163,13 @@ MergeFate FileRule(std::unique_ptr<KOLVAdvMerge> rule, KOLVAdvMergeRuleMap& s3dT
         byS3DType ? "This s3DType is already given previously. It is not added."
                   : "This ComponentClass is already given previously. It is not added.");
     if (report != nullptr) {
-      report->Duplicate(reportedMap, first->GetAttrValue());
+      report->Duplicate(reportedMap, *first);
     }
     return MergeFate::kDuplicate;
   }
   rule.release();  // the map's owner's now
   if (report != nullptr) {
-    report->Filed(reportedMap, first->GetAttrValue());
+    report->Filed(reportedMap, *first);
   }
   return MergeFate::kFiled;
 }
@@ -253,6 +253,9 @@ int KOLVAdvMergeReader::Load(KOLVFilePath path) {
   int total = 0;
   ForEachElement(rulesFile.GetDocument(), u"MergeSet",
                  [&](const DOMElement* mergeSet) { total += DoMergeSet(mergeSet); });
+  if (report) {
+    report->Finished();
+  }
   return total;
 }
 
@@ -281,6 +284,9 @@ int KOLVAdvMergeReader::DoOneMerge(const DOMElement* merge) {
       report->NoSoleOperation();
     }
     return Settle(MergeFate::kNoOperation);
+  }
+  if (report != nullptr) {
+    report->OperationRead(*operation);
   }
   const KOLVAdvMerge::operation_t op = OperationNamed(AttributeValue(operation, u"Action"));
   if (op == KOLVAdvMerge::OP_NONE) {
@@ -346,6 +352,9 @@ int KOLVAdvMergeReader::MakeSelections(const DOMElement* element, SelectorList& 
   int total = AddAttrSelector(&items, selectors, false);
   const ElementList generics(element, u"GenericAttribute");
   total += AddAttrSelector(&generics, selectors, true);
+  if (KOLVRulesReport* report = KOLVRulesReport::Current()) {
+    report->SelectorsRead(*element, items, generics);
+  }
   total += AddSpecialSelector(element, selectors, kS3DTypeKey.name);
   total += AddSpecialSelector(element, selectors, kComponentClassKey.name);
   return total;

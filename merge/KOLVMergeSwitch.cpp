@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "KOLVNearestName.h"
+#include "KOLVQuotedText.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -50,7 +51,6 @@ constexpr char kFilterHeader[] = "[filter]";
 constexpr char kMergeKey[] = "Merge=";
 constexpr char kBlanks[] = " \t";
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-constexpr std::size_t kShownBytes = 80;  // longer texts are shortened in reports
 
 // Whether the file system reports the path, file or directory alike (file-status query).
 bool StatusExists(const std::string& path) {
@@ -152,22 +152,9 @@ KOLVAdvMergeFinding VariableWarning(const char* code, const char* variable, std:
   return AboutVariable(KOLVAdvMergeFinding::Severity::kWarning, code, variable, std::move(message));
 }
 
-// The text in double quotes, with \" and \\ for those two and \xNN for control characters,
-// shortened when long.
+// The text as a finding quotes it (KOLVQuotedText).
 std::string Shown(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string shown = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kShownBytes; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) {
-      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-    } else if (c == '"' || c == '\\') {
-      shown += {'\\', static_cast<char>(c)};
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown + (text.size() > kShownBytes ? "...\"" : "\"");
+  return KOLVQuotedText(text);
 }
 
 std::string_view Trimmed(std::string_view text) {

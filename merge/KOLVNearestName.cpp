@@ -52,6 +52,11 @@ std::size_t KOLVEditDistance(std::string_view a, std::string_view b) {
 }
 
 const char* KOLVNearestName(std::string_view name, std::initializer_list<const char*> known) {
+  // Every known name is short; a long text is no typo of one, and its table would cost time
+  // in proportion to its length.
+  if (name.size() > kNearestNameBytes) {
+    return nullptr;
+  }
   const char* nearest = nullptr;
   std::size_t best = 0;
   for (const char* candidate : known) {

@@ -3,6 +3,7 @@
 // for by the checker alone.
 #include "KOLVRulesReport.h"
 
+#include <cctype>
 #include <fstream>
 #include <initializer_list>
 #include <utility>
@@ -13,6 +14,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "KOLVNearestName.h"
+#include "KOLVQuotedText.h"
 #include "KOLVRulesDom.h"
 #include "KOLVUtf8Text.h"
 
@@ -61,7 +63,40 @@ std::string NameOf(const DOMElement& element) {
 }
 
 std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
+  return KOLVQuotedText(text);
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsNamed(const DOMNode* node, const char* name) {
+  return node != nullptr && node->getNodeType() == DOMNode::ELEMENT_NODE &&
+         NameOf(static_cast<const DOMElement&>(*node)) == name;
+}
+
+// The nearest element named `name` between `element` and `top` (both excluded), or null.
+const DOMElement* Between(const DOMElement& element, const DOMElement& top, const char* name) {
+  for (const DOMNode* parent = element.getParentNode(); parent != nullptr && parent != &top;
+       parent = parent->getParentNode()) {
+    if (IsNamed(parent, name)) {
+      return static_cast<const DOMElement*>(parent);
+    }
+  }
+  return nullptr;
+}
+
+const DOMElement* ElementAt(const xercesc::DOMNodeList& list, XMLSize_t i) {
+  return static_cast<const DOMElement*>(list.item(i));
 }
 
 bool IsBlank(char c) {
@@ -250,7 +285,9 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
     Warn("no-merge-set", at,
          nearMiss != nullptr
              ? "the file has no MergeSet element, so it yields no rules: <" + NameOf(at) +
-                   "> is not <MergeSet> (names are case-sensitive): did you mean <MergeSet>?"
+                   "> is not <MergeSet>" +
+                   (SameLetters(NameOf(at), "MergeSet") ? " (names are case-sensitive)" : "") +
+                   ": did you mean <MergeSet>?"
              : std::string("the file has no MergeSet element, so it yields no rules"));
   }
 }
@@ -280,11 +317,7 @@ void KOLVRulesReport::CheckNames(const DOMElement& element) {
   const std::string name = NameOf(element);
   const ElementKind* kind = KindNamed(name);
   if (kind == nullptr) {
-    const char* meant = KOLVNearestName(name, {"MergeSet", "Merge", "Operation", "Selection",
-                                               "Exclusion", "ItemAttribute", "GenericAttribute"});
-    Warn("unknown-element", element,
-         "<" + name + "> is not an element of rules files and is not read" +
-             (meant != nullptr ? std::string(": did you mean <") + meant + ">?" : ""));
+    unknown_.push_back(&element);  // reported at the end, unless it wraps what is read
     return;
   }
   const xercesc::DOMNamedNodeMap* attributes = element.getAttributes();
@@ -298,11 +331,13 @@ void KOLVRulesReport::CheckNames(const DOMElement& element) {
     for (const char* expected : kind->attributes) {
       known = known || attribute == expected;
     }
-    if (!known) {
-      const char* meant = KOLVNearestName(attribute, kind->attributes);
+    // Any other attribute is ignored by the format, so metadata such as id or description
+    // is allowed: only one that looks like a misspelt known name is worth a warning.
+    const char* meant = known ? nullptr : KOLVNearestName(attribute, kind->attributes);
+    if (meant != nullptr) {
       Warn("unknown-attribute", element,
-           attribute + " is not an attribute of <" + name + "> and is not read" +
-               (meant != nullptr ? std::string(": did you mean ") + meant + "?" : ""));
+           attribute + " is not an attribute of <" + name + "> and is not read: did you mean " +
+               meant + "?");
     }
   }
 }
@@ -326,9 +361,104 @@ void KOLVRulesReport::CheckValues(const DOMElement& element) {
   }
 }
 
+void KOLVRulesReport::Finished() {
+  for (const DOMElement* merge : selected_) {
+    CheckAttributesOutside(*merge);
+  }
+  for (const DOMElement* element : unknown_) {
+    if (AnyTakenBelow(*element)) {
+      continue;  // a wrapper: the look-ups, among all descendants, read what it holds
+    }
+    const std::string name = NameOf(*element);
+    const char* meant = KOLVNearestName(name, {"MergeSet", "Merge", "Operation", "Selection",
+                                               "Exclusion", "ItemAttribute", "GenericAttribute"});
+    Warn("unknown-element", *element,
+         "<" + name + "> is not an element of rules files and is not read" +
+             (meant != nullptr ? std::string(": did you mean <") + meant + ">?" : ""));
+  }
+}
+
+void KOLVRulesReport::Take(const DOMElement& element) {
+  taken_.insert(&element);
+}
+
+bool KOLVRulesReport::AnyTakenBelow(const DOMElement& element) const {
+  for (const DOMElement* below : ElementsFrom(element)) {
+    if (taken_.count(below) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// An ItemAttribute or GenericAttribute of a Merge whose Selection was read, that neither the
+// Selection nor an Exclusion took, narrows nothing. One inside an Exclusion that was not read
+// has its own finding (exclusion-ignored).
+void KOLVRulesReport::CheckAttributesOutside(const DOMElement& merge) {
+  for (const DOMElement* element : ElementsFrom(merge)) {
+    const std::string name = NameOf(*element);
+    if ((name != "ItemAttribute" && name != "GenericAttribute") || taken_.count(element) != 0 ||
+        Between(*element, merge, "Exclusion") != nullptr) {
+      continue;
+    }
+    Warn("attribute-outside-selection", *element,
+         "this " + name +
+             " is in neither the Selection nor an Exclusion of its Merge and is not read, so "
+             "the rule selects more items than it says: move it into the Selection");
+  }
+}
+
 void KOLVRulesReport::MergeRead(const DOMElement& merge) {
   merge_ = &merge;
   rereading_ = !read_.insert(&merge).second;
+  Take(merge);
+  selection_ = firstSource_ = firstInExclusion_ = nullptr;
+}
+
+void KOLVRulesReport::OperationRead(const DOMElement& operation) {
+  Take(operation);
+}
+
+void KOLVRulesReport::SelectorsRead(const DOMElement& owner, const xercesc::DOMNodeList& items,
+                                    const xercesc::DOMNodeList& generics) {
+  Take(owner);
+  for (const xercesc::DOMNodeList* list : {&items, &generics}) {
+    for (XMLSize_t i = 0; i < list->getLength(); ++i) {
+      Take(*ElementAt(*list, i));
+    }
+  }
+  if (NameOf(owner) != "Selection") {
+    return;
+  }
+  if (!rereading_) {
+    selected_.push_back(merge_);
+  }
+  selection_ = &owner;
+  firstSource_ = items.getLength() > 0      ? ElementAt(items, 0)
+                 : generics.getLength() > 0 ? ElementAt(generics, 0)
+                                            : &owner;
+  firstInExclusion_ = Between(*firstSource_, owner, "Exclusion");
+  CheckExclusionsInside(owner, items);
+  CheckExclusionsInside(owner, generics);
+}
+
+// The look-ups of a Selection take every descendant, so the selector elements of an Exclusion
+// placed inside it become the Selection's own.
+void KOLVRulesReport::CheckExclusionsInside(const DOMElement& selection,
+                                            const xercesc::DOMNodeList& attributes) {
+  for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+    const DOMElement* exclusion = Between(*ElementAt(attributes, i), selection, "Exclusion");
+    if (exclusion == nullptr || !inside_.insert(exclusion).second) {
+      continue;
+    }
+    Warn("exclusion-in-selection", *exclusion,
+         "this Exclusion is inside the Selection, so its " + NameOf(*ElementAt(attributes, i)) +
+             " elements are read as the Selection's selectors too" +
+             (exclusion == firstInExclusion_
+                  ? std::string(", and the first of them gives the rule its key")
+                  : std::string()) +
+             ": move the Exclusion out of the Selection, to be a child of the Merge");
+  }
 }
 
 void KOLVRulesReport::NoSoleOperation() {
@@ -392,18 +522,80 @@ void KOLVRulesReport::ExclusionWithoutGroup(const DOMElement& exclusion) {
        "the Exclusion gives no selector, so the rule gets no exclusion group from it");
 }
 
-void KOLVRulesReport::Filed(Map map, const KOLVString& key) {
-  filedAt_[static_cast<int>(map)].emplace(key.ToUTF8(), Where(*merge_).line);
-  Note(*merge_,
-       std::string("rule filed in the ") + MapName(map) + " map under " + Quoted(key.ToUTF8()));
+void KOLVRulesReport::Filed(Map map, const KOLVAdvMergeSelection& first) {
+  const std::string key = first.GetAttrValue().ToUTF8();
+  filedAt_[static_cast<int>(map)].emplace(key, FiledKey{Where(*merge_).line, KeyOrigin()});
+  Note(*merge_, std::string("rule filed in the ") + MapName(map) + " map under " + Quoted(key));
+  CheckKey(map, first);
+  CheckKeySource(map, first);
 }
 
-void KOLVRulesReport::Duplicate(Map map, const KOLVString& key) {
-  const std::string text = key.ToUTF8();
+// ", whose key comes from ...", when the key of the rule being read came from an Exclusion
+// placed inside its Selection.
+std::string KOLVRulesReport::KeyOrigin() const {
+  if (firstInExclusion_ == nullptr) {
+    return {};
+  }
+  return ", whose key comes from the " + NameOf(*firstSource_) + " at line " +
+         std::to_string(Where(*firstSource_).line) +
+         " inside the Exclusion that its Selection holds";
+}
+
+// A key that is empty, or has blanks around it, files the rule where no item's value is.
+void KOLVRulesReport::CheckKey(Map map, const KOLVAdvMergeSelection& first) {
+  const std::string key = first.GetAttrValue().ToUTF8();
+  const bool fromElement = firstSource_ != nullptr && firstSource_ != selection_;
+  if (key.empty() && fromElement) {
+    const XMLCh* value = kolv_dom::AttributeValue(firstSource_, u"Value");
+    if (*value != 0) {
+      return;  // too long to read: value-too-long says so
+    }
+    Warn("empty-key", *firstSource_,
+         std::string("the rule is filed in the ") + MapName(map) +
+             " map under the empty key: this " + NameOf(*firstSource_) + " named " + MapName(map) +
+             " has " +
+             (firstSource_->getAttributeNode(u"Value") == nullptr ? "no Value" : "an empty Value") +
+             ": give it the " + MapName(map) + " of the items to select");
+  } else if (!key.empty() && Trimmed(key) != key) {
+    Warn("key-blanks", fromElement ? *firstSource_ : *selection_,
+         std::string("the ") + MapName(map) + " key " + Quoted(key) +
+             " has blanks around it, which are not removed: the rule is filed under that, not "
+             "under " +
+             Quoted(Trimmed(key)) + ": remove the blanks");
+  }
+}
+
+// A GenericAttribute named S3DType or ComponentClass makes a selector before the Selection's
+// own attributes do, so it files the rule in place of the Selection's own key.
+void KOLVRulesReport::CheckKeySource(Map map, const KOLVAdvMergeSelection& first) {
+  if (selection_ == nullptr || NameOf(*firstSource_) != "GenericAttribute") {
+    return;
+  }
+  for (const char* own : {"S3DType", "ComponentClass"}) {
+    const std::u16string name(own, own + std::char_traits<char>::length(own));
+    const std::string value = Utf8(kolv_dom::AttributeValue(selection_, name.c_str()));
+    if (value.empty()) {
+      continue;
+    }
+    Warn("key-overridden", *firstSource_,
+         std::string("the rule is filed in the ") + MapName(map) + " map under " +
+             Quoted(first.GetAttrValue().ToUTF8()) +
+             ", this GenericAttribute's Value, not by the Selection's own " + own + "=" +
+             Quoted(value) +
+             ": GenericAttribute selectors come before the Selection's own attributes; to file "
+             "it by its own key, add <ItemAttribute Name=\"" +
+             own + "\" Value=" + Quoted(value) + "/> to the Selection");
+    return;
+  }
+}
+
+void KOLVRulesReport::Duplicate(Map map, const KOLVAdvMergeSelection& firstSelector) {
+  const std::string text = firstSelector.GetAttrValue().ToUTF8();
   const auto first = filedAt_[static_cast<int>(map)].find(text);
-  const std::string where = first != filedAt_[static_cast<int>(map)].end()
-                                ? "the rule at line " + std::to_string(first->second)
-                                : std::string("an earlier rule");
+  const std::string where =
+      first != filedAt_[static_cast<int>(map)].end()
+          ? "the rule at line " + std::to_string(first->second.line) + first->second.origin
+          : std::string("an earlier rule");
   Warn("duplicate-key", *merge_,
        rereading_ ? std::string("this Merge is read a second time, through a nested MergeSet: ") +
                         MapName(map) + " " + Quoted(text) +
@@ -411,6 +603,9 @@ void KOLVRulesReport::Duplicate(Map map, const KOLVString& key) {
                         "not filed"
                   : std::string(MapName(map)) + " " + Quoted(text) + " is filed already by " +
                         where + ": this rule is counted and not filed");
+  if (!rereading_) {
+    CheckKeySource(map, firstSelector);
+  }
 }
 
 void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {

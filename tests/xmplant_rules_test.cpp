@@ -649,6 +649,71 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             {"S3DType:"},
             "read as empty"},
+        RulesFindingCase{"wrapper inside the Selection is read",
+                         OneRule("merge",
+                                 "<Selection>\n      <Conditions>\n        <ItemAttribute "
+                                 "Name=\"S3DType\" Value=\"Pipe\"/>\n      </Conditions>\n    "
+                                 "</Selection>"),
+                         {},
+                         1,
+                         {"S3DType:Pipe"},
+                         nullptr},
+        RulesFindingCase{"metadata attributes",
+                         "<MergeSet version=\"2\">\n  <Merge id=\"r1\" description=\"pipes\">\n"
+                         "    <Operation Action=\"merge\"/>\n    <Selection S3DType=\"Pipe\"/>\n"
+                         "  </Merge>\n</MergeSet>\n",
+                         {},
+                         1,
+                         {"S3DType:Pipe"},
+                         nullptr},
+        RulesFindingCase{"ItemAttribute directly under the Merge",
+                         OneRule("merge", "<Selection S3DType=\"Pipe\"/>",
+                                 "    <ItemAttribute Name=\"Line\" Value=\"L-1\"/>\n"),
+                         {"attribute-outside-selection@5:5"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "selects more items"},
+        RulesFindingCase{"empty key",
+                         OneRule("merge",
+                                 "<Selection>\n      <ItemAttribute Name=\"S3DType\" "
+                                 "Value=\"\"/>\n    </Selection>"),
+                         {"empty-key@5:7"},
+                         1,
+                         {"S3DType:"},
+                         "under the empty key"},
+        RulesFindingCase{"key without Value",
+                         OneRule("merge",
+                                 "<Selection>\n      <ItemAttribute "
+                                 "Name=\"ComponentClass\"/>\n    </Selection>"),
+                         {"empty-key@5:7"},
+                         1,
+                         {"ComponentClass:"},
+                         "has no Value"},
+        RulesFindingCase{"blanks around the key",
+                         OneRule("merge", "<Selection S3DType=\" Valve \"/>"),
+                         {"key-blanks@4:5"},
+                         1,
+                         {"S3DType: Valve "},
+                         "not under \"Valve\""},
+        RulesFindingCase{"GenericAttribute overrides the Selection's key",
+                         OneRule("merge",
+                                 "<Selection S3DType=\"Elbow\">\n      <GenericAttribute "
+                                 "Name=\"ComponentClass\" Value=\"Tee\"/>\n    </Selection>"),
+                         {"key-overridden@5:7"},
+                         1,
+                         {"ComponentClass:Tee"},
+                         "not by the Selection's own S3DType=\"Elbow\""},
+        RulesFindingCase{"Exclusion inside the Selection files the rule by its value",
+                         "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    "
+                         "<Selection S3DType=\"Pipe\">\n      <Exclusion>\n        "
+                         "<ItemAttribute Name=\"S3DType\" Value=\"Gasket\"/>\n      "
+                         "</Exclusion>\n    </Selection>\n  </Merge>\n  <Merge>\n    <Operation "
+                         "Action=\"discard\"/>\n    <Selection S3DType=\"Gasket\"/>\n  "
+                         "</Merge>\n</MergeSet>\n",
+                         {"exclusion-in-selection@5:7", "duplicate-key@10:3"},
+                         2,
+                         {"S3DType:Gasket"},
+                         "gives the rule its key"},
         RulesFindingCase{"not well-formed",
                          "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    "
                          "<Selection S3DType=\"Pipe\">\n  </Merge>\n</MergeSet>\n",

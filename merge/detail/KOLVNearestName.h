@@ -7,14 +7,17 @@
 #include <initializer_list>
 #include <string_view>
 
+// The longest name compared, in bytes: a longer one is near no known name.
+constexpr std::size_t kNearestNameBytes = 64;
+
 // The number of single-character insertions, deletions, substitutions and swaps of two
 // neighbours that turn a into b, letters compared without regard to case.
 std::size_t KOLVEditDistance(std::string_view a, std::string_view b);
 
 // The first of the closest known names when it is near enough to be a typo of name: at most
 // two edits away (one for names under four characters), or sharing its first four or more
-// characters with name over at least half of the shorter one. Null when none is, and when
-// name is itself one of them.
+// characters with name over at least half of the shorter one. Null when none is, when
+// name is itself one of them, and when it is longer than kNearestNameBytes.
 const char* KOLVNearestName(std::string_view name, std::initializer_list<const char*> known);
 
 #endif

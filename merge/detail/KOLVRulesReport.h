@@ -1,6 +1,8 @@
 // What the rules-file reader tells an observer while Load runs: each MergeSet and each Merge
-// with its fate, each element or attribute the format does not know inside a MergeSet, each
-// value too long to read, and why a file was refused, each with the file, line and column of
+// with its fate, each element the format does not know inside a MergeSet (unless it wraps one
+// that is read), each misspelt attribute, each value too long to read, each key that is
+// empty, has blanks or comes from an unexpected place, each selector element that nothing
+// reads, and why a file was refused, each with the file, line and column of
 // the element it is about. The grammar calls it where it decides; the texts are composed here.
 // One object per Load, made only when an observer is attached, on the loading thread; it
 // borrows the observer and the document.
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
 
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeObserver.h"
@@ -51,6 +54,8 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void Refused(const KOLVRulesFileParser::Failure& failure);
   // The document has been parsed: reports what lies outside every MergeSet.
   void Parsed(const xercesc::DOMDocument& document);
+  // Every MergeSet has been read: reports the elements that no look-up of the grammar took.
+  void Finished();
 
   // --- the grammar's decisions ---
   // A MergeSet is read: its own findings (nesting, names the format does not know, values too
@@ -59,19 +64,29 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   // A Merge is read; the fates below are about this one until the next.
   void MergeRead(const xercesc::DOMElement& merge);
   void NoSoleOperation();
+  void OperationRead(const xercesc::DOMElement& operation);
   void UnknownAction(const xercesc::DOMElement& operation);
   void NoSoleSelection();
   void NoSelector(const xercesc::DOMElement& selection);
   void ExclusionsNotRead(KOLVAdvMerge::operation_t operation);
   void ExclusionWithoutGroup(const xercesc::DOMElement& exclusion);
-  void Filed(Map map, const KOLVString& key);
-  void Duplicate(Map map, const KOLVString& key);
+  // The ItemAttributes and GenericAttributes found below a Selection or an Exclusion, which
+  // made its selectors in this order.
+  void SelectorsRead(const xercesc::DOMElement& owner, const xercesc::DOMNodeList& items,
+                     const xercesc::DOMNodeList& generics);
+  void Filed(Map map, const KOLVAdvMergeSelection& first);
+  void Duplicate(Map map, const KOLVAdvMergeSelection& first);
   void FiledNowhere(const KOLVAdvMergeSelection& first);
 
  private:
   struct Position {
     unsigned long line = 0;
     unsigned long column = 0;
+  };
+  // Where a key was filed from: the line of its Merge, and why its key may surprise.
+  struct FiledKey {
+    unsigned long line;
+    std::string origin;  // empty, or a clause naming the Exclusion inside the Selection
   };
 
   Position Where(const xercesc::DOMElement& element) const;
@@ -82,7 +97,14 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void NotExactlyOne(const char* code, const XMLCh* name);
   void CheckNames(const xercesc::DOMElement& element);
   void CheckValues(const xercesc::DOMElement& element);
-  std::string RuleName() const;
+  void Take(const xercesc::DOMElement& element);
+  bool AnyTakenBelow(const xercesc::DOMElement& element) const;
+  void CheckKey(Map map, const KOLVAdvMergeSelection& first);
+  void CheckKeySource(Map map, const KOLVAdvMergeSelection& first);
+  void CheckExclusionsInside(const xercesc::DOMElement& selection,
+                             const xercesc::DOMNodeList& attributes);
+  void CheckAttributesOutside(const xercesc::DOMElement& merge);
+  std::string KeyOrigin() const;
 
   KOLVAdvMergeObserver& observer_;
   const std::string path_;
@@ -90,10 +112,22 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   std::unordered_map<const xercesc::DOMElement*, Position> positions_;
   std::unordered_set<const xercesc::DOMElement*> checked_;  // elements whose names were checked
   std::unordered_set<const xercesc::DOMElement*> read_;     // Merges read once already
-  // The line of the Merge that filed each key, per map.
-  std::unordered_map<std::string, unsigned long> filedAt_[2];
+  // Elements that a look-up of the grammar took, and the elements the format does not know,
+  // reported at the end unless they wrap one that was taken.
+  std::unordered_set<const xercesc::DOMElement*> taken_;
+  std::vector<const xercesc::DOMElement*> unknown_;
+  // Merges whose Selection was read, and Exclusions found inside a Selection, once each.
+  std::vector<const xercesc::DOMElement*> selected_;
+  std::unordered_set<const xercesc::DOMElement*> inside_;
+  // Where each key was filed from, per map.
+  std::unordered_map<std::string, FiledKey> filedAt_[2];
   const xercesc::DOMElement* merge_ = nullptr;  // the Merge being read
   bool rereading_ = false;                      // it was read before, through another MergeSet
+  // Of the Merge being read: its Selection, the element that gave its first selector, and
+  // the Exclusion inside the Selection that this element lies in (null: none).
+  const xercesc::DOMElement* selection_ = nullptr;
+  const xercesc::DOMElement* firstSource_ = nullptr;
+  const xercesc::DOMElement* firstInExclusion_ = nullptr;
 };
 
 #endif
