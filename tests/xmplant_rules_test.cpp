@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -173,22 +174,36 @@ TEST_P(CommandLine, ExitsWithItsStatusAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     XmplantRules, CommandLine,
-    ::testing::Values(CommandLineCase{"help lists the exit status", "--help", 0,
-                                      "Exit status:\n  0  every rules file was loaded"},
-                      CommandLineCase{"version", "--version", 0,
-                                      std::string("xmplant-rules ") + KOLV_PROJECT_VERSION + "\n"},
-                      CommandLineCase{"unknown option", "--frobnicate", 2,
-                                      "xmplant-rules: unknown option --frobnicate (try --help)\n"},
-                      CommandLineCase{
-                          "help explains strict", "--help", 0,
-                          "  3  with --strict: every rules file was loaded, but something was "
-                          "found\n"},
-                      CommandLineCase{"missing rules file", "missing.xml", 2,
-                                      "missing.xml: error: cannot be opened [not-readable]\n"},
-                      CommandLineCase{"missing ini", "--ini missing.ini", 2,
-                                      "missing.ini: error: cannot be opened [not-readable]\n"},
-                      CommandLineCase{"ini with a rules file", "--ini missing.ini rules.xml", 2,
-                                      "xmplant-rules: --ini takes no rules files (try --help)\n"}),
+    ::testing::Values(
+        CommandLineCase{"help lists the exit status", "--help", 0,
+                        "Exit status:\n  0  every rules file was loaded"},
+        CommandLineCase{"version", "--version", 0,
+                        std::string("xmplant-rules ") + KOLV_PROJECT_VERSION + "\n"},
+        CommandLineCase{"unknown option", "--frobnicate", 2,
+                        "xmplant-rules: unknown option --frobnicate (try --help)\n"},
+        CommandLineCase{"help explains strict", "--help", 0,
+                        "  3  with --strict: every rules file was loaded, but something was "
+                        "found\n"},
+        CommandLineCase{"missing rules file", "missing.xml", 2,
+                        "missing.xml: error: cannot be opened [not-readable]\n"},
+        CommandLineCase{"missing ini", "--ini missing.ini", 2,
+                        "missing.ini: error: cannot be opened [not-readable]\n"},
+        CommandLineCase{"ini with a rules file", "--ini missing.ini rules.xml", 2,
+                        "xmplant-rules: --ini takes no rules files (try --help)\n"},
+        CommandLineCase{"help names the anchor of each code", "--help", 0,
+                        "(rules-file.md#duplicate-key)"},
+        CommandLineCase{"unknown format", "--format=xml rules.xml", 2,
+                        "xmplant-rules: unknown format xml (try --help)\n"},
+        CommandLineCase{"unknown severity", "--severity info rules.xml", 2,
+                        "xmplant-rules: unknown severity info (try --help)\n"},
+        CommandLineCase{"option without its value", "--exclude", 2,
+                        "xmplant-rules: --exclude needs a value (try --help)\n"},
+        CommandLineCase{"value for an option without one", "--strict=yes", 2,
+                        "xmplant-rules: unknown option --strict=yes (try --help)\n"},
+        CommandLineCase{"file name after the end of the options", "--quiet -- -missing.xml", 2,
+                        "-missing.xml: error: cannot be opened [not-readable]\n"},
+        CommandLineCase{"help after the end of the options is a file name", "-- --help", 2,
+                        "--help: error: cannot be opened [not-readable]\n"}),
     kolv_test::CaseNameOfRow());
 
 TEST_F(XmplantRulesTest, JsonHoldsTheSameRules) {
@@ -739,6 +754,35 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          "byte order mark that contradicts"}),
     kolv_test::CaseNameOfRow());
+
+#if !defined(_WIN32)
+// Output written to a full device is lost: the status must not say that all went well.
+TEST_F(XmplantRulesTest, LostOutputIsAFailureOnStandardError) {
+  kolv_test::TemporaryDirectory directory{"xmplant-rules-full"};
+  const std::string errors = (directory.path() / "err").string();
+  for (const char* options : {"--json", "--quiet", "--format=sarif", ""}) {
+    SCOPED_TRACE(options);
+    EXPECT_EQ(kolv_test::RunProgramInto(
+                  XMPLANT_RULES, std::string(options) + " " + Quote(Example("duplicate_key.xml")),
+                  "/dev/full", errors),
+              2);
+    std::ifstream file(errors);
+    const std::string said((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(said.find("xmplant-rules: cannot write the output"), std::string::npos) << said;
+  }
+}
+#endif
+
+TEST_F(XmplantRulesTest, DashReadsTheRulesFileFromStandardInput) {
+  const ProgramRun quiet = Run("--quiet - < " + Quote(Example("duplicate_key.xml")));
+  EXPECT_EQ(quiet.status, 0) << quiet.output;
+  EXPECT_EQ(quiet.output,
+            "-:9:3: warning: S3DType \"Pipe\" is filed already by the rule at line 5: this rule is "
+            "counted and not filed [duplicate-key]\n");
+  const nlohmann::json document = Json(Run("--json - < " + Quote(kSampleRules)));
+  EXPECT_EQ(document["rulesFile"], "-");
+  EXPECT_EQ(document["load"], 6);
+}
 
 // A path longer than 255 bytes is not opened by the reader, and the checker says why.
 TEST_F(XmplantRulesTest, OverlongPathIsAnErrorThatSaysSo) {

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "MarkupEscaped.h"
+
 namespace {
 
 using Tally = std::vector<std::pair<std::string, unsigned long long>>;
@@ -71,26 +73,7 @@ nlohmann::ordered_json JsonOf(const StatisticsReport::SourceCount& count) {
 
 // Text for HTML element content and attribute values.
 std::string Escaped(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
+  return MarkupEscaped(text);
 }
 
 // JSON that may stand inside a script element: no "<" at all, so that no text can end the

@@ -5,8 +5,10 @@
 // while the merge switch and Load run: the checker holds no rule of the formats itself.
 // See kUsage for the options and exit codes.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -17,34 +19,49 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CheckerConfig.h"
+#include "CheckstyleReport.h"
+#include "FindingFilter.h"
+#include "FindingJson.h"
+#include "FindingText.h"
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVLocalFile.h"
 #include "KOLVMergeSwitch.h"
+#include "KOLVVisibleText.h"
+#include "SarifLog.h"
+#include "SourceText.h"
+#include "StandardInputFile.h"
+#include "Suppressions.h"
+#include "Terminal.h"
 
 namespace {
 
 using hostrules::LoadOutcome;
 using hostrules::MapKind;
 using hostrules::RuleSet;
-using Json = nlohmann::ordered_json;  // keeps the fields in the order they are written
+using Json = FindingJson::Json;
 using Severity = KOLVAdvMergeFinding::Severity;
 using Findings = std::vector<KOLVAdvMergeFinding>;
 
 const char kUsage[] =
-    R"(usage: xmplant-rules [--json] [--strict] [--quiet] [RULES_FILE...]
-       xmplant-rules [--json] [--strict] [--quiet] --ini XMPLANT_INI
+    R"(usage: xmplant-rules [OPTION...] [--] [RULES_FILE...]
+       xmplant-rules [OPTION...] --ini XMPLANT_INI
        xmplant-rules --help | --version
 
-Checks advanced merge rules files. For each RULES_FILE it prints what is wrong
-with it, one finding a line in the form
+Checks advanced merge rules files. For each RULES_FILE ("-": standard input) it
+prints what is wrong with it, one finding a line in the form
 
   FILE:LINE:COLUMN: warning: message [code]
 
 ("error:" for what makes the file fail to load), then every rule filed, by map
 (S3DType, ComponentClass) in key order: the key, the operation, the selectors
 (name=value) and the exclusion groups; then what Load returned, how many rules
-each map holds, and every warning fired while loading.
+each map holds, and every warning fired while loading. On a terminal each
+finding is in colour (not with NO_COLOR set) and shows its source line with a
+caret under the column. Values from the files and the environment are printed
+with control characters, bidi controls and line separators escaped (\x1B,
+\u202E), so that a finding is always one line.
 
 Without RULES_FILE, asks the merge switch for the rules file in effect, exactly
 as a host does, and explains its decision step by step: the XMpLant home comes
@@ -55,33 +72,60 @@ Filter/Advanced_Merge.xml. Findings about the environment name the variable.
 With --ini, reads XMPLANT_INI as the merge switch reads the Ini/XmPlant.ini of
 a home, explains each line that matters, and names the rules file it gives.
 
+What is shown can be chosen: a rules file can turn codes off in a comment,
+
+  <!-- xmplant-rules: disable=duplicate-key -->       for the next element
+  <!-- xmplant-rules: disable-file=unknown-element --> for the whole file
+
+and a file .xmplant-rules in the rules file's folder can hold the lines
+
+  exclude = CODE,CODE
+  severity = error
+
+Each code is explained in docs/rules-file.md of the documentation, at the
+anchor of its name (rules-file.md#duplicate-key).
+
 Options:
-  --json      print the same as JSON: one document, or an array of documents
-              for several files, each with its findings as objects
+  --format FORMAT  text (the default), gcc (the findings only, one a line,
+              never in colour), json, sarif (SARIF 2.1.0) or checkstyle
+  --json      the same as --format json: one document, or an array of
+              documents for several files, each with its findings as objects
   --strict    exit with status 3 when anything was found, warnings included
   --quiet     print the findings only
+  --exclude CODE  do not show findings of CODE (several: CODE,CODE, or the
+              option again)
+  --severity LEVEL  show only findings of LEVEL (error or warning) and above
+  --color WHEN  colour and source lines: auto (on a terminal), always, never
   --ini FILE  check FILE as an XmPlant.ini (exit status 1: it names no rules
               file, so advanced merging would be off)
+  --          end of the options: every later argument is a rules file
   --help      print this text and exit
   --version   print the version and exit
 
 Exit status:
   0  every rules file was loaded (with --strict: and nothing was found)
   1  advanced merging is off, or no XMpLant home was found
-  2  a rules file could not be loaded, or bad usage
+  2  a rules file could not be loaded, bad usage, or the output was lost
   3  with --strict: every rules file was loaded, but something was found
 )";
 
 enum ExitStatus { kLoaded = 0, kNoRules = 1, kFailed = 2, kFound = 3 };
 
+enum class Format { kText, kGcc, kJson, kSarif, kCheckstyle };
+enum class Colour { kAuto, kAlways, kNever };
+
 constexpr int kLabelWidth = 25;  // the column where the values of the text output start
 
 const char* const kHomeVariables[] = {"XMpLantHomeOVERRIDE", "QABInstallPath"};
+const char kStandardInput[] = "-";
 
 struct Options {
-  bool json = false;
+  Format format = Format::kText;
+  Colour colour = Colour::kAuto;
   bool strict = false;
   bool quiet = false;
+  FindingFilter filter;                 // from the command line; each folder's config adds to it
+  bool severityChosen = false;          // --severity was given
   std::vector<std::string> rulesFiles;  // none: ask the merge switch
   std::optional<std::string> ini;       // --ini: check this XmPlant.ini alone
 };
@@ -108,6 +152,14 @@ bool AnyError(const Findings& reports) {
   });
 }
 
+// Leaves out the findings that `filter` does not show.
+void Filter(Findings& reports, const FindingFilter& filter) {
+  reports.erase(
+      std::remove_if(reports.begin(), reports.end(),
+                     [&](const KOLVAdvMergeFinding& finding) { return !filter.Shows(finding); }),
+      reports.end());
+}
+
 // What the merge switch decided in this environment, and how.
 struct SwitchCheck {
   std::vector<std::optional<std::string>> variables;  // values of kHomeVariables
@@ -117,11 +169,13 @@ struct SwitchCheck {
 
 // What one rules file gave.
 struct FileCheck {
-  std::string path;
+  std::string path;       // as given ("-": standard input)
   bool readable = false;  // the file could be opened
+  bool failed = false;    // it could not be loaded
   LoadOutcome load;
   RuleSet rules;
-  Findings reports;  // the reader's, then the checker's own about the file as a whole
+  SourceText source;  // its lines, shown under the findings
+  Findings reports;   // the reader's, then the checker's own about the file as a whole
 };
 
 std::optional<std::string> Variable(const char* name) {
@@ -138,7 +192,7 @@ KOLVAdvMergeFinding FileError(const std::string& path, const char* code, std::st
   return finding;
 }
 
-SwitchCheck CheckSwitch() {
+SwitchCheck CheckSwitch(const FindingFilter& filter) {
   SwitchCheck check;
   for (const char* name : kHomeVariables) {
     check.variables.push_back(Variable(name));
@@ -146,36 +200,60 @@ SwitchCheck CheckSwitch() {
   Collector collector;
   check.answer = KOLVMergeSwitch(&collector).Decide();
   check.reports = std::move(collector.reports);
+  Filter(check.reports, filter);
   return check;
 }
 
-// Loads the file the way a host does, with an observer attached. A refusal that the reader
-// did not explain itself still becomes a finding, so that no failure goes unnamed.
-std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
-  auto check = std::make_unique<FileCheck>();
-  check->path = path;
+// Loads the file at `path` the way a host does, with an observer attached. A refusal that the
+// reader did not explain itself still becomes a finding, so that no failure goes unnamed.
+void Load(FileCheck& check, const std::string& path) {
   // Opened as the reader opens it, so that a named pipe cannot block the check; what the file
   // is, and whether it is too large, the load then says.
-  check->readable =
-      KOLVLocalFile(path.c_str(), UINT64_MAX).GetStatus() != KOLVLocalFile::Status::kCannotOpen;
-  if (!check->readable) {
-    check->reports.push_back(FileError(path, "not-readable", "cannot be opened"));
-    return check;
+  check.readable = !path.empty() && KOLVLocalFile(path.c_str(), UINT64_MAX).GetStatus() !=
+                                        KOLVLocalFile::Status::kCannotOpen;
+  if (!check.readable) {
+    check.reports.push_back(FileError(check.path, "not-readable", "cannot be opened"));
+    return;
   }
   Collector collector;
   {
     const KOLVAdvMergeObserver::Attachment attachment(collector);
-    check->load = check->rules.Load(path);
+    check.load = check.rules.Load(path);
   }
-  check->reports = std::move(collector.reports);
+  check.reports = std::move(collector.reports);
+  for (KOLVAdvMergeFinding& finding : check.reports) {
+    finding.file = check.path;  // standard input is named "-", not by its temporary copy
+  }
   // In the order of the file, as a rule author reads it; the reader decides in another order.
-  std::stable_sort(check->reports.begin(), check->reports.end(),
+  std::stable_sort(check.reports.begin(), check.reports.end(),
                    [](const KOLVAdvMergeFinding& a, const KOLVAdvMergeFinding& b) {
                      return a.line != b.line ? a.line < b.line : a.column < b.column;
                    });
-  if (check->load.result < 0 && !AnyError(check->reports)) {
-    check->reports.push_back(FileError(path, "load-failed", "the reader refused the file"));
+  if (check.load.result < 0 && !AnyError(check.reports)) {
+    check.reports.push_back(FileError(check.path, "load-failed", "the reader refused the file"));
   }
+  check.source = SourceText::Read(path);
+}
+
+// Checks one rules file and keeps the findings that the options, the folder's config file and
+// the file's own comments let through. A config file that cannot be read is bad usage.
+std::unique_ptr<FileCheck> CheckFile(const Options& options, const std::string& path,
+                                     std::string& problem) {
+  auto check = std::make_unique<FileCheck>();
+  check->path = path;
+  FindingFilter filter = options.filter;
+  if (path == kStandardInput) {
+    const StandardInputFile input;
+    Load(*check, input.Path());
+  } else {
+    const CheckerConfig config = CheckerConfig::ForRulesFile(path);
+    problem = config.Problem();
+    config.ApplyTo(filter, options.severityChosen);
+    Load(*check, path);
+  }
+  filter.SetSuppressions(Suppressions::Of(check->source));
+  Filter(check->reports, filter);
+  check->failed = !check->readable || check->load.result < 0;
   return check;
 }
 
@@ -187,7 +265,7 @@ ExitStatus StatusOf(const Options& options, const std::optional<SwitchCheck>& sw
                     const std::vector<const FileCheck*>& files) {
   bool found = switchCheck && AnyFinding(switchCheck->reports);
   for (const FileCheck* file : files) {
-    if (!file->readable || file->load.result < 0) {
+    if (file->failed) {
       return kFailed;
     }
     found = found || AnyFinding(file->reports);
@@ -215,50 +293,63 @@ std::string HomeText(const SwitchCheck& check) {
   return check.answer.reason == KOLVMergeSwitch::Reason::kNoHome ? NoHomeText(check) : "found";
 }
 
-const char* SeverityName(Severity severity) {
-  switch (severity) {
-    case Severity::kNote:
-      return "note";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kError:
-      return "error";
-  }
-  return "";
-}
-
 // --- text ---
 
-// "FILE:LINE:COLUMN: warning: message [code]", the location as far as it is known.
-std::string FindingLine(const KOLVAdvMergeFinding& finding) {
-  std::string line = finding.variable.empty() ? finding.file : finding.variable;
-  if (finding.line != 0) {
-    line += ":" + std::to_string(finding.line);
-    if (finding.column != 0) {
-      line += ":" + std::to_string(finding.column);
-    }
+// Every line of `text` escaped, the line ends kept.
+std::string VisibleLines(const std::string& text) {
+  std::string shown;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    shown += KOLVVisibleText(std::string_view(text).substr(start, end - start)) + "\n";
   }
-  line += std::string(": ") + SeverityName(finding.severity) + ": " + finding.message;
-  if (!finding.code.empty()) {
-    line += " [" + finding.code + "]";
-  }
-  return line;
+  return shown + KOLVVisibleText(std::string_view(text).substr(start));
 }
 
-// The findings, or with notes every report.
-void PrintReports(const Findings& reports, bool withNotes) {
+class TextOutput {
+ public:
+  explicit TextOutput(const Options& options) : options_(options), findingText_(StyleOf(options)) {}
+
+  void Print(const std::optional<SwitchCheck>& switchCheck,
+             const std::vector<const FileCheck*>& files) const;
+  // The findings, or with notes every report.
+  void PrintReports(const Findings& reports, bool withNotes,
+                    const SourceText* source = nullptr) const;
+  void PrintField(const std::string& label, const std::string& value) const;
+
+ private:
+  static FindingText::Style StyleOf(const Options& options) {
+    const bool terminal = options.format == Format::kText &&
+                          (options.colour == Colour::kAlways ||
+                           (options.colour == Colour::kAuto && Terminal::OutputIsTerminal()));
+    const bool colour = options.format == Format::kText &&
+                        (options.colour == Colour::kAlways ||
+                         (options.colour == Colour::kAuto && Terminal::OutputTakesColour()));
+    return {colour, terminal};
+  }
+  void PrintSwitch(const SwitchCheck& check) const;
+  void PrintRule(const std::string& key, const KOLVAdvMerge& rule) const;
+  void PrintRules(const RuleSet& rules) const;
+  void PrintTotals(const FileCheck& check) const;
+  void PrintFile(const FileCheck& check) const;
+
+  const Options& options_;
+  const FindingText findingText_;
+};
+
+void TextOutput::PrintReports(const Findings& reports, bool withNotes,
+                              const SourceText* source) const {
   for (const KOLVAdvMergeFinding& report : reports) {
     if (withNotes || !IsNote(report)) {
-      std::cout << FindingLine(report) << "\n";
+      std::cout << findingText_.Of(report, source);
     }
   }
 }
 
-void PrintField(const std::string& label, const std::string& value) {
-  std::cout << std::left << std::setw(kLabelWidth) << label << value << "\n";
+void TextOutput::PrintField(const std::string& label, const std::string& value) const {
+  std::cout << std::left << std::setw(kLabelWidth) << label << KOLVVisibleText(value) << "\n";
 }
 
-void PrintSwitch(const SwitchCheck& check) {
+void TextOutput::PrintSwitch(const SwitchCheck& check) const {
   std::cout << "Environment\n";
   for (std::size_t i = 0; i < check.variables.size(); ++i) {
     const auto& value = check.variables[i];
@@ -272,8 +363,8 @@ void PrintSwitch(const SwitchCheck& check) {
   std::cout << "\n";
 }
 
-void PrintRule(const std::string& key, const KOLVAdvMerge& rule) {
-  std::cout << "  " << key << "\n";
+void TextOutput::PrintRule(const std::string& key, const KOLVAdvMerge& rule) const {
+  std::cout << "  " << KOLVVisibleText(key) << "\n";
   PrintField("    operation", hostrules::OperationName(rule.GetOperation()));
   PrintField("    selectors",
              hostrules::JoinSelectors(hostrules::SelectorTexts(rule.GetSelectors())));
@@ -284,7 +375,7 @@ void PrintRule(const std::string& key, const KOLVAdvMerge& rule) {
   }
 }
 
-void PrintRules(const RuleSet& rules) {
+void TextOutput::PrintRules(const RuleSet& rules) const {
   for (MapKind kind : hostrules::kMapKinds) {
     std::cout << "\n" << hostrules::MapName(kind) << " rules (" << rules.Count(kind) << ")\n";
     for (const auto& [key, rule] : rules.Sorted(kind)) {
@@ -293,7 +384,7 @@ void PrintRules(const RuleSet& rules) {
   }
 }
 
-void PrintTotals(const FileCheck& check) {
+void TextOutput::PrintTotals(const FileCheck& check) const {
   const LoadOutcome& load = check.load;
   std::cout << "\n";
   PrintField("Load returned", std::to_string(load.result));
@@ -303,18 +394,18 @@ void PrintTotals(const FileCheck& check) {
   }
   PrintField("Warnings", load.warnings.empty() ? "none" : std::to_string(load.warnings.size()));
   for (const std::string& warning : load.warnings) {
-    std::cout << "  " << warning << "\n";
+    std::cout << "  " << KOLVVisibleText(warning) << "\n";
   }
 }
 
-void PrintFile(const FileCheck& check) {
+void TextOutput::PrintFile(const FileCheck& check) const {
   PrintField("Rules file", check.path);
-  PrintReports(check.reports, false);
+  PrintReports(check.reports, false, &check.source);
   if (!check.readable) {
     return;
   }
   if (!check.load.parserReport.empty()) {
-    std::cout << "\nParser report\n" << check.load.parserReport;
+    std::cout << "\nParser report\n" << VisibleLines(check.load.parserReport);
   }
   if (check.load.result < 0) {
     std::cout << "\nLoad failed (" << check.load.result << "): no rules were filed.\n";
@@ -324,14 +415,14 @@ void PrintFile(const FileCheck& check) {
   PrintTotals(check);
 }
 
-void PrintText(const Options& options, const std::optional<SwitchCheck>& switchCheck,
-               const std::vector<const FileCheck*>& files) {
-  if (options.quiet) {
+void TextOutput::Print(const std::optional<SwitchCheck>& switchCheck,
+                       const std::vector<const FileCheck*>& files) const {
+  if (options_.quiet || options_.format == Format::kGcc) {
     if (switchCheck) {
       PrintReports(switchCheck->reports, false);
     }
     for (const FileCheck* file : files) {
-      PrintReports(file->reports, false);
+      PrintReports(file->reports, false, &file->source);
     }
     return;
   }
@@ -349,29 +440,12 @@ void PrintText(const Options& options, const std::optional<SwitchCheck>& switchC
 
 // --- JSON ---
 
-Json Number(unsigned long value) {
-  return value != 0 ? Json(value) : Json();
-}
-
-Json FindingJson(const KOLVAdvMergeFinding& finding) {
-  Json object = {{"file", finding.file.empty() ? Json() : Json(finding.file)},
-                 {"line", Number(finding.line)},
-                 {"column", Number(finding.column)},
-                 {"severity", SeverityName(finding.severity)},
-                 {"code", finding.code.empty() ? Json() : Json(finding.code)},
-                 {"message", finding.message}};
-  if (!finding.variable.empty()) {
-    object["variable"] = finding.variable;
-  }
-  return object;
-}
-
 // The reports as objects: the findings only, or every report.
 Json ReportsJson(const Findings& reports, bool withNotes) {
   Json list = Json::array();
   for (const KOLVAdvMergeFinding& report : reports) {
     if (withNotes || !IsNote(report)) {
-      list.push_back(FindingJson(report));
+      list.push_back(FindingJson::Of(report));
     }
   }
   return list;
@@ -457,6 +531,46 @@ Json DocumentJson(const Options& options, const std::optional<SwitchCheck>& swit
   return document;
 }
 
+void PrintJson(const Json& document) {
+  std::cout << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+}
+
+// --- the formats of findings alone ---
+
+// The findings of the switch and of every file, in SARIF or checkstyle; true when `format`
+// is one of those.
+bool PrintFindingsOnly(const Options& options, const Findings& switchReports,
+                       const std::vector<const FileCheck*>& files) {
+  if (options.format == Format::kSarif) {
+    SarifLog log(KOLV_PROJECT_VERSION);
+    for (const KOLVAdvMergeFinding& finding : switchReports) {
+      log.Add(finding);
+    }
+    for (const FileCheck* file : files) {
+      for (const KOLVAdvMergeFinding& finding : file->reports) {
+        log.Add(finding);
+      }
+    }
+    PrintJson(log.Document());
+    return true;
+  }
+  if (options.format == Format::kCheckstyle) {
+    CheckstyleReport report;
+    for (const KOLVAdvMergeFinding& finding : switchReports) {
+      report.Add(finding);
+    }
+    for (const FileCheck* file : files) {
+      report.AddFile(file->path);
+      for (const KOLVAdvMergeFinding& finding : file->reports) {
+        report.Add(finding);
+      }
+    }
+    std::cout << report.Text();
+    return true;
+  }
+  return false;
+}
+
 // --- an XmPlant.ini alone ---
 
 // Scans the file as the merge switch scans a home's XmPlant.ini, and shows what it found.
@@ -469,25 +583,30 @@ ExitStatus CheckIni(const Options& options, const std::string& path) {
   } else {
     collector.reports.push_back(FileError(path, "not-readable", "cannot be opened"));
   }
-  const Findings& reports = collector.reports;
+  Findings& reports = collector.reports;
+  Filter(reports, options.filter);
   const ExitStatus status = !ini.is_open() || scan.unreadable       ? kFailed
                             : !scan.value                           ? kNoRules
                             : options.strict && AnyFinding(reports) ? kFound
                                                                     : kLoaded;
-  if (options.json) {
-    const Json document = {{"version", KOLV_PROJECT_VERSION},
-                           {"ini", path},
-                           {"rulesFileName", scan.value ? Json(*scan.value) : Json()},
-                           {"line", Number(scan.line)},
-                           {"steps", ReportsJson(reports, true)},
-                           {"findings", ReportsJson(reports, false)},
-                           {"exitStatus", status}};
-    std::cout << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+  if (PrintFindingsOnly(options, reports, {})) {
     return status;
   }
-  PrintReports(reports, !options.quiet);
-  if (!options.quiet) {
-    PrintField("Rules file named", scan.value ? *scan.value : "none: advanced merging is off");
+  if (options.format == Format::kJson) {
+    PrintJson({{"version", KOLV_PROJECT_VERSION},
+               {"ini", path},
+               {"rulesFileName", scan.value ? Json(*scan.value) : Json()},
+               {"line", FindingJson::Number(scan.line)},
+               {"steps", ReportsJson(reports, true)},
+               {"findings", ReportsJson(reports, false)},
+               {"exitStatus", status}});
+    return status;
+  }
+  const TextOutput text(options);
+  const bool findingsOnly = options.quiet || options.format == Format::kGcc;
+  text.PrintReports(reports, !findingsOnly);
+  if (!findingsOnly) {
+    text.PrintField("Rules file named", scan.value ? *scan.value : "none: advanced merging is off");
   }
   return status;
 }
@@ -495,39 +614,98 @@ ExitStatus CheckIni(const Options& options, const std::string& path) {
 // --- command line ---
 
 int BadUsage(const std::string& problem) {
-  std::cerr << "xmplant-rules: " << problem << " (try --help)\n";
+  std::cerr << "xmplant-rules: " << KOLVVisibleText(problem) << " (try --help)\n";
   return kFailed;
 }
 
-}  // namespace
+std::optional<Format> FormatNamed(const std::string& name) {
+  static const std::pair<const char*, Format> kFormats[] = {{"text", Format::kText},
+                                                            {"gcc", Format::kGcc},
+                                                            {"json", Format::kJson},
+                                                            {"sarif", Format::kSarif},
+                                                            {"checkstyle", Format::kCheckstyle}};
+  for (const auto& [word, format] : kFormats) {
+    if (name == word) {
+      return format;
+    }
+  }
+  return std::nullopt;
+}
 
-int main(int argc, char** argv) {
-  Options options;
+std::optional<Colour> ColourNamed(const std::string& name) {
+  return name == "auto"     ? std::optional<Colour>(Colour::kAuto)
+         : name == "always" ? std::optional<Colour>(Colour::kAlways)
+         : name == "never"  ? std::optional<Colour>(Colour::kNever)
+                            : std::nullopt;
+}
+
+// Reads the command line into `options`; a problem, or empty. --help and --version are
+// answered by main before.
+std::string ReadOptions(int argc, char** argv, Options& options) {
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::cout << kUsage;
-      return kLoaded;
+    std::string argument = argv[i];
+    if (optionsEnded || argument == kStandardInput || argument.empty() || argument[0] != '-') {
+      options.rulesFiles.push_back(argument);
+      continue;
     }
-    if (argument == "--version") {
-      std::cout << "xmplant-rules " << KOLV_PROJECT_VERSION << "\n";
-      return kLoaded;
+    // "--name=value" and "--name value" alike, for the options that take a value.
+    std::optional<std::string> value;
+    const std::size_t equals = argument.find('=');
+    if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+      argument.resize(equals);
     }
-    if (argument == "--json") {
-      options.json = true;
+    const bool takesValue = argument == "--format" || argument == "--exclude" ||
+                            argument == "--severity" || argument == "--color" ||
+                            argument == "--ini";
+    if (takesValue && !value) {
+      if (i + 1 >= argc) {
+        return argument + " needs a value";
+      }
+      value = argv[++i];
+    } else if (!takesValue && value) {
+      return "unknown option " + std::string(argv[i]);
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--json") {
+      options.format = Format::kJson;
     } else if (argument == "--strict") {
       options.strict = true;
     } else if (argument == "--quiet") {
       options.quiet = true;
-    } else if (argument == "--ini" && i + 1 < argc) {
-      options.ini = argv[++i];
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return BadUsage("unknown option " + argument);
+    } else if (argument == "--ini") {
+      options.ini = *value;
+    } else if (argument == "--exclude") {
+      options.filter.Exclude(*value);
+    } else if (argument == "--format") {
+      const std::optional<Format> format = FormatNamed(*value);
+      if (!format) {
+        return "unknown format " + *value;
+      }
+      options.format = *format;
+    } else if (argument == "--severity") {
+      const auto least = FindingFilter::SeverityNamed(*value);
+      if (!least) {
+        return "unknown severity " + *value;
+      }
+      options.filter.SetLeast(*least);
+      options.severityChosen = true;
+    } else if (argument == "--color") {
+      const std::optional<Colour> colour = ColourNamed(*value);
+      if (!colour) {
+        return "--color takes auto, always or never, not " + *value;
+      }
+      options.colour = *colour;
     } else {
-      options.rulesFiles.push_back(argument);
+      return "unknown option " + argument;
     }
   }
+  return {};
+}
 
+int Check(const Options& options) {
   if (options.ini) {
     if (!options.rulesFiles.empty()) {
       return BadUsage("--ini takes no rules files");
@@ -538,7 +716,7 @@ int main(int argc, char** argv) {
   std::optional<SwitchCheck> switchCheck;
   std::vector<std::string> paths = options.rulesFiles;
   if (paths.empty()) {
-    switchCheck = CheckSwitch();
+    switchCheck = CheckSwitch(options.filter);
     if (!MergingOff(switchCheck)) {
       paths.push_back(switchCheck->answer.rulesFilePath);
     }
@@ -546,11 +724,19 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<FileCheck>> files;
   std::vector<const FileCheck*> checked;
   for (const std::string& path : paths) {
-    files.push_back(CheckFile(path));
+    std::string problem;
+    files.push_back(CheckFile(options, path, problem));
+    if (!problem.empty()) {
+      std::cerr << "xmplant-rules: " << KOLVVisibleText(problem) << "\n";
+      return kFailed;
+    }
     checked.push_back(files.back().get());
   }
 
-  if (options.json) {
+  if (PrintFindingsOnly(options, switchCheck ? switchCheck->reports : Findings{}, checked)) {
+    return StatusOf(options, switchCheck, checked);
+  }
+  if (options.format == Format::kJson) {
     Json output;
     if (checked.size() <= 1) {
       output = DocumentJson(options, switchCheck, checked.empty() ? nullptr : checked[0]);
@@ -560,9 +746,42 @@ int main(int argc, char** argv) {
         output.push_back(DocumentJson(options, switchCheck, file));
       }
     }
-    std::cout << output.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    PrintJson(output);
   } else {
-    PrintText(options, switchCheck, checked);
+    TextOutput(options).Print(switchCheck, checked);
   }
   return StatusOf(options, switchCheck, checked);
+}
+
+// The output is lost when writing or flushing standard output failed (a full disk, a closed
+// pipe): then the status must not say that all went well.
+int Delivered(int status) {
+  std::cout.flush();
+  if (!std::cout || std::ferror(stdout) != 0) {
+    std::cerr << "xmplant-rules: cannot write the output: " << std::strerror(errno) << "\n";
+    return kFailed;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::cout << kUsage;
+      return Delivered(kLoaded);
+    }
+    if (argument == "--version") {
+      std::cout << "xmplant-rules " << KOLV_PROJECT_VERSION << "\n";
+      return Delivered(kLoaded);
+    }
+  }
+  Options options;
+  const std::string problem = ReadOptions(argc, argv, options);
+  if (!problem.empty()) {
+    return BadUsage(problem);
+  }
+  return Delivered(Check(options));
 }

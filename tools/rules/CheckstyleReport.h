@@ -1,0 +1,34 @@
+// Findings as a checkstyle XML report (what many CI servers and editors read): a <file> per
+// file in the order first seen, an <error> per finding with line, column, severity, message
+// and source "xmplant-rules.CODE". XML 1.0 cannot carry control characters, so every text is
+// escaped as the text output escapes it, then as XML. Any finding record prints through it.
+// Collects the findings it is given, then writes.
+#ifndef KOLV_TOOLS_CHECKSTYLE_REPORT_H
+#define KOLV_TOOLS_CHECKSTYLE_REPORT_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KOLVAdvMergeFinding.h"
+
+class CheckstyleReport {
+ public:
+  // Names a file that was checked, so that it is listed even without findings.
+  void AddFile(const std::string& name);
+  // Adds a finding; notes are left out.
+  void Add(const KOLVAdvMergeFinding& finding);
+  // The whole report, ended by a line feed.
+  std::string Text() const;
+
+  // Text as XML attribute content: visible (KOLVVisibleText), with &, <, >, " escaped.
+  static std::string Attribute(const std::string& text);
+
+ private:
+  std::vector<std::string>& ErrorsOf(const std::string& name);
+
+  // Each file with its <error> elements, in the order first seen.
+  std::vector<std::pair<std::string, std::vector<std::string>>> files_;
+};
+
+#endif

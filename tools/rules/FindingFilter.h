@@ -1,0 +1,34 @@
+// Which findings the checker shows: not those of an excluded code, not those below the
+// chosen severity, not those the rules file suppresses in its own comments. Notes (the steps
+// of a decision) are always shown. Built from the command line and the folder's config file;
+// borrows nothing.
+#ifndef KOLV_TOOLS_FINDING_FILTER_H
+#define KOLV_TOOLS_FINDING_FILTER_H
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "KOLVAdvMergeFinding.h"
+#include "Suppressions.h"
+
+class FindingFilter {
+ public:
+  using Severity = KOLVAdvMergeFinding::Severity;
+
+  void Exclude(const std::string& codes);  // a code, or several separated by commas
+  void SetLeast(Severity least) { least_ = least; }
+  void SetSuppressions(Suppressions suppressions) { suppressions_ = std::move(suppressions); }
+
+  bool Shows(const KOLVAdvMergeFinding& finding) const;
+
+  // "error" or "warning" as a severity; nullopt for any other word.
+  static std::optional<Severity> SeverityNamed(const std::string& name);
+
+ private:
+  std::set<std::string> excluded_;
+  Severity least_ = Severity::kWarning;
+  Suppressions suppressions_;
+};
+
+#endif

@@ -1,0 +1,40 @@
+// The findings a rules file asks the checker not to show, in comments of its own:
+//   <!-- xmplant-rules: disable=duplicate-key,key-blanks -->       the next element
+//   <!-- xmplant-rules: disable-file=unknown-element -->          the whole file
+// "The next element" is the first start tag after the comment: a finding at its position (the
+// "<" that findings point at) is not shown. Read from the file's text once; a plain value.
+#ifndef KOLV_TOOLS_SUPPRESSIONS_H
+#define KOLV_TOOLS_SUPPRESSIONS_H
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "KOLVAdvMergeFinding.h"
+#include "SourceText.h"
+
+class Suppressions {
+ public:
+  Suppressions() = default;
+  // The directives in the comments of `source`.
+  static Suppressions Of(const SourceText& source);
+
+  // The file asks not to show this finding.
+  bool Covers(const KOLVAdvMergeFinding& finding) const;
+
+ private:
+  struct Position {
+    unsigned long line;
+    unsigned long column;
+    bool operator<(const Position& other) const {
+      return line != other.line ? line < other.line : column < other.column;
+    }
+  };
+  // The codes of one directive; `element` is where the next start tag begins.
+  void AddDirective(const std::string& words, Position element);
+
+  std::set<std::string> wholeFile_;                       // codes off for the file
+  std::set<std::pair<Position, std::string>> atElement_;  // codes off at one element
+};
+
+#endif
