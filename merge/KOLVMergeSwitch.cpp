@@ -401,7 +401,12 @@ const char* KOLVMergeSwitch::ReasonName(Reason reason) {
 KOLVMergeSwitch::Answer KOLVMergeSwitch::Decide() const {
   const std::string home = FindHome();
   if (home.empty()) {
-    return {Reason::kNoHome, {}};
+    // A set override decides alone (see FindHome); without it, the install list decides.
+    return {Reason::kNoHome,
+            {},
+            std::getenv(kOverrideVariable) != nullptr      ? HomeMiss::kOverrideMissing
+            : std::getenv(kInstallPathVariable) != nullptr ? HomeMiss::kNoEntry
+                                                           : HomeMiss::kNoVariable};
   }
   const std::string iniPath = PathUnderHome(home, kIniFolder, kIniFile);
   if (AccessExists(iniPath)) {

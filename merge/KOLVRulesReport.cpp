@@ -1,9 +1,9 @@
-// The rules-file reader's reports. Only a Load with an observer attached makes one, so nothing
-// here runs for a host: the extra walks, the copy of the file's lines and every text are paid
-// for by the checker alone.
+// The rules-file reader's reports. Only a load given a reporter makes one, so nothing here runs
+// for a host: the extra walks, the copy of the bytes read and every text are paid for by the
+// checker alone.
 #include "KOLVRulesReport.h"
 
-#include <fstream>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -21,8 +21,6 @@ using xercesc::DOMNode;
 using Severity = KOLVAdvMergeFinding::Severity;
 
 namespace {
-
-thread_local KOLVRulesReport* current = nullptr;
 
 // The elements of the format and the attributes each of them has.
 struct ElementKind {
@@ -91,41 +89,43 @@ bool HasMergeSetAbove(const DOMNode& node) {
   return false;
 }
 
-// The elements of the subtree at `root`, itself first, in document order.
-std::vector<const DOMElement*> ElementsFrom(const DOMElement& root) {
-  std::vector<const DOMElement*> elements{&root};
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    std::vector<const DOMElement*> children;
-    for (const DOMNode* child = elements[i]->getFirstChild(); child != nullptr;
-         child = child->getNextSibling()) {
-      if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
-        children.push_back(static_cast<const DOMElement*>(child));
-      }
+// The element after `node` in document order within the subtree at `root`, or null.
+const DOMNode* NextInTree(const DOMNode* node, const DOMNode* root) {
+  if (node->getFirstChild() != nullptr) {
+    return node->getFirstChild();
+  }
+  for (; node != root; node = node->getParentNode()) {
+    if (node->getNextSibling() != nullptr) {
+      return node->getNextSibling();
     }
-    elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(i) + 1, children.begin(),
-                    children.end());
+  }
+  return nullptr;
+}
+
+// The elements of the subtree at `root`, itself first, in document order: one walk, each node
+// visited once.
+std::vector<const DOMElement*> ElementsFrom(const DOMElement& root) {
+  std::vector<const DOMElement*> elements;
+  for (const DOMNode* node = &root; node != nullptr; node = NextInTree(node, &root)) {
+    if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
+      elements.push_back(static_cast<const DOMElement*>(node));
+    }
   }
   return elements;
 }
 
-// Characters before byte `end` of a UTF-8 line.
-unsigned long CharactersBefore(const std::string& line, std::size_t end) {
-  unsigned long count = 0;
-  for (std::size_t i = 0; i < end && i < line.size(); ++i) {
-    count += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 ? 1 : 0;
-  }
-  return count;
+// Whether a byte starts a UTF-8 character (is no continuation byte).
+bool StartsCharacter(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
 }
 
-// The byte where character `column` (from 1) of a UTF-8 line starts, or the line's end.
-std::size_t ByteOfColumn(const std::string& line, unsigned long column) {
-  unsigned long seen = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 && ++seen == column) {
-      return i;
-    }
+// The characters that start in bytes [from, to) of a UTF-8 line.
+unsigned long CharactersIn(std::string_view line, std::size_t from, std::size_t to) {
+  unsigned long count = 0;
+  for (std::size_t i = from; i < to && i < line.size(); ++i) {
+    count += StartsCharacter(line[i]) ? 1 : 0;
   }
-  return line.size();
+  return count;
 }
 
 const char* MapName(KOLVRulesReport::Map map) {
@@ -135,30 +135,67 @@ const char* MapName(KOLVRulesReport::Map map) {
 }  // namespace
 
 KOLVRulesReport::KOLVRulesReport(KOLVAdvMergeObserver& observer, std::string path)
-    : observer_(observer), path_(std::move(path)) {
-  std::ifstream file(path_, std::ios::binary);
-  for (std::string line; std::getline(file, line);) {
-    if (line.find('\0') != std::string::npos) {
-      lines_.clear();  // not 8-bit text: the parser's own positions are used as they are
-      return;
+    : observer_(observer), path_(std::move(path)) {}
+
+// The bytes as the parser reads them, kept with where each line starts (lines end at LF).
+void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
+  if (!eightBit_) {
+    return;
+  }
+  if (std::memchr(bytes, '\0', size) != nullptr) {
+    // Not 8-bit text: the parser's own positions are used as they are.
+    eightBit_ = false;
+    text_.clear();
+    lineStarts_.clear();
+    return;
+  }
+  const std::size_t from = text_.size();
+  text_.append(reinterpret_cast<const char*>(bytes), size);
+  for (std::size_t i = from; i < text_.size(); ++i) {
+    if (text_[i] == '\n') {
+      lineStarts_.push_back(i + 1);
     }
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines_.push_back(std::move(line));
   }
 }
 
-KOLVRulesReport* KOLVRulesReport::Current() {
-  return current;
+// Line `line` (from 1) of the bytes read so far, without its line end (LF, or CR LF).
+std::string_view KOLVRulesReport::Line(unsigned long line) const {
+  const std::size_t start = lineStarts_[line - 1];
+  std::size_t end = line < lineStarts_.size() ? lineStarts_[line] - 1 : text_.size();
+  if (end > start && text_[end - 1] == '\r') {
+    --end;
+  }
+  return std::string_view(text_).substr(start, end - start);
 }
 
-KOLVRulesReport::Scope::Scope(KOLVRulesReport& report) : previous_(current) {
-  current = &report;
+// The lines read so far; a last line left empty by the final LF is none.
+unsigned long KOLVRulesReport::LineCount() const {
+  const bool emptyLast = !lineStarts_.empty() && lineStarts_.back() == text_.size();
+  return static_cast<unsigned long>(lineStarts_.size() - (emptyLast ? 1 : 0));
 }
 
-KOLVRulesReport::Scope::~Scope() {
-  current = previous_;
+// The byte of line `line` where character `column` (from 1) starts, or the line's end, with
+// the characters before it in `before`. Elements come in the order of the file, so the count
+// goes on from where the last one ended when that was on the same line: a file written on one
+// line is walked once, not once per element.
+std::size_t KOLVRulesReport::ByteOfColumn(unsigned long line, std::string_view text,
+                                          unsigned long column, unsigned long& before) {
+  std::size_t i = 0;
+  before = 0;
+  if (cursor_.line == line && cursor_.before < column && cursor_.byte <= text.size()) {
+    i = cursor_.byte;
+    before = cursor_.before;
+  }
+  for (; i < text.size(); ++i) {
+    if (StartsCharacter(text[i])) {
+      if (before + 1 == column) {
+        break;
+      }
+      ++before;
+    }
+  }
+  cursor_ = {line, i, before};
+  return i;
 }
 
 // The parser tells where a start tag ends; a report points at its "<", found by looking back
@@ -166,12 +203,15 @@ KOLVRulesReport::Scope::~Scope() {
 void KOLVRulesReport::ElementMade(const DOMElement& element, XMLFileLoc line, XMLFileLoc column) {
   Position where{static_cast<unsigned long>(line), static_cast<unsigned long>(column)};
   const std::string opening = "<" + NameOf(element);
-  for (unsigned long l = where.line; l >= 1 && l <= lines_.size(); --l) {
-    const std::string& text = lines_[l - 1];
-    const std::size_t end = l == where.line ? ByteOfColumn(text, where.column) : text.size();
+  for (unsigned long l = where.line; l >= 1 && l <= LineCount(); --l) {
+    const std::string_view text = Line(l);
+    unsigned long before = 0;  // characters before `end`, on the parser's line
+    const std::size_t end =
+        l == where.line ? ByteOfColumn(l, text, where.column, before) : text.size();
     const std::size_t at = text.rfind(opening, end);
-    if (at != std::string::npos) {
-      where = {l, CharactersBefore(text, at) + 1};
+    if (at != std::string_view::npos) {
+      where = {l, l == where.line ? before - CharactersIn(text, at, end) + 1
+                                  : CharactersIn(text, 0, at) + 1};
       break;
     }
   }

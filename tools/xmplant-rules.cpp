@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVLocalFile.h"
 #include "KOLVMergeSwitch.h"
+#include "KOLVRulesLoad.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ struct Options {
   std::optional<std::string> ini;       // --ini: check this XmPlant.ini alone
 };
 
-// Keeps every report of the switch or the reader while it is attached to this thread.
+// Keeps every report of the switch or the reader it is passed to.
 class Collector : public KOLVAdvMergeObserver {
  public:
   void Report(const KOLVAdvMergeFinding& finding) override { reports.push_back(finding); }
@@ -149,8 +151,9 @@ SwitchCheck CheckSwitch() {
   return check;
 }
 
-// Loads the file the way a host does, with an observer attached. A refusal that the reader
-// did not explain itself still becomes a finding, so that no failure goes unnamed.
+// Loads the file the way a host does, through the same load, with an observer passed. A
+// refusal that the reader did not explain itself still becomes a finding, so that no failure
+// goes unnamed.
 std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
   auto check = std::make_unique<FileCheck>();
   check->path = path;
@@ -163,10 +166,15 @@ std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
     return check;
   }
   Collector collector;
-  {
-    const KOLVAdvMergeObserver::Attachment attachment(collector);
-    check->load = check->rules.Load(path);
-  }
+  check->load =
+      check->rules.Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
+        const KOLVRulesLoad::Result result =
+            KOLVRulesLoad(s3dType, componentClass, &collector)
+                .FromFile(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
+        std::ostringstream refusal;
+        result.PrintRefusal(refusal);
+        return LoadOutcome{result.count, refusal.str(), {}};
+      });
   check->reports = std::move(collector.reports);
   // In the order of the file, as a rule author reads it; the reader decides in another order.
   std::stable_sort(check->reports.begin(), check->reports.end(),
@@ -198,15 +206,16 @@ ExitStatus StatusOf(const Options& options, const std::optional<SwitchCheck>& sw
   return options.strict && found ? kFound : kLoaded;
 }
 
-// Why no home was found, from the switch's own reports.
+// Why no home was found, as the switch says.
 std::string NoHomeText(const SwitchCheck& check) {
-  for (const KOLVAdvMergeFinding& report : check.reports) {
-    if (report.code == "override-missing") {
+  switch (check.answer.homeMiss) {
+    case KOLVMergeSwitch::HomeMiss::kOverrideMissing:
       return "no XMpLant home found (XMpLantHomeOVERRIDE names no existing path)";
-    }
-  }
-  if (!check.variables[0] && !check.variables[1]) {
-    return "no XMpLant home found (neither variable is set)";
+    case KOLVMergeSwitch::HomeMiss::kNoVariable:
+      return "no XMpLant home found (neither variable is set)";
+    case KOLVMergeSwitch::HomeMiss::kNoEntry:
+    case KOLVMergeSwitch::HomeMiss::kNone:
+      break;
   }
   return "no XMpLant home found (no entry of QABInstallPath leads to one)";
 }
