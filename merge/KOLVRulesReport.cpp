@@ -12,13 +12,14 @@
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "KOLVFindingKind.h"
 #include "KOLVNearestName.h"
 #include "KOLVRulesDom.h"
 #include "KOLVUtf8Text.h"
 
 using xercesc::DOMElement;
 using xercesc::DOMNode;
-using Severity = KOLVAdvMergeFinding::Severity;
+using Kind = KOLVFindingKind;
 
 namespace {
 
@@ -223,11 +224,7 @@ KOLVRulesReport::Position KOLVRulesReport::Where(const DOMElement& element) cons
   return found != positions_.end() ? found->second : Position{};
 }
 
-void KOLVRulesReport::Tell(Severity severity, const char* code, Position where,
-                           std::string message) {
-  KOLVAdvMergeFinding finding;
-  finding.severity = severity;
-  finding.code = code;
+void KOLVRulesReport::Tell(KOLVAdvMergeFinding finding, Position where, std::string message) {
   finding.file = path_;
   finding.line = where.line;
   finding.column = where.column;
@@ -235,16 +232,16 @@ void KOLVRulesReport::Tell(Severity severity, const char* code, Position where,
   observer_.Report(finding);
 }
 
-void KOLVRulesReport::Warn(const char* code, const DOMElement& element, std::string message) {
-  Tell(Severity::kWarning, code, Where(element), std::move(message));
+void KOLVRulesReport::Warn(Kind kind, const DOMElement& element, std::string message) {
+  Tell(KOLVFindingOf(kind), Where(element), std::move(message));
 }
 
 void KOLVRulesReport::Note(const DOMElement& element, std::string message) {
-  Tell(Severity::kNote, "", Where(element), std::move(message));
+  Tell(KOLVAdvMergeFinding{}, Where(element), std::move(message));
 }
 
 void KOLVRulesReport::PathTooLong(std::size_t bytes) {
-  Tell(Severity::kError, "path-too-long", {},
+  Tell(KOLVFindingOf(Kind::kPathTooLong), {},
        "the path takes " + std::to_string(bytes) +
            " bytes in UTF-8, more than 255: the file is not opened");
 }
@@ -262,7 +259,7 @@ void KOLVRulesReport::Refused(const KOLVRulesFileParser::Failure& failure) {
   const Position where = failure.located ? Position{static_cast<unsigned long>(failure.line),
                                                     static_cast<unsigned long>(failure.column)}
                                          : Position{};
-  Tell(Severity::kError, "parse-error", where, message);
+  Tell(KOLVFindingOf(KOLVFindingKind::kParseError), where, message);
 }
 
 void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
@@ -280,14 +277,14 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
       nearMiss = element;
     }
     if (name == "Merge" && !HasMergeSetAbove(*element)) {
-      Warn("merge-outside-set", *element,
+      Warn(Kind::kMergeOutsideSet, *element,
            "this Merge is not inside a MergeSet and is not read: only the Merge elements of a "
            "MergeSet are rules");
     }
   }
   if (!anySet) {
     const DOMElement& at = nearMiss != nullptr ? *nearMiss : *root;
-    Warn("no-merge-set", at,
+    Warn(Kind::kNoMergeSet, at,
          nearMiss != nullptr
              ? "the file has no MergeSet element, so it yields no rules: <" + NameOf(at) +
                    "> is not <MergeSet> (names are case-sensitive): did you mean <MergeSet>?"
@@ -305,7 +302,7 @@ void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
        "a MergeSet of " + std::to_string(merges) + " Merge element" + (merges == 1 ? "" : "s"));
   for (const DOMElement* element : ElementsFrom(mergeSet)) {
     if (element != &mergeSet && NameOf(*element) == "MergeSet") {
-      Warn("nested-merge-set", *element,
+      Warn(Kind::kNestedMergeSet, *element,
            "a MergeSet inside the MergeSet at line " + std::to_string(Where(mergeSet).line) +
                ": its Merge elements are read once for each of the two, and counted twice");
     }
@@ -322,7 +319,7 @@ void KOLVRulesReport::CheckNames(const DOMElement& element) {
   if (kind == nullptr) {
     const char* meant = KOLVNearestName(name, {"MergeSet", "Merge", "Operation", "Selection",
                                                "Exclusion", "ItemAttribute", "GenericAttribute"});
-    Warn("unknown-element", element,
+    Warn(Kind::kUnknownElement, element,
          "<" + name + "> is not an element of rules files and is not read" +
              (meant != nullptr ? std::string(": did you mean <") + meant + ">?" : ""));
     return;
@@ -340,7 +337,7 @@ void KOLVRulesReport::CheckNames(const DOMElement& element) {
     }
     if (!known) {
       const char* meant = KOLVNearestName(attribute, kind->attributes);
-      Warn("unknown-attribute", element,
+      Warn(Kind::kUnknownAttribute, element,
            attribute + " is not an attribute of <" + name + "> and is not read" +
                (meant != nullptr ? std::string(": did you mean ") + meant + "?" : ""));
     }
@@ -358,7 +355,7 @@ void KOLVRulesReport::CheckValues(const DOMElement& element) {
     const XMLCh* value = kolv_dom::AttributeValue(&element, name.c_str());
     char buffer[KOLVUtf8Text::kCapacity];
     if (!KOLVUtf8Text::Encode(value, buffer, sizeof buffer)) {
-      Warn("value-too-long", element,
+      Warn(Kind::kValueTooLong, element,
            std::string("the ") + attribute + " attribute takes " +
                std::to_string(Utf8(value).size()) + " bytes in UTF-8, more than " +
                std::to_string(KOLVUtf8Text::kMaxBytes) + ": it is read as empty");
@@ -372,12 +369,12 @@ void KOLVRulesReport::MergeRead(const DOMElement& merge) {
 }
 
 void KOLVRulesReport::NoSoleOperation() {
-  NotExactlyOne("operation-count", u"Operation");
+  NotExactlyOne(Kind::kOperationCount, u"Operation");
 }
 
 void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
   if (operation.getAttributeNode(u"Action") == nullptr) {
-    Warn("unknown-action", operation, "rule skipped: the Operation has no Action");
+    Warn(Kind::kUnknownAction, operation, "rule skipped: the Operation has no Action");
     return;
   }
   const std::string action = Utf8(kolv_dom::AttributeValue(&operation, u"Action"));
@@ -396,24 +393,24 @@ void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
       why += std::string(": did you mean ") + Quoted(meant) + "?";
     }
   }
-  Warn("unknown-action", operation, "rule skipped: " + why);
+  Warn(Kind::kUnknownAction, operation, "rule skipped: " + why);
 }
 
 void KOLVRulesReport::NoSoleSelection() {
-  NotExactlyOne("selection-count", u"Selection");
+  NotExactlyOne(Kind::kSelectionCount, u"Selection");
 }
 
 // The Merge being read has not exactly one element named `name` below it.
-void KOLVRulesReport::NotExactlyOne(const char* code, const XMLCh* name) {
+void KOLVRulesReport::NotExactlyOne(Kind kind, const XMLCh* name) {
   const kolv_dom::ElementList found(merge_, name);
   const XMLSize_t count = found.getLength();
-  Warn(code, *merge_,
+  Warn(kind, *merge_,
        "rule skipped: a Merge needs exactly one " + Utf8(name) + " below it, and this one has " +
            (count == 0 ? "none" : std::to_string(count)));
 }
 
 void KOLVRulesReport::NoSelector(const DOMElement& selection) {
-  Warn("no-selector", selection,
+  Warn(Kind::kNoSelector, selection,
        "rule skipped: the Selection gives no selector (no ItemAttribute or GenericAttribute "
        "below it, and no S3DType or ComponentClass attribute that is set and at most " +
            std::to_string(KOLVUtf8Text::kMaxBytes) + " bytes long)");
@@ -422,13 +419,13 @@ void KOLVRulesReport::NoSelector(const DOMElement& selection) {
 void KOLVRulesReport::ExclusionsNotRead(KOLVAdvMerge::operation_t operation) {
   const char* kind = operation == KOLVAdvMerge::OP_COLLAPSE ? "collapse" : "discard";
   kolv_dom::ForEachElement(merge_, u"Exclusion", [&](const DOMElement* exclusion) {
-    Warn("exclusion-ignored", *exclusion,
+    Warn(Kind::kExclusionIgnored, *exclusion,
          std::string("a ") + kind + " rule takes no exclusions: this Exclusion is not read");
   });
 }
 
 void KOLVRulesReport::ExclusionWithoutGroup(const DOMElement& exclusion) {
-  Warn("empty-exclusion", exclusion,
+  Warn(Kind::kEmptyExclusion, exclusion,
        "the Exclusion gives no selector, so the rule gets no exclusion group from it");
 }
 
@@ -444,7 +441,7 @@ void KOLVRulesReport::Duplicate(Map map, const KOLVString& key) {
   const std::string where = first != filedAt_[static_cast<int>(map)].end()
                                 ? "the rule at line " + std::to_string(first->second)
                                 : std::string("an earlier rule");
-  Warn("duplicate-key", *merge_,
+  Warn(Kind::kDuplicateKey, *merge_,
        rereading_ ? std::string("this Merge is read a second time, through a nested MergeSet: ") +
                         MapName(map) + " " + Quoted(text) +
                         " is filed already (by its first reading), so it is counted again and "
@@ -456,7 +453,7 @@ void KOLVRulesReport::Duplicate(Map map, const KOLVString& key) {
 void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {
   // A Selection's own attributes give selectors named S3DType and ComponentClass only, so a
   // first selector of another name is an ItemAttribute's or a GenericAttribute's.
-  Warn("filed-nowhere", *merge_,
+  Warn(Kind::kFiledNowhere, *merge_,
        "rule counted but filed nowhere: its first selector is " +
            Quoted(first.GetAttrName().ToUTF8()) +
            " (ItemAttribute and GenericAttribute selectors come before the Selection's own "

@@ -20,6 +20,7 @@
 
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVFindingKind.h"
 #include "KOLVLocalFile.h"
 #include "KOLVMergeSwitch.h"
 #include "KOLVRulesLoad.h"
@@ -131,10 +132,9 @@ std::optional<std::string> Variable(const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
-KOLVAdvMergeFinding FileError(const std::string& path, const char* code, std::string message) {
-  KOLVAdvMergeFinding finding;
-  finding.severity = Severity::kError;
-  finding.code = code;
+KOLVAdvMergeFinding FileFinding(const std::string& path, KOLVFindingKind kind,
+                                std::string message) {
+  KOLVAdvMergeFinding finding = KOLVFindingOf(kind);
   finding.file = path;
   finding.message = std::move(message);
   return finding;
@@ -162,7 +162,7 @@ std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
   check->readable =
       KOLVLocalFile(path.c_str(), UINT64_MAX).GetStatus() != KOLVLocalFile::Status::kCannotOpen;
   if (!check->readable) {
-    check->reports.push_back(FileError(path, "not-readable", "cannot be opened"));
+    check->reports.push_back(FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
     return check;
   }
   Collector collector;
@@ -182,7 +182,8 @@ std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
                      return a.line != b.line ? a.line < b.line : a.column < b.column;
                    });
   if (check->load.result < 0 && !AnyError(check->reports)) {
-    check->reports.push_back(FileError(path, "load-failed", "the reader refused the file"));
+    check->reports.push_back(
+        FileFinding(path, KOLVFindingKind::kLoadFailed, "the reader refused the file"));
   }
   return check;
 }
@@ -476,7 +477,8 @@ ExitStatus CheckIni(const Options& options, const std::string& path) {
   if (ini.is_open()) {
     scan = KOLVMergeSwitch(&collector).ScanIni(ini, path);
   } else {
-    collector.reports.push_back(FileError(path, "not-readable", "cannot be opened"));
+    collector.reports.push_back(
+        FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
   }
   const Findings& reports = collector.reports;
   const ExitStatus status = !ini.is_open() || scan.unreadable       ? kFailed

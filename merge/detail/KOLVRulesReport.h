@@ -18,6 +18,7 @@
 
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVFindingKind.h"
 #include "KOLVRulesFileParser.h"
 
 class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
@@ -75,11 +76,11 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   std::size_t ByteOfColumn(unsigned long line, std::string_view text, unsigned long column,
                            unsigned long& before);
   Position Where(const xercesc::DOMElement& element) const;
-  void Tell(KOLVAdvMergeFinding::Severity severity, const char* code, Position where,
-            std::string message);
-  void Warn(const char* code, const xercesc::DOMElement& element, std::string message);
+  // Tells `finding` (its kind set) with the file, `where` and `message`.
+  void Tell(KOLVAdvMergeFinding finding, Position where, std::string message);
+  void Warn(KOLVFindingKind kind, const xercesc::DOMElement& element, std::string message);
   void Note(const xercesc::DOMElement& element, std::string message);
-  void NotExactlyOne(const char* code, const XMLCh* name);
+  void NotExactlyOne(KOLVFindingKind kind, const XMLCh* name);
   void CheckNames(const xercesc::DOMElement& element);
   void CheckValues(const xercesc::DOMElement& element);
   std::string RuleName() const;
