@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,14 @@
 #include "FindingText.h"
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVFindingKind.h"
 #include "KOLVLocalFile.h"
 #include "KOLVMergeSwitch.h"
+#include "KOLVRulesLoad.h"
 #include "KOLVVisibleText.h"
 #include "SarifLog.h"
 #include "SourceText.h"
-#include "StandardInputFile.h"
+#include "StandardInputText.h"
 #include "Suppressions.h"
 #include "Terminal.h"
 
@@ -130,7 +133,7 @@ struct Options {
   std::optional<std::string> ini;       // --ini: check this XmPlant.ini alone
 };
 
-// Keeps every report of the switch or the reader while it is attached to this thread.
+// Keeps every report of the switch or the reader it is passed to.
 class Collector : public KOLVAdvMergeObserver {
  public:
   void Report(const KOLVAdvMergeFinding& finding) override { reports.push_back(finding); }
@@ -183,10 +186,9 @@ std::optional<std::string> Variable(const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
-KOLVAdvMergeFinding FileError(const std::string& path, const char* code, std::string message) {
-  KOLVAdvMergeFinding finding;
-  finding.severity = Severity::kError;
-  finding.code = code;
+KOLVAdvMergeFinding FileFinding(const std::string& path, KOLVFindingKind kind,
+                                std::string message) {
+  KOLVAdvMergeFinding finding = KOLVFindingOf(kind);
   finding.file = path;
   finding.message = std::move(message);
   return finding;
@@ -204,35 +206,47 @@ SwitchCheck CheckSwitch(const FindingFilter& filter) {
   return check;
 }
 
-// Loads the file at `path` the way a host does, with an observer attached. A refusal that the
-// reader did not explain itself still becomes a finding, so that no failure goes unnamed.
-void Load(FileCheck& check, const std::string& path) {
-  // Opened as the reader opens it, so that a named pipe cannot block the check; what the file
-  // is, and whether it is too large, the load then says.
-  check.readable = !path.empty() && KOLVLocalFile(path.c_str(), UINT64_MAX).GetStatus() !=
-                                        KOLVLocalFile::Status::kCannotOpen;
+// Loads the file the way a host does, through the same load, with an observer passed: from
+// `path`, or for standard input from its bytes. A refusal that the reader did not explain
+// itself still becomes a finding, so that no failure goes unnamed.
+void Load(FileCheck& check) {
+  const bool standardInput = check.path == kStandardInput;
+  std::string bytes;
+  if (standardInput) {
+    check.readable = StandardInputText::Read(bytes);
+  } else {
+    // Opened as the reader opens it, so that a named pipe cannot block the check; what the
+    // file is, and whether it is too large, the load then says.
+    check.readable = KOLVLocalFile(check.path.c_str(), UINT64_MAX).GetStatus() !=
+                     KOLVLocalFile::Status::kCannotOpen;
+  }
   if (!check.readable) {
-    check.reports.push_back(FileError(check.path, "not-readable", "cannot be opened"));
+    check.reports.push_back(
+        FileFinding(check.path, KOLVFindingKind::kNotReadable, "cannot be opened"));
     return;
   }
   Collector collector;
-  {
-    const KOLVAdvMergeObserver::Attachment attachment(collector);
-    check.load = check.rules.Load(path);
-  }
+  check.load =
+      check.rules.Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
+        const KOLVRulesLoad load(s3dType, componentClass, &collector);
+        const KOLVRulesLoad::Result result =
+            standardInput ? load.FromBytes(bytes.data(), bytes.size(), kStandardInput)
+                          : load.FromFile(KOLVFilePath(KOLVString(check.path.c_str(), "UTF-8")));
+        std::ostringstream refusal;
+        result.PrintRefusal(refusal);
+        return LoadOutcome{result.count, refusal.str(), {}};
+      });
   check.reports = std::move(collector.reports);
-  for (KOLVAdvMergeFinding& finding : check.reports) {
-    finding.file = check.path;  // standard input is named "-", not by its temporary copy
-  }
   // In the order of the file, as a rule author reads it; the reader decides in another order.
   std::stable_sort(check.reports.begin(), check.reports.end(),
                    [](const KOLVAdvMergeFinding& a, const KOLVAdvMergeFinding& b) {
                      return a.line != b.line ? a.line < b.line : a.column < b.column;
                    });
   if (check.load.result < 0 && !AnyError(check.reports)) {
-    check.reports.push_back(FileError(check.path, "load-failed", "the reader refused the file"));
+    check.reports.push_back(
+        FileFinding(check.path, KOLVFindingKind::kLoadFailed, "the reader refused the file"));
   }
-  check.source = SourceText::Read(path);
+  check.source = standardInput ? SourceText::Of(bytes) : SourceText::Read(check.path);
 }
 
 // Checks one rules file and keeps the findings that the options, the folder's config file and
@@ -242,15 +256,12 @@ std::unique_ptr<FileCheck> CheckFile(const Options& options, const std::string& 
   auto check = std::make_unique<FileCheck>();
   check->path = path;
   FindingFilter filter = options.filter;
-  if (path == kStandardInput) {
-    const StandardInputFile input;
-    Load(*check, input.Path());
-  } else {
+  if (path != kStandardInput) {
     const CheckerConfig config = CheckerConfig::ForRulesFile(path);
     problem = config.Problem();
     config.ApplyTo(filter, options.severityChosen);
-    Load(*check, path);
   }
+  Load(*check);
   filter.SetSuppressions(Suppressions::Of(check->source));
   Filter(check->reports, filter);
   check->failed = !check->readable || check->load.result < 0;
@@ -276,15 +287,16 @@ ExitStatus StatusOf(const Options& options, const std::optional<SwitchCheck>& sw
   return options.strict && found ? kFound : kLoaded;
 }
 
-// Why no home was found, from the switch's own reports.
+// Why no home was found, as the switch says.
 std::string NoHomeText(const SwitchCheck& check) {
-  for (const KOLVAdvMergeFinding& report : check.reports) {
-    if (report.code == "override-missing") {
+  switch (check.answer.homeMiss) {
+    case KOLVMergeSwitch::HomeMiss::kOverrideMissing:
       return "no XMpLant home found (XMpLantHomeOVERRIDE names no existing path)";
-    }
-  }
-  if (!check.variables[0] && !check.variables[1]) {
-    return "no XMpLant home found (neither variable is set)";
+    case KOLVMergeSwitch::HomeMiss::kNoVariable:
+      return "no XMpLant home found (neither variable is set)";
+    case KOLVMergeSwitch::HomeMiss::kNoEntry:
+    case KOLVMergeSwitch::HomeMiss::kNone:
+      break;
   }
   return "no XMpLant home found (no entry of QABInstallPath leads to one)";
 }
@@ -581,7 +593,8 @@ ExitStatus CheckIni(const Options& options, const std::string& path) {
   if (ini.is_open()) {
     scan = KOLVMergeSwitch(&collector).ScanIni(ini, path);
   } else {
-    collector.reports.push_back(FileError(path, "not-readable", "cannot be opened"));
+    collector.reports.push_back(
+        FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
   }
   Findings& reports = collector.reports;
   Filter(reports, options.filter);
