@@ -1,0 +1,291 @@
+// What the checker prints, beyond which findings: hostile values from a rules file never reach
+// the output raw (checked byte by byte: no control, bidi or separator character, one finding a
+// line) while --json keeps them exact; the checkstyle and colour forms; and what --exclude,
+// --severity, a file's suppression comments and its folder's config file let through.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CaseName.h"
+#include "ProgramRun.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+using kolv_test::ProgramRun;
+using kolv_test::Quote;
+
+// The first character of `output` that a terminal would act on or that would reorder, hide or
+// break a line: a C0 control but the line feed, DEL, a C1 control, a bidi control, U+2028,
+// U+2029 or U+FEFF; with `sgr`, ESC is allowed where it starts a colour ("\x1B[...m").
+std::string RawControl(const std::string& output, bool sgr = false) {
+  static const std::regex kSgr("^\x1B\\[[0-9;]*m");
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(output[i]);
+    const std::string rest = output.substr(i, 3);
+    if (sgr && c == 0x1B && std::regex_search(output.substr(i, 12), kSgr)) {
+      continue;
+    }
+    const bool c0 = (c < 0x20 && c != '\n') || c == 0x7F;
+    const bool c1 =
+        c == 0xC2 && i + 1 < output.size() && static_cast<unsigned char>(output[i + 1]) <= 0x9F;
+    const bool alm = rest.substr(0, 2) == "\xD8\x9C";
+    const bool wide = rest == "\xE2\x80\x8E" || rest == "\xE2\x80\x8F" ||
+                      (rest.substr(0, 2) == "\xE2\x80" && rest.size() == 3 &&
+                       static_cast<unsigned char>(rest[2]) >= 0xA8 &&
+                       static_cast<unsigned char>(rest[2]) <= 0xAE) ||
+                      (rest.substr(0, 2) == "\xE2\x81" && rest.size() == 3 &&
+                       static_cast<unsigned char>(rest[2]) >= 0xA6 &&
+                       static_cast<unsigned char>(rest[2]) <= 0xA9) ||
+                      rest == "\xEF\xBB\xBF";
+    if (c0 || c1 || alm || wide) {
+      return "byte " + std::to_string(i) + " of:\n" + output;
+    }
+  }
+  return {};
+}
+
+class CheckerOutput : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& text, const std::string& name = "rules.xml") {
+    const std::string path = (directory_.path() / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  static ProgramRun Run(const std::string& options, const std::string& path) {
+    return kolv_test::RunProgram(XMPLANT_RULES, options + " -- " + Quote(path));
+  }
+  std::string Folder() const { return directory_.path().string(); }
+
+ private:
+  kolv_test::TemporaryDirectory directory_{"checker-output"};
+};
+
+// A hostile value, written as XML character references, in the key of two rules (so that the
+// duplicate's finding quotes it and the listing shows it) and in an Action.
+struct HostileCase {
+  const char* name;
+  const char* version;    // of the XML declaration: 1.1 allows C0 controls by reference
+  std::string reference;  // "&#x1B;]0;title&#x7;"
+  std::string raw;        // the same as UTF-8
+};
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string HostileRules(const HostileCase& c) {
+  const std::string rule =
+      "  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection S3DType=\"" + c.reference +
+      "\"/>\n  </Merge>\n";
+  return std::string("<?xml version=\"") + c.version + "\"?>\n<MergeSet>\n" + rule + rule +
+         "  <Merge>\n    <Operation Action=\"" + c.reference +
+         "\"/>\n    <Selection S3DType=\"Pipe\"/>\n  </Merge>\n</MergeSet>\n";
+}
+
+class HostileText : public CheckerOutput, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileText, NeverReachesTheOutputRaw) {
+  const HostileCase& c = GetParam();
+  const std::string path = Write(HostileRules(c));
+  const ProgramRun json = Run("--json", path);
+  const nlohmann::json document = nlohmann::json::parse(json.output);
+  ASSERT_EQ(document["load"], 2) << json.output;
+  EXPECT_EQ(document["rules"]["S3DType"][0]["key"], c.raw) << "JSON keeps the exact string";
+  const std::size_t findings = document["findings"].size();
+  ASSERT_EQ(findings, 2u) << json.output;  // the duplicate and the Action
+
+  for (const char* options : {"", "--quiet", "--format=gcc", "--format=checkstyle"}) {
+    SCOPED_TRACE(options);
+    EXPECT_EQ(RawControl(Run(options, path).output), "");
+  }
+  const std::string coloured = Run("--quiet --color=always", path).output;
+  EXPECT_EQ(RawControl(coloured, true), "");
+  // One finding a line: each line of --quiet is a finding of its own.
+  const std::string quiet = Run("--quiet", path).output;
+  std::istringstream lines(quiet);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_EQ(line.rfind(path + ":", 0), 0u) << line;
+    EXPECT_TRUE(std::regex_search(line, std::regex(": warning: .* \\[[a-z-]+\\]$"))) << line;
+  }
+  EXPECT_EQ(count, findings) << quiet;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checker, HostileText,
+    ::testing::Values(HostileCase{"title escape", "1.1", "&#x1B;]0;owned&#x7;", "\x1B]0;owned\x07"},
+                      HostileCase{"screen clear", "1.1", "&#x1B;[2J&#x1B;[H", "\x1B[2J\x1B[H"},
+                      HostileCase{"forged finding line", "1.0",
+                                  "Pipe&#10;forged.xml:1:1: error: FORGED finding [parse-error]",
+                                  "Pipe\nforged.xml:1:1: error: FORGED finding [parse-error]"},
+                      HostileCase{"carriage return hides the prefix", "1.0", "x&#13;y", "x\ry"},
+                      HostileCase{"C1 control sequence introducer", "1.0", "&#x9B;2J",
+                                  "\xC2\x9B"
+                                  "2J"},
+                      HostileCase{"delete", "1.0", "a&#x7F;", "a\x7F"},
+                      HostileCase{"right-to-left override", "1.0", "&#x202E;epiP",
+                                  "\xE2\x80\xAE"
+                                  "epiP"},
+                      HostileCase{"isolates", "1.0", "&#x2066;a&#x2069;",
+                                  "\xE2\x81\xA6"
+                                  "a\xE2\x81\xA9"},
+                      HostileCase{"line separator", "1.0", "a&#x2028;b",
+                                  "a\xE2\x80\xA8"
+                                  "b"},
+                      HostileCase{"paragraph separator", "1.0", "a&#x2029;b",
+                                  "a\xE2\x80\xA9"
+                                  "b"},
+                      HostileCase{"byte order mark", "1.0", "&#xFEFF;Pipe",
+                                  "\xEF\xBB\xBF"
+                                  "Pipe"}),
+    kolv_test::CaseNameOfRow());
+
+#if !defined(_WIN32)
+// A file name is a text from outside too: a line feed in it cannot forge a finding.
+TEST_F(CheckerOutput, FileNameWithControlsIsEscaped) {
+  const std::string path = Write("<MergeSet>\n  <Merg/>\n</MergeSet>\n",
+                                 "a\nforged.xml:1:1: error: X [parse-error]\x1B[2J.xml");
+  const std::string output = Run("--quiet", path).output;
+  EXPECT_EQ(RawControl(output), "");
+  EXPECT_NE(output.find("a\\x0Aforged.xml:1:1: error: X [parse-error]\\x1B[2J.xml:2:3: warning:"),
+            std::string::npos)
+      << output;
+}
+#endif
+
+const char kTwoRules[] =
+    "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection S3DType=\"Pipe\"/>\n"
+    "  </Merge>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection S3DType=\"Pipe\"/>\n"
+    "    <Note/>\n  </Merge>\n</MergeSet>\n";
+
+TEST_F(CheckerOutput, CheckstyleListsEachFindingOfEachFile) {
+  const std::string path = Write(kTwoRules);
+  const ProgramRun run = Run("--format=checkstyle", path);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle version=\"4.3\">\n"
+            "  <file name=\"" +
+                path +
+                "\">\n"
+                "    <error line=\"6\" column=\"3\" severity=\"warning\" message=\"S3DType "
+                "&quot;Pipe&quot; is filed already by the rule at line 2: this rule is counted "
+                "and not filed\" source=\"xmplant-rules.duplicate-key\"/>\n"
+                "    <error line=\"9\" column=\"5\" severity=\"warning\" message=\"&lt;Note&gt; is "
+                "not an element of rules files and is not read\" "
+                "source=\"xmplant-rules.unknown-element\"/>\n"
+                "  </file>\n</checkstyle>\n");
+}
+
+TEST_F(CheckerOutput, ColourAndACaretUnderTheColumnWhenAsked) {
+  const std::string path = Write(kTwoRules);
+  EXPECT_EQ(Run("--quiet --color=always --exclude=unknown-element", path).output,
+            "\x1B[1m" + path +
+                ":6:3:\x1B[0m \x1B[1;35mwarning:\x1B[0m S3DType \"Pipe\" is filed already by the "
+                "rule at line 2: this rule is counted and not filed [duplicate-key]\n"
+                "  <Merge>\n  \x1B[1;32m^\x1B[0m\n");
+  // Piped, with the default: plain lines; gcc is plain whatever is asked.
+  EXPECT_EQ(RawControl(Run("--quiet", path).output), "");
+  EXPECT_EQ(RawControl(Run("--format=gcc --color=always", path).output), "");
+}
+
+// The caret stands under the column of the line as printed, escapes included.
+TEST_F(CheckerOutput, CaretCountsTheEscapesBeforeIt) {
+  const std::string path = Write(
+      "<MergeSet>\n\t<Merge>\n\t\t<Operation Action=\"merge\"/>\n\t\t<Selection "
+      "S3DType=\"Pipe\"/><Selection S3DType=\"Pipe\"/>\n\t</Merge>\n</MergeSet>\n");
+  EXPECT_EQ(Run("--quiet --color=never", path).output,
+            path +
+                ":2:2: warning: rule skipped: a Merge needs exactly one Selection below it, "
+                "and this one has 2 [selection-count]\n");
+  const std::string coloured = Run("--quiet --color=always", path).output;
+  EXPECT_NE(coloured.find("\\x09<Merge>\n    \x1B[1;32m^"), std::string::npos) << coloured;
+}
+
+// What is shown, chosen on the command line, in the rules file and in its folder.
+struct ChoiceCase {
+  const char* name;
+  std::string rules;
+  std::string config;  // the folder's .xmplant-rules; empty: none
+  std::string options;
+  std::vector<std::string> codes;  // shown, in order
+  int strictStatus;
+};
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ChosenFindings : public CheckerOutput, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ChosenFindings, AreTheOnlyOnesShownAndCounted) {
+  const ChoiceCase& c = GetParam();
+  const std::string path = Write(c.rules);
+  if (!c.config.empty()) {
+    Write(c.config, ".xmplant-rules");
+  }
+  const nlohmann::json document = nlohmann::json::parse(Run(c.options + " --json", path).output);
+  std::vector<std::string> codes;
+  for (const auto& finding : document["findings"]) {
+    codes.push_back(finding["code"]);
+  }
+  EXPECT_EQ(codes, c.codes);
+  EXPECT_EQ(Run(c.options + " --strict --quiet", path).status, c.strictStatus);
+}
+
+const std::string kSuppressedNext =
+    "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection S3DType=\"Pipe\"/>\n"
+    "  </Merge>\n  <!-- xmplant-rules: disable=duplicate-key -->\n  <Merge>\n    <Operation "
+    "Action=\"merge\"/>\n    <Selection S3DType=\"Pipe\"/>\n  </Merge>\n  <Merge>\n    <Operation "
+    "Action=\"merge\"/>\n    <Selection S3DType=\"Pipe\"/>\n  </Merge>\n</MergeSet>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checker, ChosenFindings,
+    ::testing::Values(
+        ChoiceCase{"everything", kTwoRules, "", "", {"duplicate-key", "unknown-element"}, 3},
+        ChoiceCase{
+            "one code excluded", kTwoRules, "", "--exclude duplicate-key", {"unknown-element"}, 3},
+        ChoiceCase{
+            "two codes excluded", kTwoRules, "", "--exclude=duplicate-key,unknown-element", {}, 0},
+        ChoiceCase{"errors only", kTwoRules, "", "--severity=error", {}, 0},
+        ChoiceCase{
+            "errors only keep a refusal", "<MergeSet>", "", "--severity error", {"parse-error"}, 2},
+        ChoiceCase{"next element suppressed", kSuppressedNext, "", "", {"duplicate-key"}, 3},
+        ChoiceCase{"whole file suppressed",
+                   "<!-- xmplant-rules: disable-file=unknown-element duplicate-key -->\n" +
+                       std::string(kTwoRules),
+                   "",
+                   "",
+                   {"duplicate-key"},
+                   3},
+        ChoiceCase{"config excludes",
+                   kTwoRules,
+                   "# the team's choice\nexclude = unknown-element\n",
+                   "",
+                   {"duplicate-key"},
+                   3},
+        ChoiceCase{"config severity", kTwoRules, "severity = error\n", "", {}, 0},
+        ChoiceCase{"command line severity over config",
+                   kTwoRules,
+                   "severity = error\n",
+                   "--severity warning",
+                   {"duplicate-key", "unknown-element"},
+                   3}),
+    kolv_test::CaseNameOfRow());
+
+TEST_F(CheckerOutput, BadConfigIsBadUsage) {
+  const std::string path = Write(kTwoRules);
+  Write("exclude = a\nseverity = loud\n", ".xmplant-rules");
+  const ProgramRun run = Run("--quiet", path);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find(".xmplant-rules:2: expected \"exclude = CODE,...\" or \"severity = "
+                            "error|warning\""),
+            std::string::npos)
+      << run.output;
+}
+
+}  // namespace
