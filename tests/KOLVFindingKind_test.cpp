@@ -65,7 +65,15 @@ std::vector<KindRow> DocRows(const std::string& doc) {
     }
     if (inTable) {
       const std::vector<std::string> cells = Cells(line);
-      const std::string& code = cells.at(0);
+      // Each code is the target of the link that --help, SARIF and checkstyle give for it:
+      // <a id="CODE"></a>`CODE`.
+      const std::string& cell = cells.at(0);
+      const std::size_t anchorEnd = cell.find("></a>");
+      const std::string anchor = cell.rfind("<a id=\"", 0) == 0 && anchorEnd != std::string::npos
+                                     ? cell.substr(7, anchorEnd - 8)
+                                     : std::string();
+      const std::string code = anchorEnd != std::string::npos ? cell.substr(anchorEnd + 5) : cell;
+      EXPECT_EQ(anchor, code.substr(1, code.size() - 2)) << doc << ": " << line;
       rows.push_back({code.substr(1, code.size() - 2), cells.at(1), cells.at(2)});
     }
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -180,6 +181,23 @@ TEST(CheckerCorpus, EveryLabelledFindingAndNoOther) {
             << 100 * precision << "%, recall " << 100 * recall << "%\n";
   EXPECT_EQ(precision, 1.0);
   EXPECT_EQ(recall, 1.0);
+}
+
+// The SARIF log names, for each code, the anchor that explains it: that anchor exists.
+TEST(CheckerCorpus, EveryCodeSeenHasItsAnchorInTheDocs) {
+  for (const Labelled& labelled : Corpus()) {
+    const Json log = Json::parse(Check(labelled, "--format=sarif").output);
+    for (const Json& rule : log["runs"][0]["tool"]["driver"]["rules"]) {
+      const std::string help = rule["help"]["text"];
+      const std::regex anchor("^See (docs/[a-z-]+\\.md)#([a-z0-9-]+)\\.$");
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(help, match, anchor)) << help;
+      EXPECT_EQ(match[2], rule["id"].get<std::string>());
+      std::ifstream doc(std::string(KOLV_SOURCE_DIR) + "/" + match[1].str());
+      const std::string text((std::istreambuf_iterator<char>(doc)), {});
+      EXPECT_NE(text.find("<a id=\"" + match[2].str() + "\"></a>"), std::string::npos) << help;
+    }
+  }
 }
 
 #if defined(KOLV_JSON_SCHEMA_CHECK)

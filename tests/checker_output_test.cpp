@@ -288,4 +288,29 @@ TEST_F(CheckerOutput, BadConfigIsBadUsage) {
       << run.output;
 }
 
+// The hook that repositories of rules files run on commit: its command, with the names of the
+// staged files after it, passes a clean file and stops on one with a finding, even one whose
+// name begins with "-".
+TEST_F(CheckerOutput, PreCommitHookStopsOnAFinding) {
+  std::ifstream hooks(std::string(KOLV_SOURCE_DIR) + "/.pre-commit-hooks.yaml");
+  std::string entry;
+  for (std::string line; std::getline(hooks, line);) {
+    const std::string key = "  entry: xmplant-rules ";
+    if (line.rfind(key, 0) == 0) {
+      entry = line.substr(key.size());
+    }
+  }
+  ASSERT_FALSE(entry.empty()) << "no entry: xmplant-rules ... in .pre-commit-hooks.yaml";
+  const std::string clean = Write(
+      "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection "
+      "S3DType=\"Pipe\"/>\n  </Merge>\n</MergeSet>\n",
+      "-clean.xml");
+  const std::string faulty = Write(kTwoRules);
+  EXPECT_EQ(kolv_test::RunProgram(XMPLANT_RULES, entry + " " + Quote(clean)).status, 0);
+  const ProgramRun run =
+      kolv_test::RunProgram(XMPLANT_RULES, entry + " " + Quote(clean) + " " + Quote(faulty));
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.output.find(faulty + ":6:3: warning: "), std::string::npos) << run.output;
+}
+
 }  // namespace

@@ -54,7 +54,7 @@ struct CodeBlock {
   std::string file;      // the last "examples/..." named in the paragraph before the block
 };
 
-const std::regex kExampleName(R"(examples/[A-Za-z0-9_./-]+\.[A-Za-z]+)");
+const std::regex kExampleName(R"(examples/[A-Za-z0-9_./-]+\.[A-Za-z]+(-[A-Za-z]+)*)");
 
 std::vector<std::string> ExamplesNamedIn(const std::string& text) {
   std::vector<std::string> names;
@@ -139,11 +139,12 @@ const std::vector<RulesExample> kRulesExamples = {
 // Example files checked by a case of this suite other than the rules table, or by another
 // suite that runs the program built from them.
 const std::set<std::string> kOtherExamples = {
-    "examples/Ini/XmPlant.ini",        // SampleHomeSwitchesMergingOn
-    "examples/Advanced_Merge.xsd",     // rules_schema_test validates the examples with it
-    "examples/host/minimal_host.cpp",  // MinimalHostRunsAsDescribed
-    "examples/host/CMakeLists.txt",    // CI builds the minimal host with it, installed
-    "examples/model/SamplePlant.xml",  // xmplant_demo_test translates it
+    "examples/Ini/XmPlant.ini",         // SampleHomeSwitchesMergingOn
+    "examples/Advanced_Merge.xsd",      // rules_schema_test validates the examples with it
+    "examples/host/minimal_host.cpp",   // MinimalHostRunsAsDescribed
+    "examples/host/CMakeLists.txt",     // CI builds the minimal host with it, installed
+    "examples/model/SamplePlant.xml",   // xmplant_demo_test translates it
+    "examples/checker/.xmplant-rules",  // read by the console block's check of its folder
 };
 
 TEST(DocsExamplesTest, EveryCodeBlockIsPartOfTheExampleItNames) {

@@ -85,8 +85,10 @@ and a file .xmplant-rules in the rules file's folder can hold the lines
   exclude = CODE,CODE
   severity = error
 
-Each code is explained in docs/rules-file.md of the documentation, at the
-anchor of its name (rules-file.md#duplicate-key).
+Each code is explained in the documentation at the anchor of its name: the
+codes about rules files in docs/rules-file.md (rules-file.md#duplicate-key),
+those about XmPlant.ini and the environment in docs/configuration.md
+(configuration.md#ini-comment).
 
 Options:
   --format FORMAT  text (the default), gcc (the findings only, one a line,
