@@ -5,7 +5,6 @@
 // while the merge switch and Load run: the checker holds no rule of the formats itself.
 // See kUsage for the options and exit codes.
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -21,7 +20,6 @@
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVFindingKind.h"
-#include "KOLVLocalFile.h"
 #include "KOLVMergeSwitch.h"
 #include "KOLVRulesLoad.h"
 
@@ -157,20 +155,14 @@ SwitchCheck CheckSwitch() {
 std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
   auto check = std::make_unique<FileCheck>();
   check->path = path;
-  // Opened as the reader opens it, so that a named pipe cannot block the check; what the file
-  // is, and whether it is too large, the load then says.
-  check->readable =
-      KOLVLocalFile(path.c_str(), UINT64_MAX).GetStatus() != KOLVLocalFile::Status::kCannotOpen;
-  if (!check->readable) {
-    check->reports.push_back(FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
-    return check;
-  }
   Collector collector;
   check->load =
       check->rules.Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
         const KOLVRulesLoad::Result result =
             KOLVRulesLoad(s3dType, componentClass, &collector)
                 .FromFile(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
+        // A file that cannot be opened at all has no load to show, only the finding.
+        check->readable = !(result.refused && result.refusal.unopened);
         std::ostringstream refusal;
         result.PrintRefusal(refusal);
         return LoadOutcome{result.count, refusal.str(), {}};
