@@ -104,6 +104,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/${CMAKE_IN
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${KOLV_DEBIAN_RUNTIME})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${packaging}/debian/triggers)
+# The trigger runs ldconfig; the scripts CPack adds for it are taken out again.
+set(CPACK_POST_BUILD_SCRIPTS ${packaging}/debian/drop-ldconfig-scripts.cmake)
+set(CPACK_KOLV_DEBIAN_RUNTIME ${KOLV_DEBIAN_RUNTIME})
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
     "Advanced merge rules and translation statistics for XMpLant translators
 The shared library that an XMpLant data translator loads: it finds the
