@@ -6,9 +6,9 @@
 // See kUsage for the options and exit codes.
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -28,7 +28,6 @@
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVFindingKind.h"
-#include "KOLVLocalFile.h"
 #include "KOLVMergeSwitch.h"
 #include "KOLVRulesLoad.h"
 #include "KOLVVisibleText.h"
@@ -214,17 +213,9 @@ SwitchCheck CheckSwitch(const FindingFilter& filter) {
 void Load(FileCheck& check) {
   const bool standardInput = check.path == kStandardInput;
   std::string bytes;
-  if (standardInput) {
-    check.readable = StandardInputText::Read(bytes);
-  } else {
-    // Opened as the reader opens it, so that a named pipe cannot block the check; what the
-    // file is, and whether it is too large, the load then says.
-    check.readable = KOLVLocalFile(check.path.c_str(), UINT64_MAX).GetStatus() !=
-                     KOLVLocalFile::Status::kCannotOpen;
-  }
-  if (!check.readable) {
+  if (standardInput && !StandardInputText::Read(bytes)) {
     check.reports.push_back(
-        FileFinding(check.path, KOLVFindingKind::kNotReadable, "cannot be opened"));
+        FileFinding(check.path, KOLVFindingKind::kNotReadable, "cannot be read"));
     return;
   }
   Collector collector;
@@ -234,6 +225,8 @@ void Load(FileCheck& check) {
         const KOLVRulesLoad::Result result =
             standardInput ? load.FromBytes(bytes.data(), bytes.size(), kStandardInput)
                           : load.FromFile(KOLVFilePath(KOLVString(check.path.c_str(), "UTF-8")));
+        // A file that cannot be opened at all has no load to show, only the finding.
+        check.readable = !(result.refused && result.refusal.unopened);
         std::ostringstream refusal;
         result.PrintRefusal(refusal);
         return LoadOutcome{result.count, refusal.str(), {}};
@@ -248,7 +241,15 @@ void Load(FileCheck& check) {
     check.reports.push_back(
         FileFinding(check.path, KOLVFindingKind::kLoadFailed, "the reader refused the file"));
   }
-  check.source = standardInput ? SourceText::Of(bytes) : SourceText::Read(check.path);
+  // The lines under the findings and the suppression comments, read again only from a
+  // regular file that the load opened: a named pipe or a device is not opened twice.
+  std::error_code error;
+  if (standardInput) {
+    check.source = SourceText::Of(bytes);
+  } else if (check.readable &&
+             std::filesystem::is_regular_file(std::filesystem::u8path(check.path), error)) {
+    check.source = SourceText::Read(check.path);
+  }
 }
 
 // Checks one rules file and keeps the findings that the options, the folder's config file and

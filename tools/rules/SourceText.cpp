@@ -1,12 +1,13 @@
 #include "SourceText.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "KOLVRulesFileLimits.h"
 
 SourceText SourceText::Read(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
   std::string text;
   // No more than the reader reads: a larger file is refused, and its lines are never shown.
   char chunk[1 << 16];
