@@ -406,8 +406,9 @@ void KOLVRulesReport::Finished() {
   for (const DOMElement* merge : selected_) {
     CheckAttributesOutside(*merge);
   }
+  const std::unordered_set<const DOMNode*> wrappers = Wrappers();
   for (const DOMElement* element : unknown_) {
-    if (AnyTakenBelow(*element)) {
+    if (wrappers.count(element) != 0) {
       continue;  // a wrapper: the look-ups, among all descendants, read what it holds
     }
     const std::string name = NameOf(*element);
@@ -423,13 +424,16 @@ void KOLVRulesReport::Take(const DOMElement& element) {
   taken_.insert(&element);
 }
 
-bool KOLVRulesReport::AnyTakenBelow(const DOMElement& element) const {
-  for (const DOMElement* below : ElementsFrom(element)) {
-    if (taken_.count(below) != 0) {
-      return true;
+// The ancestors of every element taken, each visited once: the walk up from a taken element
+// stops at the first ancestor already known.
+std::unordered_set<const DOMNode*> KOLVRulesReport::Wrappers() const {
+  std::unordered_set<const DOMNode*> wrappers;
+  for (const DOMElement* element : taken_) {
+    for (const DOMNode* parent = element->getParentNode();
+         parent != nullptr && wrappers.insert(parent).second; parent = parent->getParentNode()) {
     }
   }
-  return false;
+  return wrappers;
 }
 
 // An ItemAttribute or GenericAttribute of a Merge whose Selection was read, that neither the

@@ -99,7 +99,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void CheckNames(const xercesc::DOMElement& element);
   void CheckValues(const xercesc::DOMElement& element);
   void Take(const xercesc::DOMElement& element);
-  bool AnyTakenBelow(const xercesc::DOMElement& element) const;
+  std::unordered_set<const xercesc::DOMNode*> Wrappers() const;
   void CheckKey(Map map, const KOLVAdvMergeSelection& first);
   void CheckKeySource(Map map, const KOLVAdvMergeSelection& first);
   void CheckExclusionsInside(const xercesc::DOMElement& selection,
