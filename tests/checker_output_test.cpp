@@ -159,6 +159,20 @@ TEST_F(CheckerOutput, FileNameWithControlsIsEscaped) {
 }
 #endif
 
+// A home whose XmPlant.ini names a rules file with controls in its name: the switch's steps,
+// the path of the rules file and its finding print escaped, in text and with --ini.
+TEST_F(CheckerOutput, HostileIniValueIsEscaped) {
+  std::filesystem::create_directories(std::filesystem::path(Folder()) / "Ini");
+  const std::string ini = Write("[filter]\nMerge=a\x1B[2J\xE2\x80\xAE.xml\n", "Ini/XmPlant.ini");
+  const kolv_test::ScopedEnv override("XMpLantHomeOVERRIDE", Folder());
+  const kolv_test::ScopedEnv installPath("QABInstallPath", std::nullopt);
+  const ProgramRun run = kolv_test::RunProgram(XMPLANT_RULES);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_EQ(RawControl(run.output), "");
+  EXPECT_NE(run.output.find("a\\x1B[2J\\u202E.xml"), std::string::npos) << run.output;
+  EXPECT_EQ(RawControl(kolv_test::RunProgram(XMPLANT_RULES, "--ini " + Quote(ini)).output), "");
+}
+
 const char kTwoRules[] =
     "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection S3DType=\"Pipe\"/>\n"
     "  </Merge>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection S3DType=\"Pipe\"/>\n"
