@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -368,8 +367,7 @@ TEST_P(FilterSectionScan, OfTheHomesIni) {
 // The same text scanned in memory gives the same value.
 TEST_P(FilterSectionScan, InMemory) {
   const ScanCase& c = GetParam();
-  std::istringstream ini(c.ini);
-  EXPECT_EQ(KOLVMergeSwitch(nullptr).ScanIni(ini, "XmPlant.ini").value, c.value);
+  EXPECT_EQ(KOLVMergeSwitch(nullptr).ScanIni(c.ini, "XmPlant.ini").value, c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(MergeSwitch, FilterSectionScan,
@@ -567,14 +565,14 @@ INSTANTIATE_TEST_SUITE_P(
     kolv_test::CaseNameOfRow());
 
 #if !defined(_WIN32)
-// Linux opens a directory, and the first read fails.
+// A directory is no regular file: it is refused at its open, before a read.
 TEST_F(MergeSwitchTest, IniThatCannotBeReadIsExplained) {
   const std::string home = NewInstalledHome();
   fs::create_directories(home + "Ini/XmPlant.ini");
   Recorder recorder;
   EXPECT_EQ(KOLVMergeSwitch(&recorder).Decide().reason, Reason::kIniUnreadable);
   ASSERT_FALSE(recorder.findings.empty());
-  EXPECT_EQ(Step(recorder.findings.back()), "ini:1 ini-unreadable");
+  EXPECT_EQ(Step(recorder.findings.back()), "ini ini-unreadable");
 }
 #endif
 
@@ -596,8 +594,7 @@ class IniFindings : public ::testing::TestWithParam<IniFindingsCase> {};
 TEST_P(IniFindings, NameTheFaultAndItsLine) {
   const IniFindingsCase& c = GetParam();
   Recorder recorder;
-  std::istringstream ini(c.ini);
-  const KOLVMergeSwitch::IniScan scan = KOLVMergeSwitch(&recorder).ScanIni(ini, "XmPlant.ini");
+  const KOLVMergeSwitch::IniScan scan = KOLVMergeSwitch(&recorder).ScanIni(c.ini, "XmPlant.ini");
   EXPECT_EQ(scan.value, c.value);
   std::vector<std::string> warnings;
   const KOLVAdvMergeFinding* first = nullptr;

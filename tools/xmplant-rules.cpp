@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -19,6 +18,7 @@
 
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVIniFile.h"
 #include "KOLVLocalFile.h"
 #include "KOLVMergeSwitch.h"
 
@@ -463,14 +463,15 @@ Json DocumentJson(const Options& options, const std::optional<SwitchCheck>& swit
 ExitStatus CheckIni(const Options& options, const std::string& path) {
   Collector collector;
   KOLVMergeSwitch::IniScan scan;
-  std::ifstream ini(path, std::ios::binary);
-  if (ini.is_open()) {
-    scan = KOLVMergeSwitch(&collector).ScanIni(ini, path);
+  const KOLVIniFile ini(path);
+  const bool opened = ini.GetStatus() != KOLVIniFile::Status::kCannotOpen;
+  if (opened) {
+    scan = KOLVMergeSwitch(&collector).ScanIniFile(ini, path);
   } else {
     collector.reports.push_back(FileError(path, "not-readable", "cannot be opened"));
   }
   const Findings& reports = collector.reports;
-  const ExitStatus status = !ini.is_open() || scan.unreadable       ? kFailed
+  const ExitStatus status = !opened || scan.unreadable              ? kFailed
                             : !scan.value                           ? kNoRules
                             : options.strict && AnyFinding(reports) ? kFound
                                                                     : kLoaded;

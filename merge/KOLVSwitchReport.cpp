@@ -1,0 +1,81 @@
+#include "KOLVSwitchReport.h"
+
+#include <utility>
+
+namespace {
+
+constexpr char kBlanks[] = " \t";
+constexpr std::size_t kShownBytes = 80;  // longer texts are shortened in reports
+
+KOLVAdvMergeFinding AboutFile(KOLVAdvMergeFinding::Severity severity, const char* code,
+                              const std::string& file, unsigned long line, unsigned long column,
+                              std::string message) {
+  KOLVAdvMergeFinding finding;
+  finding.severity = severity;
+  finding.code = code;
+  finding.file = file;
+  finding.line = line;
+  finding.column = column;
+  finding.message = std::move(message);
+  return finding;
+}
+
+KOLVAdvMergeFinding AboutVariable(KOLVAdvMergeFinding::Severity severity, const char* code,
+                                  const char* variable, std::string message) {
+  KOLVAdvMergeFinding finding;
+  finding.severity = severity;
+  finding.code = code;
+  finding.variable = variable;
+  finding.message = std::move(message);
+  return finding;
+}
+
+}  // namespace
+
+KOLVAdvMergeFinding KOLVFileNote(const std::string& file, unsigned long line, std::string message) {
+  return AboutFile(KOLVAdvMergeFinding::Severity::kNote, "", file, line, line != 0 ? 1 : 0,
+                   std::move(message));
+}
+
+KOLVAdvMergeFinding KOLVFileWarning(const char* code, const std::string& file, unsigned long line,
+                                    unsigned long column, std::string message) {
+  return AboutFile(KOLVAdvMergeFinding::Severity::kWarning, code, file, line, column,
+                   std::move(message));
+}
+
+KOLVAdvMergeFinding KOLVVariableNote(const char* variable, std::string message) {
+  return AboutVariable(KOLVAdvMergeFinding::Severity::kNote, "", variable, std::move(message));
+}
+
+KOLVAdvMergeFinding KOLVVariableWarning(const char* code, const char* variable,
+                                        std::string message) {
+  return AboutVariable(KOLVAdvMergeFinding::Severity::kWarning, code, variable, std::move(message));
+}
+
+std::string KOLVShown(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown = "\"";
+  for (std::size_t i = 0; i < text.size() && i < kShownBytes; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    } else if (c == '"' || c == '\\') {
+      shown += {'\\', static_cast<char>(c)};
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown + (text.size() > kShownBytes ? "...\"" : "\"");
+}
+
+std::string_view KOLVTrimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+bool KOLVStartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
