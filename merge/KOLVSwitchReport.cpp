@@ -1,6 +1,9 @@
 #include "KOLVSwitchReport.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "KOLVVisibleText.h"
 
 namespace {
 
@@ -53,19 +56,21 @@ KOLVAdvMergeFinding KOLVVariableWarning(const char* code, const char* variable,
 }
 
 std::string KOLVShown(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string shown = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kShownBytes; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) {
-      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-    } else if (c == '"' || c == '\\') {
-      shown += {'\\', static_cast<char>(c)};
-    } else {
-      shown += static_cast<char>(c);
-    }
+  std::size_t kept = std::min(text.size(), kShownBytes);
+  // Shortened on a character boundary: never in the middle of a UTF-8 sequence.
+  while (kept < text.size() && kept > 0 &&
+         (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
+    --kept;
   }
-  return shown + (text.size() > kShownBytes ? "...\"" : "\"");
+  std::string shown = "\"";
+  std::string_view rest = text.substr(0, kept);
+  for (std::size_t quote; (quote = rest.find_first_of("\"\\")) != std::string_view::npos;
+       rest.remove_prefix(quote + 1)) {
+    KOLVAppendVisibleText(shown, rest.substr(0, quote));
+    shown += {'\\', rest[quote]};
+  }
+  KOLVAppendVisibleText(shown, rest);
+  return shown + (kept < text.size() ? "...\"" : "\"");
 }
 
 std::string_view KOLVTrimmed(std::string_view text) {

@@ -26,8 +26,9 @@ KOLVAdvMergeFinding KOLVVariableNote(const char* variable, std::string message);
 KOLVAdvMergeFinding KOLVVariableWarning(const char* code, const char* variable,
                                         std::string message);
 
-// The text in double quotes, with \" and \\ for those two and \xNN for control characters,
-// shortened when long.
+// The text in double quotes, with \" and \\ for those two and everything else that must not
+// reach a terminal escaped as KOLVVisibleText escapes it; shortened, on a character boundary,
+// when long.
 std::string KOLVShown(std::string_view text);
 
 // The text without the blanks (spaces and tabs) at either end.
