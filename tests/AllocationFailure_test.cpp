@@ -275,6 +275,10 @@ class AllocationFailureOfTheSwitch : public testing::TestWithParam<SwitchCase> {
 // A host calls the switch at its start: running out of memory anywhere in the call gives 0 with
 // the caller's text as it was, never an exception that would end the host.
 TEST_P(AllocationFailureOfTheSwitch, GivesZeroAndLeavesTheArgument) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the switch allocates through std::string alone, whose growth the runtime DLL "
+                  "makes where no test can fail it";
+#endif
   std::string complete;
   ASSERT_EQ(KOLVAdvMergeInitialize(complete), 1);
   ASSERT_NE(complete.find(GetParam().rulesFile), std::string::npos) << complete;

@@ -735,7 +735,8 @@ TEST_F(MergeSwitchTest, InstallListIsTriedWithinItsBounds) {
                     std::string(KOLVMergeSwitch::kMaxPathBytes, 'x') + ";" + install);
   ExpectOutcome(found);
 
-  const std::string missing = NewDirectory("missing") + Native("/absent");
+  // Short, so that the whole list fits into a Windows environment variable (32,767 characters).
+  const std::string missing = "absent-install";
   std::string before;
   for (unsigned long entry = 1; entry < KOLVMergeSwitch::kMaxInstallEntries; ++entry) {
     before += missing + ";";
