@@ -7,6 +7,8 @@
 
 namespace {
 
+using Kind = KOLVFindingKind;
+
 constexpr char kFilterHeader[] = "[filter]";
 constexpr char kKeyName[] = "Merge";
 constexpr char kBlanks[] = " \t";
@@ -55,25 +57,25 @@ std::size_t ControlCharacter(std::string_view value) {
 
 }  // namespace
 
-void KOLVIniLint::Warn(const char* code, unsigned long number, unsigned long column,
+void KOLVIniLint::Warn(KOLVFindingKind kind, unsigned long number, unsigned long column,
                        std::string message) const {
-  observer_.Report(KOLVFileWarning(code, path_, number, column, std::move(message)));
+  observer_.Report(KOLVFileWarning(kind, path_, number, column, std::move(message)));
 }
 
 void KOLVIniLint::CheckEncoding(unsigned long number, std::string_view line) {
   if (number == 1 && (KOLVStartsWith(line, "\xFF\xFE") || KOLVStartsWith(line, "\xFE\xFF"))) {
     sawNul_ = true;
-    Warn("ini-not-text", number, 1,
+    Warn(Kind::kIniNotText, number, 1,
          "XmPlant.ini is UTF-16 (it begins with a UTF-16 byte order mark); it is read byte by "
          "byte, so no line can be \"[filter]\" or hold \"Merge=\": save it as plain text "
          "(UTF-8 without a byte order mark)");
   } else if (number == 1 && KOLVStartsWith(line, kUtf8Mark)) {
-    Warn("ini-bom", number, 1,
+    Warn(Kind::kIniBom, number, 1,
          "XmPlant.ini begins with a UTF-8 byte order mark, which becomes part of the first "
          "line (a \"[filter]\" there is no header): save the file without a byte order mark");
   } else if (!sawNul_ && line.find('\0') != std::string_view::npos) {
     sawNul_ = true;
-    Warn("ini-not-text", number, line.find('\0') + 1,
+    Warn(Kind::kIniNotText, number, line.find('\0') + 1,
          "holds NUL bytes, so XmPlant.ini is probably UTF-16; it is read byte by byte, so no "
          "line can be \"[filter]\" or hold \"Merge=\": save it as plain text (UTF-8 without "
          "a byte order mark)");
@@ -86,16 +88,16 @@ void KOLVIniLint::CheckKeyLine(unsigned long number, std::string_view line, std:
   const unsigned long valueColumn = firstEquals + 2;
   const std::string_view before = KOLVTrimmed(line.substr(0, key));
   if (!before.empty() && (before.front() == ';' || before.front() == '#')) {
-    Warn("ini-comment", number, 1,
+    Warn(Kind::kIniComment, number, 1,
          "XmPlant.ini has no comment syntax: this line is the key line all the same, and "
          "names the rules file " +
              KOLVShown(value));
   } else if (firstEquals < key) {
-    Warn("ini-value-after-first-equals", number, valueColumn,
+    Warn(Kind::kIniValueAfterFirstEquals, number, valueColumn,
          "the value is everything behind the first \"=\" of the line, not behind \"Merge=\": " +
              KOLVShown(value));
   } else if (!before.empty()) {
-    Warn("ini-key-inside-line", number, key + 1,
+    Warn(Kind::kIniKeyInsideLine, number, key + 1,
          "\"Merge=\" is found inside " + KOLVShown(line.substr(0, key + 6)) +
              ": this line is taken as the key line");
   }
@@ -107,26 +109,26 @@ void KOLVIniLint::CheckValue(unsigned long number, unsigned long valueColumn,
                              std::string_view value) const {
   if (!value.empty() && (value.front() == '"' || value.front() == '\'' || value.back() == '"' ||
                          value.back() == '\'')) {
-    Warn("ini-quoted-value", number, valueColumn,
+    Warn(Kind::kIniQuotedValue, number, valueColumn,
          "quotes are not removed: they become part of the rules file's name " + KOLVShown(value));
   }
   if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) {
-    Warn("ini-value-blanks", number, valueColumn,
+    Warn(Kind::kIniValueBlanks, number, valueColumn,
          "blanks around the value are not removed: they become part of the rules file's "
          "name " +
              KOLVShown(value));
   }
   if (value.empty()) {
-    Warn("ini-empty-value", number, valueColumn,
+    Warn(Kind::kIniEmptyValue, number, valueColumn,
          "the value is empty: the rules file's path names the Filter folder itself");
   }
   if (const std::size_t comment = InlineComment(value); comment != std::string_view::npos) {
-    Warn("ini-inline-comment", number, valueColumn + comment,
+    Warn(Kind::kIniInlineComment, number, valueColumn + comment,
          "XmPlant.ini has no comment syntax: " + KOLVShown(value.substr(comment)) +
              " is part of the rules file's name " + KOLVShown(value));
   }
   if (const std::size_t control = ControlCharacter(value); control != std::string_view::npos) {
-    Warn("ini-control-character", number, valueColumn + control,
+    Warn(Kind::kIniControlCharacter, number, valueColumn + control,
          "the value holds the control character " + KOLVShown(value.substr(control, 1)) +
              ", which becomes part of the rules file's name " + KOLVShown(value));
   }
@@ -135,7 +137,7 @@ void KOLVIniLint::CheckValue(unsigned long number, unsigned long valueColumn,
 void KOLVIniLint::CheckLineNotTaken(unsigned long number, std::string_view line, std::size_t key,
                                     std::string_view section, bool inFilterSection) const {
   if (key != std::string_view::npos) {
-    Warn("ini-key-outside-filter", number, key + 1,
+    Warn(Kind::kIniKeyOutsideFilter, number, key + 1,
          section.empty() ? "\"Merge=\" before any section header: not read"
                          : "\"Merge=\" in section " + KOLVShown(section) +
                                ", not in a [filter] section: not read");
@@ -147,11 +149,11 @@ void KOLVIniLint::CheckLineNotTaken(unsigned long number, std::string_view line,
   }
   const std::string_view name = KOLVTrimmed(line.substr(0, equals));
   if (name == kKeyName) {
-    Warn("ini-key-misspelled", number, 1,
+    Warn(Kind::kIniKeyMisspelled, number, 1,
          KOLVShown(line.substr(0, equals + 1)) +
              " is not the key: the key is exactly \"Merge=\", with no blank before \"=\"");
   } else if (!IsLongerKeyName(name) && KOLVNearestName(name, {kKeyName}) != nullptr) {
-    Warn("ini-key-misspelled", number, 1,
+    Warn(Kind::kIniKeyMisspelled, number, 1,
          KOLVShown(line.substr(0, equals + 1)) + " is not the key" + CaseNote(name, kKeyName) +
              ": did you mean \"Merge=\"?");
   }
@@ -169,7 +171,7 @@ void KOLVIniLint::CheckHeaderNearMiss(unsigned long number, std::string_view lin
   }
   if (text == kFilterHeader) {
     if (!marked || text.size() + 3 != line.size()) {
-      Warn("ini-section-misspelled", number, 1,
+      Warn(Kind::kIniSectionMisspelled, number, 1,
            KOLVShown(line) +
                " is not the header \"[filter]\": the line must be exactly "
                "\"[filter]\", with no blank before or behind");
@@ -177,7 +179,7 @@ void KOLVIniLint::CheckHeaderNearMiss(unsigned long number, std::string_view lin
     return;
   }
   if (KOLVNearestName(text.substr(1, text.size() - 2), {"filter"}) != nullptr) {
-    Warn("ini-section-misspelled", number, 1,
+    Warn(Kind::kIniSectionMisspelled, number, 1,
          KOLVShown(line) + " is not the header \"[filter]\"" + CaseNote(text, kFilterHeader) +
              ": did you mean \"[filter]\"?");
   }

@@ -23,6 +23,7 @@
 #include <system_error>
 #include <utility>
 
+#include "KOLVFindingKind.h"
 #include "KOLVIniFile.h"
 #include "KOLVIniLint.h"
 #include "KOLVSwitchReport.h"
@@ -107,6 +108,8 @@ bool IniMayExist(const std::string& path) {
   return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
 }
 
+using Kind = KOLVFindingKind;
+
 // home + folder + separator + file: the form in which a file under the home is tested.
 std::string PathUnderHome(const std::string& home, const char* folder, const char* file) {
   return home + folder + kPathSeparator + file;
@@ -122,24 +125,24 @@ std::string Words(const std::error_code& error) {
 }
 
 // Why a file that exists was not read, for reports: code and message.
-std::pair<const char*, std::string> WhyNotRead(const KOLVIniFile& file) {
+std::pair<Kind, std::string> WhyNotRead(const KOLVIniFile& file) {
   switch (file.GetStatus()) {
     case KOLVIniFile::Status::kCannotOpen:
-      return {"ini-unreadable",
+      return {Kind::kIniUnreadable,
               "cannot be opened (" + Words(file.OpenError()) + "): advanced merging is off"};
     case KOLVIniFile::Status::kNotRegular:
-      return {"ini-unreadable",
+      return {Kind::kIniUnreadable,
               "is not a regular file (a directory, a named pipe or a device): it is not read, "
               "and advanced merging is off"};
     case KOLVIniFile::Status::kTooLarge:
-      return {"ini-too-large", "is larger than " + std::to_string(KOLVIniFile::kMaxBytes) +
-                                   " bytes, which no XmPlant.ini needs: it is not read, and "
-                                   "advanced merging is off"};
+      return {Kind::kIniTooLarge, "is larger than " + std::to_string(KOLVIniFile::kMaxBytes) +
+                                      " bytes, which no XmPlant.ini needs: it is not read, and "
+                                      "advanced merging is off"};
     case KOLVIniFile::Status::kReadError:
     case KOLVIniFile::Status::kRead:
       break;
   }
-  return {"ini-unreadable",
+  return {Kind::kIniUnreadable,
           "cannot be read (a read error, or the file changed while it was read): advanced "
           "merging is off"};
 }
@@ -162,7 +165,7 @@ class IniScanner {
   bool Take(std::string_view line, KOLVMergeSwitch::IniScan& scan) {
     ++number_;
     if (line.size() > KOLVMergeSwitch::kMaxIniLineBytes) {
-      return Refuse(scan, "ini-line-too-long", KOLVMergeSwitch::kMaxIniLineBytes + 1,
+      return Refuse(scan, Kind::kIniLineTooLong, KOLVMergeSwitch::kMaxIniLineBytes + 1,
                     "the line is longer than " + std::to_string(KOLVMergeSwitch::kMaxIniLineBytes) +
                         " bytes, which no line of an XmPlant.ini needs: the file is not read "
                         "further, and advanced merging is off");
@@ -202,7 +205,7 @@ class IniScanner {
       std::string why = number_ == 0        ? "is empty"
                         : !sawFilterHeader_ ? "has no line that is exactly \"[filter]\""
                                             : "has no line with \"Merge=\" in a [filter] section";
-      return KOLVFileWarning("ini-no-key", path_, 0, 0,
+      return KOLVFileWarning(Kind::kIniNoKey, path_, 0, 0,
                              why +
                                  ": advanced merging is off (when XmPlant.ini exists, the "
                                  "default rules file is not considered)");
@@ -215,7 +218,7 @@ class IniScanner {
     const std::size_t firstEquals = line.find('=');
     const std::string_view value = line.substr(firstEquals + 1);
     if (value.size() > KOLVMergeSwitch::kMaxValueBytes) {
-      return Refuse(scan, "ini-value-too-long", firstEquals + 2,
+      return Refuse(scan, Kind::kIniValueTooLong, firstEquals + 2,
                     "the value is longer than " + std::to_string(KOLVMergeSwitch::kMaxValueBytes) +
                         " bytes, more than any rules file's name: advanced merging is off");
     }
@@ -232,12 +235,12 @@ class IniScanner {
     return true;
   }
 
-  bool Refuse(KOLVMergeSwitch::IniScan& scan, const char* code, unsigned long column,
+  bool Refuse(KOLVMergeSwitch::IniScan& scan, Kind kind, unsigned long column,
               std::string message) const {
     scan.unreadable = true;
     scan.line = number_;
     KOLVTell(observer_,
-             [&] { return KOLVFileWarning(code, path_, number_, column, std::move(message)); });
+             [&] { return KOLVFileWarning(kind, path_, number_, column, std::move(message)); });
     return true;
   }
 
@@ -271,7 +274,12 @@ const char* KOLVMergeSwitch::ReasonName(Reason reason) {
 KOLVMergeSwitch::Answer KOLVMergeSwitch::Decide() const {
   const std::string home = FindHome();
   if (home.empty()) {
-    return {Reason::kNoHome, {}};
+    // A set override decides alone (see FindHome); without it, the install list decides.
+    return {Reason::kNoHome,
+            {},
+            std::getenv(kOverrideVariable) != nullptr      ? HomeMiss::kOverrideMissing
+            : std::getenv(kInstallPathVariable) != nullptr ? HomeMiss::kNoEntry
+                                                           : HomeMiss::kNoVariable};
   }
   const std::string iniPath = PathUnderHome(home, kIniFolder, kIniFile);
   if (IniMayExist(iniPath)) {
@@ -289,7 +297,7 @@ std::string KOLVMergeSwitch::FindHome() const {
   if (const char* overridePath = std::getenv(kOverrideVariable)) {
     if (!StatusExists(overridePath)) {
       KOLVTell(observer_, [&] {
-        return KOLVVariableWarning("override-missing", kOverrideVariable,
+        return KOLVVariableWarning(Kind::kOverrideMissing, kOverrideVariable,
                                    "names " + KOLVShown(overridePath) +
                                        ", which does not exist: there is no XMpLant home, and "
                                        "QABInstallPath is not tried");
@@ -310,7 +318,7 @@ std::string KOLVMergeSwitch::FindHome() const {
   const char* installPaths = std::getenv(kInstallPathVariable);
   if (installPaths == nullptr) {
     KOLVTell(observer_, [&] {
-      return KOLVVariableWarning("no-home", kInstallPathVariable,
+      return KOLVVariableWarning(Kind::kNoHome, kInstallPathVariable,
                                  "is not set either: there is no XMpLant home");
     });
     return {};
@@ -327,7 +335,7 @@ std::string KOLVMergeSwitch::FindHomeInInstallPaths(const char* installPaths) co
     if (entry > kMaxInstallEntries) {
       KOLVTell(observer_, [&] {
         return KOLVVariableWarning(
-            "install-list-too-long", kInstallPathVariable,
+            Kind::kInstallListTooLong, kInstallPathVariable,
             "holds more than " + std::to_string(kMaxInstallEntries) +
                 " entries, and none of those leads to an existing resources/XMpLant folder: the "
                 "rest are not tried, and there is no XMpLant home");
@@ -345,7 +353,7 @@ std::string KOLVMergeSwitch::FindHomeInInstallPaths(const char* installPaths) co
     }
     if (end == std::string_view::npos) {
       KOLVTell(observer_, [&] {
-        return KOLVVariableWarning("no-home", kInstallPathVariable,
+        return KOLVVariableWarning(Kind::kNoHome, kInstallPathVariable,
                                    (entry == 1 ? std::string("its one entry leads to no existing")
                                                : "none of its " + std::to_string(entry) +
                                                      " entries leads to an existing") +
@@ -406,7 +414,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByDefaultRulesFile(const std::str
   const std::string path = PathUnderHome(home, kFilterFolder, kDefaultRulesFile);
   if (!AccessExists(path)) {
     KOLVTell(observer_, [&] {
-      return KOLVFileWarning("no-rules-file", path, 0, 0,
+      return KOLVFileWarning(Kind::kNoRulesFile, path, 0, 0,
                              "does not exist, and neither does Ini/XmPlant.ini: advanced merging "
                              "is off");
     });
@@ -424,8 +432,8 @@ KOLVMergeSwitch::IniScan KOLVMergeSwitch::ScanIniFile(const KOLVIniFile& file,
                                                       const std::string& iniPath) const {
   if (file.GetStatus() != KOLVIniFile::Status::kRead) {
     KOLVTell(observer_, [&] {
-      auto [code, message] = WhyNotRead(file);
-      return KOLVFileWarning(code, iniPath, 0, 0, std::move(message));
+      auto [kind, message] = WhyNotRead(file);
+      return KOLVFileWarning(kind, iniPath, 0, 0, std::move(message));
     });
     IniScan scan;
     scan.unreadable = true;

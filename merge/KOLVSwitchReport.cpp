@@ -40,19 +40,20 @@ KOLVAdvMergeFinding KOLVFileNote(const std::string& file, unsigned long line, st
                    std::move(message));
 }
 
-KOLVAdvMergeFinding KOLVFileWarning(const char* code, const std::string& file, unsigned long line,
-                                    unsigned long column, std::string message) {
-  return AboutFile(KOLVAdvMergeFinding::Severity::kWarning, code, file, line, column,
-                   std::move(message));
+KOLVAdvMergeFinding KOLVFileWarning(KOLVFindingKind kind, const std::string& file,
+                                    unsigned long line, unsigned long column, std::string message) {
+  return AboutFile(KOLVFindingKindOf(kind).severity, KOLVFindingKindOf(kind).code, file, line,
+                   column, std::move(message));
 }
 
 KOLVAdvMergeFinding KOLVVariableNote(const char* variable, std::string message) {
   return AboutVariable(KOLVAdvMergeFinding::Severity::kNote, "", variable, std::move(message));
 }
 
-KOLVAdvMergeFinding KOLVVariableWarning(const char* code, const char* variable,
+KOLVAdvMergeFinding KOLVVariableWarning(KOLVFindingKind kind, const char* variable,
                                         std::string message) {
-  return AboutVariable(KOLVAdvMergeFinding::Severity::kWarning, code, variable, std::move(message));
+  return AboutVariable(KOLVFindingKindOf(kind).severity, KOLVFindingKindOf(kind).code, variable,
+                       std::move(message));
 }
 
 std::string KOLVShown(std::string_view text) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVFindingKind.h"
 
 class KOLVIniLint {
  public:
@@ -34,7 +35,7 @@ class KOLVIniLint {
   void CheckHeaderNearMiss(unsigned long number, std::string_view line) const;
 
  private:
-  void Warn(const char* code, unsigned long number, unsigned long column,
+  void Warn(KOLVFindingKind kind, unsigned long number, unsigned long column,
             std::string message) const;
   void CheckValue(unsigned long number, unsigned long valueColumn, std::string_view value) const;
 

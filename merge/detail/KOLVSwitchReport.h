@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVFindingKind.h"
 
 // Calls the observer, if any, with what `compose` makes: without one, nothing is composed.
 template <typename Compose>
@@ -20,10 +21,11 @@ void KOLVTell(KOLVAdvMergeObserver* observer, Compose compose) {
 
 // A step about a file; column 1 when it names a line.
 KOLVAdvMergeFinding KOLVFileNote(const std::string& file, unsigned long line, std::string message);
-KOLVAdvMergeFinding KOLVFileWarning(const char* code, const std::string& file, unsigned long line,
-                                    unsigned long column, std::string message);
+// A finding of `kind` (its code and severity from the kinds' table) about a file.
+KOLVAdvMergeFinding KOLVFileWarning(KOLVFindingKind kind, const std::string& file,
+                                    unsigned long line, unsigned long column, std::string message);
 KOLVAdvMergeFinding KOLVVariableNote(const char* variable, std::string message);
-KOLVAdvMergeFinding KOLVVariableWarning(const char* code, const char* variable,
+KOLVAdvMergeFinding KOLVVariableWarning(KOLVFindingKind kind, const char* variable,
                                         std::string message);
 
 // The text in double quotes, with \" and \\ for those two and everything else that must not

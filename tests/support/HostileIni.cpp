@@ -1,12 +1,12 @@
 #include "HostileIni.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include "HostileFile.h"
 
 namespace kolv_test {
 
@@ -18,6 +18,11 @@ void Require(bool done, const char* what) {
   if (!done) {
     throw std::runtime_error(std::string("cannot make the ini: ") + what);
   }
+}
+
+template <HostileFile kind>
+void Make(const fs::path& ini) {
+  Require(MakeHostileFile(kind, ini), "the system refused");
 }
 
 void WriteKeyIni(const fs::path& ini) {
@@ -32,18 +37,14 @@ void PrintTo(const HostileIni& row, std::ostream* os) {
 
 const std::vector<HostileIni>& HostileInis() {
   static const std::vector<HostileIni> rows = {
-      {"named pipe", "ini-unreadable", false, false,
-       [](const fs::path& ini) { Require(mkfifo(ini.c_str(), 0600) == 0, "mkfifo"); }},
-      {"endless device", "ini-unreadable", false, false,
-       [](const fs::path& ini) { fs::create_symlink("/dev/zero", ini); }},
+      {"named pipe", "ini-unreadable", false, false, Make<HostileFile::kNamedPipe>},
+      {"endless device", "ini-unreadable", false, false, Make<HostileFile::kEndlessDevice>},
       {"random device", "ini-unreadable", false, false,
        [](const fs::path& ini) { fs::create_symlink("/dev/urandom", ini); }},
-      {"link loop", "ini-unreadable", true, false,
-       [](const fs::path& ini) { fs::create_symlink(ini.filename(), ini); }},
+      {"link loop", "ini-unreadable", true, false, Make<HostileFile::kSymlinkLoop>},
       {"dangling link", "ini-unreadable", true, false,
        [](const fs::path& ini) { fs::create_symlink("gone.ini", ini); }},
-      {"directory", "ini-unreadable", false, false,
-       [](const fs::path& ini) { fs::create_directory(ini); }},
+      {"directory", "ini-unreadable", false, false, Make<HostileFile::kDirectory>},
       // The key on its first line, and then nothing but holes: read, it would name a rules file.
       {"sparse 4 GiB", "ini-too-large", false, false,
        [](const fs::path& ini) {
