@@ -664,6 +664,15 @@ INSTANTIATE_TEST_SUITE_P(
     kolv_test::CaseNameOfRow());
 
 #if !defined(_WIN32)
+// The ini's path comes from the environment, never through the host string: a home whose name
+// is not UTF-8 (Latin-1, as an older installer may have written it) is read as it is named.
+TEST_F(MergeSwitchTest, IniOfAHomeNamedInLatin1IsRead) {
+  const std::string home = NewDirectory("Anlage_M\xFCnchen") + "/";
+  WriteIni(home, "[filter]\nMerge=Mine.xml\n");
+  kolv_test::SetEnv(kOverrideVariable, home.substr(0, home.size() - 1));
+  ExpectOutcome(home + "/Filter/Mine.xml");
+}
+
 // A directory is no regular file: it is refused at its open, before a read.
 TEST_F(MergeSwitchTest, IniThatCannotBeReadIsExplained) {
   const std::string home = NewInstalledHome();
