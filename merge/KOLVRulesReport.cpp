@@ -15,8 +15,8 @@
 
 #include "KOLVFindingKind.h"
 #include "KOLVNearestName.h"
-#include "KOLVQuotedText.h"
 #include "KOLVRulesDom.h"
+#include "KOLVSwitchReport.h"
 #include "KOLVUtf8Text.h"
 
 using xercesc::DOMElement;
@@ -62,7 +62,7 @@ std::string NameOf(const DOMElement& element) {
 }
 
 std::string Quoted(const std::string& text) {
-  return KOLVQuotedText(text);
+  return KOLVShown(text);
 }
 
 bool SameLetters(const std::string& a, const std::string& b) {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -28,6 +27,7 @@
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVFindingKind.h"
+#include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
 #include "KOLVRulesLoad.h"
 #include "KOLVVisibleText.h"
@@ -592,16 +592,17 @@ bool PrintFindingsOnly(const Options& options, const Findings& switchReports,
 ExitStatus CheckIni(const Options& options, const std::string& path) {
   Collector collector;
   KOLVMergeSwitch::IniScan scan;
-  std::ifstream ini(path, std::ios::binary);
-  if (ini.is_open()) {
-    scan = KOLVMergeSwitch(&collector).ScanIni(ini, path);
+  const KOLVIniFile ini(path);
+  const bool opened = ini.GetStatus() != KOLVIniFile::Status::kCannotOpen;
+  if (opened) {
+    scan = KOLVMergeSwitch(&collector).ScanIniFile(ini, path);
   } else {
     collector.reports.push_back(
         FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
   }
   Findings& reports = collector.reports;
   Filter(reports, options.filter);
-  const ExitStatus status = !ini.is_open() || scan.unreadable       ? kFailed
+  const ExitStatus status = !opened || scan.unreadable              ? kFailed
                             : !scan.value                           ? kNoRules
                             : options.strict && AnyFinding(reports) ? kFound
                                                                     : kLoaded;
