@@ -16,8 +16,9 @@ const char* LevelOf(KOLVAdvMergeFinding::Severity severity) {
 
 std::string SarifLog::UriOf(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";
-  const bool drive =
-      path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  // "C:\..." or "C:/...": a path from the root of a drive.
+  const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                     path[1] == ':' && (path[2] == '\\' || path[2] == '/');
   const bool absolute = drive || (!path.empty() && (path[0] == '/' || path[0] == '\\'));
   std::string uri = !absolute ? "" : drive ? "file:///" : "file://";
   for (std::size_t i = 0; i < path.size(); ++i) {

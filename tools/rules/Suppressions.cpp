@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -29,7 +30,8 @@ bool CodesOf(const std::string& word, const std::string& key, std::set<std::stri
 }
 
 // The position (line and character column, from 1) of the first start tag at or after
-// (line, byte) in the source, skipping comments, declarations, instructions and end tags.
+// (line, byte) in the source, skipping comments, CDATA sections, declarations, instructions
+// and end tags.
 struct Cursor {
   const SourceText& source;
   unsigned long line;  // from 1
@@ -52,15 +54,26 @@ struct Cursor {
     }
     return column;
   }
+  // Skips what a "<" not followed by a name opens: a comment, a CDATA section, an
+  // instruction, a declaration or an end tag. False when it does not end.
+  bool SkipMarkup(const std::string& text) {
+    const std::string_view after = std::string_view(text).substr(byte - 1);
+    if (after.substr(0, 4) == kOpen) {
+      return Find(kClose);
+    }
+    if (after.substr(0, 9) == "<![CDATA[") {
+      return Find("]]>");
+    }
+    return Find(after.substr(0, 2) == "<?" ? "?>" : ">");
+  }
   bool NextStartTag() {
     while (Find("<")) {
       const std::string& text = *source.Line(line);
-      const char next = byte < text.size() ? text[byte] : '\n';
-      if (StartsName(next)) {
+      if (byte < text.size() && StartsName(text[byte])) {
         --byte;
         return true;
       }
-      if (text.compare(byte - 1, 4, kOpen) == 0 && !Find(kClose)) {
+      if (!SkipMarkup(text)) {
         return false;
       }
     }
