@@ -1,9 +1,9 @@
-// Load of generated rules files of 1,000, 10,000 and 100,000 Merge elements against two
+// Load of generated rules files of 1,000, 10,000 and 16,000 Merge elements against two
 // baselines: a bare DOM parse of the same file with the reader's own parser settings (the
 // parse alone, without the reader's walk and rule making), and a stock DOM parse with Xerces'
 // default settings. Filing is part of Load; deleting the
 // filed rules afterwards is the host's work and is not timed. After the run, the program
-// prints Load against the bare parse per size and the growth of Load from 10,000 to 100,000
+// prints Load against the bare parse per size and the growth of Load from 1,000 to 10,000
 // rules, which stays linear when it is near 10.
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSizes[] = {1000, 10000, 100000};
+// Up to about the largest file the size limit lets through.
+constexpr int kSizes[] = {1000, 10000, 16000};
 
 // The generated files, written once into a temporary directory removed at exit.
 class RulesFiles {
@@ -143,8 +144,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       Print("Load / bare parse at " + n, Time("BM_Load/" + n), Time("BM_BareParse/" + n));
       Print("Load / stock parse at " + n, Time("BM_Load/" + n), Time("BM_StockParse/" + n));
     }
-    Print("Load 100000 / Load 10000", Time("BM_Load/100000"), Time("BM_Load/10000"));
-    Print("bare 100000 / bare 10000", Time("BM_BareParse/100000"), Time("BM_BareParse/10000"));
+    Print("Load 10000 / Load 1000", Time("BM_Load/10000"), Time("BM_Load/1000"));
+    Print("bare 10000 / bare 1000", Time("BM_BareParse/10000"), Time("BM_BareParse/1000"));
   }
 
  private:

@@ -233,7 +233,8 @@ int KOLVAdvMergeReader::Load(KOLVFilePath path) {
 
   KOLVRulesFileParser rulesFile;
   rulesFile.SetElementObserver(report ? &*report : nullptr);
-  const KOLVRulesFileParser::Outcome outcome = rulesFile.Parse(utf8Path);
+  const KOLVRulesFileParser::Outcome outcome =
+      rulesFile.Parse(utf8Path, path.GetPath().IsRepaired());
   parser = rulesFile.GetParser();
   switch (outcome) {
     case KOLVRulesFileParser::Outcome::kNoImplementation:
@@ -248,6 +249,7 @@ int KOLVAdvMergeReader::Load(KOLVFilePath path) {
       break;
   }
   if (report) {
+    report->OddBytes(rulesFile.GetEncodingCheck());
     report->Parsed(*rulesFile.GetDocument());
   }
   int total = 0;

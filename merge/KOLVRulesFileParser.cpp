@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
@@ -27,27 +28,31 @@ namespace {
 
 // The report of a file beyond the size limit.
 constexpr const XMLCh* kTooLargeMessage =
-    u"the rules file is larger than 32 MiB, the most a "
+    u"the rules file is larger than 2 MiB, the most a "
     u"rules file may take";
-static_assert(KOLVRulesFileLimits::kMaxFileBytes == std::uint64_t{32} << 20, "the message");
+static_assert(KOLVRulesFileLimits::kMaxFileBytes == std::uint64_t{2} << 20, "the message");
 
-// The open rules file as the parser reads it: in the chunks the parser asks for, from the
-// descriptor that was opened and checked, and never past the size limit, should the file grow
-// after it was opened. Every byte passes the encoding check before the parser sees it, so the
-// parser meets no byte that the check refuses: the first fault ends the parse.
-class RulesFileStream : public xercesc::BinInputStream {
+// Thrown out of the parse when the file passes the size limit.
+struct FileTooLarge {};
+// Thrown out of the parse at the first fault of the bytes.
+struct EncodingFault {
+  KOLVEncodingCheck::Result result;
+};
+
+// The open rules file as it is read: from the descriptor that was opened and checked, and never
+// past the size limit, should the file grow after it was opened. Every byte passes the encoding
+// check before the parser sees it, so the parser meets no byte that the check refuses: the
+// first fault ends the parse. What the parser leaves unread (it stops at a NUL) is read through
+// the check after it, so that the verdict is the same however far the parser read.
+class CheckedFile {
  public:
-  // Thrown out of the parse when the file passes the size limit.
-  struct FileTooLarge {};
-  // Thrown out of the parse at the first fault of the bytes.
-  struct EncodingFault {
-    KOLVEncodingCheck::Result result;
-  };
+  CheckedFile(KOLVLocalFile& file, KOLVEncodingCheck& check, const XMLCh* name)
+      : file_(file), check_(check), name_(name) {}
 
-  RulesFileStream(KOLVLocalFile& file, const XMLCh* name) : file_(file), name_(name) {}
+  std::uint64_t Position() const { return position_; }
+  const XMLCh* Name() const { return name_; }
 
-  XMLFilePos curPos() const override { return position_; }
-  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+  XMLSize_t Read(XMLByte* const toFill, const XMLSize_t maxToRead) {
     // One byte more than the limit allows tells a file that grew past it.
     const std::uint64_t room = KOLVRulesFileLimits::kMaxFileBytes + 1 - position_;
     const long long read = file_.Read(toFill, maxToRead < room ? maxToRead : room);
@@ -64,29 +69,53 @@ class RulesFileStream : public xercesc::BinInputStream {
     if (!good) {
       throw EncodingFault{check_.GetResult()};
     }
+    ended_ = read == 0;
     return static_cast<XMLSize_t>(read);
+  }
+
+  // Reads the rest of the file through the check.
+  void ReadRest() {
+    XMLByte buffer[16384];
+    while (!ended_) {
+      Read(buffer, sizeof buffer);
+    }
+  }
+
+ private:
+  KOLVLocalFile& file_;
+  KOLVEncodingCheck& check_;
+  const XMLCh* name_;
+  std::uint64_t position_ = 0;
+  bool ended_ = false;
+};
+
+// The rules file as the parser reads it, in the chunks the parser asks for.
+class RulesFileStream : public xercesc::BinInputStream {
+ public:
+  explicit RulesFileStream(CheckedFile& file) : file_(file) {}
+
+  XMLFilePos curPos() const override { return file_.Position(); }
+  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    return file_.Read(toFill, maxToRead);
   }
   const XMLCh* getContentType() const override { return nullptr; }
 
  private:
-  KOLVLocalFile& file_;
-  const XMLCh* name_;
-  std::uint64_t position_ = 0;
-  KOLVEncodingCheck check_;
+  CheckedFile& file_;
 };
 
 // The input source of the parse: the open file under its name (for the parser's messages).
 class RulesFileSource : public xercesc::InputSource {
  public:
-  RulesFileSource(KOLVLocalFile& file, const XMLCh* name, xercesc::MemoryManager* memory)
-      : InputSource(name, memory), file_(file) {}
+  RulesFileSource(CheckedFile& file, xercesc::MemoryManager* memory)
+      : InputSource(file.Name(), memory), file_(file) {}
   // The parser adopts the stream; it is made from the parser's memory, to which it returns.
   xercesc::BinInputStream* makeStream() const override {
-    return new (getMemoryManager()) RulesFileStream(file_, getSystemId());
+    return new (getMemoryManager()) RulesFileStream(file_);
   }
 
  private:
-  KOLVLocalFile& file_;
+  CheckedFile& file_;
 };
 
 // Xerces' memory, counted: an allocation that would take the memory in use above the cap, or
@@ -296,22 +325,27 @@ xercesc::DOMLSParser* KOLVRulesFileParser::GetParser() const {
   return state_ ? state_->parser.get() : nullptr;
 }
 
-KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexcept {
+KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path,
+                                                        bool repairedPath) noexcept {
   try {
     if (xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS") == nullptr) {
       return Outcome::kNoImplementation;
     }
     // The parser is made first: a reader that got this far is used, whatever the file.
     state_ = std::make_unique<State>(observer_);
+    if (repairedPath) {
+      RefuseUnopened(KOLVLocalFile::Status::kUnfaithfulPath, path);
+      return Outcome::kRefused;
+    }
     KOLVLocalFile file(path, KOLVRulesFileLimits::kMaxFileBytes);
     if (file.GetStatus() != KOLVLocalFile::Status::kOpen) {
       RefuseUnopened(file.GetStatus(), path);
       return Outcome::kRefused;
     }
     ParseFile(file, path);
-  } catch (const RulesFileStream::FileTooLarge&) {
+  } catch (const FileTooLarge&) {
     RecordFailure(kTooLargeMessage);
-  } catch (const RulesFileStream::EncodingFault& fault) {
+  } catch (const EncodingFault& fault) {
     const KOLVEncodingCheck::Result& result = fault.result;
     if (result.fault == KOLVEncodingCheck::Fault::kTooManyAttributes) {
       RecordBound(KOLVRulesFileLimits::Bound::kAttributesPerElement, result.line, result.column);
@@ -337,9 +371,7 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexce
 void KOLVRulesFileParser::RefuseUnopened(KOLVLocalFile::Status status, const char* path) {
   switch (status) {
     case KOLVLocalFile::Status::kUnfaithfulPath:
-      RecordFailure(
-          u"the path is not UTF-8 or holds U+FFFD, so it may name another file: "
-          u"not opened");
+      RecordFailure(u"the path is not UTF-8, so it may name another file: not opened");
       break;
     case KOLVLocalFile::Status::kTooLarge:
       RecordFailure(kTooLargeMessage);
@@ -363,13 +395,31 @@ void KOLVRulesFileParser::ParseFile(KOLVLocalFile& file, const char* path) {
   memory.SetCaps(file.Size());
   const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                        "UTF-8", &memory);
-  RulesFileSource source(file, name.str(), &memory);
+  CheckedFile checked(file, check_, name.str());
+  RulesFileSource source(checked, &memory);
   xercesc::Wrapper4InputSource input(&source, false, &memory);
   const xercesc::DOMDocument* document = state_->parser->parse(&input);
   if (const Failure* fatal = state_->errors.Get()) {
     failure_ = *fatal;
-  } else {
-    document_ = document;
+    RefuseOddBytes();
+    return;
+  }
+  checked.ReadRest();
+  document_ = document;
+}
+
+void KOLVRulesFileParser::RefuseOddBytes() {
+  // The parser stops at a NUL, and drops half a UTF-16 code unit at the end; in a file it
+  // refuses, that is what is wrong, rather than the end of input it met.
+  using Check = KOLVEncodingCheck;
+  for (const auto& [oddity, fault] :
+       {std::pair{Check::Oddity::kNulPadding, Check::Fault::kNulByte},
+        {Check::Oddity::kStrayUtf16Byte, Check::Fault::kOddUtf16Length}}) {
+    const Check::Result& at = check_.GetOddity(oddity);
+    if (at.line != 0) {
+      RecordFault(Check::Describe(fault), at.line, at.column);
+      return;
+    }
   }
 }
 

@@ -225,6 +225,19 @@ void KOLVRulesReport::Refused(const KOLVRulesFileParser::Failure& failure) {
   Tell(Severity::kError, "parse-error", where, message);
 }
 
+void KOLVRulesReport::OddBytes(const KOLVEncodingCheck& check) {
+  using Oddity = KOLVEncodingCheck::Oddity;
+  for (int i = 0; i < static_cast<int>(Oddity::kOddities); ++i) {
+    const auto oddity = static_cast<Oddity>(i);
+    const KOLVEncodingCheck::Result& at = check.GetOddity(oddity);
+    if (at.line != 0) {
+      Tell(Severity::kWarning, KOLVEncodingCheck::Code(oddity),
+           {static_cast<unsigned long>(at.line), static_cast<unsigned long>(at.column)},
+           KOLVEncodingCheck::Describe(oddity));
+    }
+  }
+}
+
 void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
   const DOMElement* root = document.getDocumentElement();
   if (root == nullptr) {

@@ -629,8 +629,8 @@ INSTANTIATE_TEST_SUITE_P(Reader, OpensTheRulesFileAsALocalFileOnly, testing::Val
 
 #if !defined(_WIN32)
 // The host string turns a byte that is not UTF-8 into U+FFFD: the path then names the file
-// beside it whose name holds U+FFFD. Neither may be loaded in place of the other, so both
-// are refused, with the report, and neither is opened.
+// beside it whose name holds U+FFFD. The repaired path is refused, with the report, and
+// nothing is opened; a path that really holds U+FFFD names its own file, which loads.
 struct TwinCase {
   const char* name;
   bool loadTwin;  // load the file named with U+FFFD rather than the one named in Latin-1
@@ -643,15 +643,22 @@ void PrintTo(const TwinCase& c, std::ostream* os) {
 class NonUtf8PathIsNotLoadedAsItsReplacementTwin : public ReaderTest,
                                                    public testing::WithParamInterface<TwinCase> {};
 
-TEST_P(NonUtf8PathIsNotLoadedAsItsReplacementTwin, NorTheReverse) {
+TEST_P(NonUtf8PathIsNotLoadedAsItsReplacementTwin, ButTheTwinLoads) {
   const std::string latin1 = Write("R\xE8gles.xml", Set(Merge("merge", S3D("Latin1"))));
   const std::string twin = Write("R\xEF\xBF\xBDgles.xml", Set(Merge("merge", S3D("Twin"))));
   const Outcome outcome = LoadPath(GetParam().loadTwin ? twin : latin1);
+  if (GetParam().loadTwin) {
+    EXPECT_EQ(outcome.result, 1);
+    ASSERT_EQ(outcome.s3dType.size(), 1u);
+    EXPECT_EQ(outcome.s3dType.begin()->first, "Twin");
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_TRUE(kolv_test::OpenedExactly(outcome.opened, {twin}));
+    return;
+  }
   EXPECT_EQ(outcome.result, -1);
   EXPECT_TRUE(outcome.s3dType.empty());
-  EXPECT_EQ(outcome.output, kReportStart +
-                                "the path is not UTF-8 or holds U+FFFD, so it may name another "
-                                "file: not opened\n");
+  EXPECT_EQ(outcome.output,
+            kReportStart + "the path is not UTF-8, so it may name another file: not opened\n");
   EXPECT_TRUE(kolv_test::OpenedExactly(outcome.opened, {}));
 }
 
@@ -724,7 +731,7 @@ TEST_F(ReaderTest, RefusesAFileLargerThanTheLimitUnread) {
   const Outcome outcome = LoadPath(path);
   EXPECT_EQ(outcome.result, -1);
   EXPECT_EQ(outcome.output, kReportStart +
-                                "the rules file is larger than 32 MiB, the most a rules file "
+                                "the rules file is larger than 2 MiB, the most a rules file "
                                 "may take\n");
   EXPECT_TRUE(outcome.OpenedOnlyTheRulesFile());
 }
