@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <string_view>
 
 namespace {
@@ -157,22 +156,6 @@ bool IsUtf16(Declared declared) {
          declared == Declared::kUtf16LE;
 }
 
-// The code and the words of each oddity, in the order of the enumeration.
-struct OddityText {
-  const char* code;
-  const char* text;
-};
-constexpr OddityText kOddityTexts[] = {
-    {"encoding-declared-utf16",
-     "the file is UTF-8 but declares UTF-16, and is read as UTF-8: declare encoding=\"UTF-8\""},
-    {"nul-padding", "NUL bytes at the end of the file, where reading stops: remove them"},
-    {"stray-utf16-byte",
-     "a stray byte after the last UTF-16 character, which is not read: remove it"},
-};
-static_assert(std::size(kOddityTexts) ==
-                  static_cast<std::size_t>(KOLVEncodingCheck::Oddity::kOddities),
-              "one text per oddity");
-
 }  // namespace
 
 KOLVEncodingCheck::Result KOLVEncodingCheck::Check(const void* bytes, std::size_t size) {
@@ -224,11 +207,18 @@ const char* KOLVEncodingCheck::Describe(Fault fault) {
 }
 
 const char* KOLVEncodingCheck::Describe(Oddity oddity) {
-  return kOddityTexts[static_cast<int>(oddity)].text;
-}
-
-const char* KOLVEncodingCheck::Code(Oddity oddity) {
-  return kOddityTexts[static_cast<int>(oddity)].code;
+  switch (oddity) {
+    case Oddity::kUtf8DeclaredUtf16:
+      return "the file is UTF-8 but declares UTF-16, and is read as UTF-8: declare "
+             "encoding=\"UTF-8\"";
+    case Oddity::kNulPadding:
+      return "NUL bytes at the end of the file, where reading stops: remove them";
+    case Oddity::kStrayUtf16Byte:
+      return "a stray byte after the last UTF-16 character, which is not read: remove it";
+    case Oddity::kOddities:
+      break;
+  }
+  return "";
 }
 
 bool KOLVEncodingCheck::Feed(const void* bytes, std::size_t size) {

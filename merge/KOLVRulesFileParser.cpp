@@ -39,15 +39,16 @@ struct EncodingFault {
   KOLVEncodingCheck::Result result;
 };
 
-// The open rules file as it is read: from the descriptor that was opened and checked, and never
-// past the size limit, should the file grow after it was opened. Every byte passes the encoding
-// check before the parser sees it, so the parser meets no byte that the check refuses: the
-// first fault ends the parse. What the parser leaves unread (it stops at a NUL) is read through
-// the check after it, so that the verdict is the same however far the parser read.
-class CheckedFile {
+// The rules file as it is read: from the source (the descriptor that was opened and checked, or
+// bytes in memory), and never past the size limit, should the file grow after it was opened.
+// Every byte passes the encoding check before the parser sees it, so the parser meets no byte
+// that the check refuses: the first fault ends the parse. What the parser leaves unread (it
+// stops at a NUL) is read through the check after it, so that the verdict is the same however
+// far the parser read.
+class CheckedBytes {
  public:
-  CheckedFile(KOLVLocalFile& file, KOLVEncodingCheck& check, const XMLCh* name)
-      : file_(file), check_(check), name_(name) {}
+  CheckedBytes(KOLVRulesFileParser::ByteSource& source, KOLVEncodingCheck& check, const XMLCh* name)
+      : source_(source), check_(check), name_(name) {}
 
   std::uint64_t Position() const { return position_; }
   const XMLCh* Name() const { return name_; }
@@ -55,7 +56,7 @@ class CheckedFile {
   XMLSize_t Read(XMLByte* const toFill, const XMLSize_t maxToRead) {
     // One byte more than the limit allows tells a file that grew past it.
     const std::uint64_t room = KOLVRulesFileLimits::kMaxFileBytes + 1 - position_;
-    const long long read = file_.Read(toFill, maxToRead < room ? maxToRead : room);
+    const long long read = source_.Read(toFill, maxToRead < room ? maxToRead : room);
     if (read < 0) {
       throw xercesc::XMLPlatformUtilsException(
           __FILE__, __LINE__, xercesc::XMLExcepts::File_CouldNotReadFromFile, name_);
@@ -73,7 +74,7 @@ class CheckedFile {
     return static_cast<XMLSize_t>(read);
   }
 
-  // Reads the rest of the file through the check.
+  // Reads the rest of the bytes through the check.
   void ReadRest() {
     XMLByte buffer[16384];
     while (!ended_) {
@@ -82,40 +83,80 @@ class CheckedFile {
   }
 
  private:
-  KOLVLocalFile& file_;
+  KOLVRulesFileParser::ByteSource& source_;
   KOLVEncodingCheck& check_;
   const XMLCh* name_;
   std::uint64_t position_ = 0;
   bool ended_ = false;
 };
 
-// The rules file as the parser reads it, in the chunks the parser asks for.
+// The rules file as the parser reads it, in the chunks the parser asks for. An element
+// observer sees each chunk as the parser does.
 class RulesFileStream : public xercesc::BinInputStream {
  public:
-  explicit RulesFileStream(CheckedFile& file) : file_(file) {}
+  using Observer = KOLVRulesFileParser::ElementObserver;
 
-  XMLFilePos curPos() const override { return file_.Position(); }
+  RulesFileStream(CheckedBytes& bytes, Observer* observer) : bytes_(bytes), observer_(observer) {}
+
+  XMLFilePos curPos() const override { return bytes_.Position(); }
   XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
-    return file_.Read(toFill, maxToRead);
+    const XMLSize_t read = bytes_.Read(toFill, maxToRead);
+    if (observer_ != nullptr && read > 0) {
+      observer_->BytesRead(toFill, read);
+    }
+    return read;
   }
   const XMLCh* getContentType() const override { return nullptr; }
 
  private:
-  CheckedFile& file_;
+  CheckedBytes& bytes_;
+  Observer* observer_;
 };
 
-// The input source of the parse: the open file under its name (for the parser's messages).
+// The input source of the parse: the bytes under the file's name (for the parser's messages).
 class RulesFileSource : public xercesc::InputSource {
  public:
-  RulesFileSource(CheckedFile& file, xercesc::MemoryManager* memory)
-      : InputSource(file.Name(), memory), file_(file) {}
+  RulesFileSource(CheckedBytes& bytes, KOLVRulesFileParser::ElementObserver* observer,
+                  xercesc::MemoryManager* memory)
+      : InputSource(bytes.Name(), memory), bytes_(bytes), observer_(observer) {}
   // The parser adopts the stream; it is made from the parser's memory, to which it returns.
   xercesc::BinInputStream* makeStream() const override {
-    return new (getMemoryManager()) RulesFileStream(file_);
+    return new (getMemoryManager()) RulesFileStream(bytes_, observer_);
   }
 
  private:
-  CheckedFile& file_;
+  CheckedBytes& bytes_;
+  KOLVRulesFileParser::ElementObserver* observer_;
+};
+
+// The open file as a source.
+class FileBytes : public KOLVRulesFileParser::ByteSource {
+ public:
+  explicit FileBytes(KOLVLocalFile& file) : file_(file) {}
+  long long Read(void* buffer, std::size_t size) override { return file_.Read(buffer, size); }
+
+ private:
+  KOLVLocalFile& file_;
+};
+
+// Bytes in memory as a source, handed out as a file's would be.
+class MemoryBytes : public KOLVRulesFileParser::ByteSource {
+ public:
+  MemoryBytes(const void* bytes, std::size_t size)
+      : next_(static_cast<const unsigned char*>(bytes)), left_(size) {}
+  long long Read(void* buffer, std::size_t size) override {
+    const std::size_t taken = size < left_ ? size : left_;
+    if (taken > 0) {
+      std::memcpy(buffer, next_, taken);
+    }
+    next_ += taken;
+    left_ -= taken;
+    return static_cast<long long>(taken);
+  }
+
+ private:
+  const unsigned char* next_;
+  std::size_t left_;
 };
 
 // Xerces' memory, counted: an allocation that would take the memory in use above the cap, or
@@ -325,24 +366,15 @@ xercesc::DOMLSParser* KOLVRulesFileParser::GetParser() const {
   return state_ ? state_->parser.get() : nullptr;
 }
 
-KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path,
-                                                        bool repairedPath) noexcept {
+template <typename Body>
+KOLVRulesFileParser::Outcome KOLVRulesFileParser::Guarded(Body parse) noexcept {
   try {
     if (xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS") == nullptr) {
       return Outcome::kNoImplementation;
     }
     // The parser is made first: a reader that got this far is used, whatever the file.
     state_ = std::make_unique<State>(observer_);
-    if (repairedPath) {
-      RefuseUnopened(KOLVLocalFile::Status::kUnfaithfulPath, path);
-      return Outcome::kRefused;
-    }
-    KOLVLocalFile file(path, KOLVRulesFileLimits::kMaxFileBytes);
-    if (file.GetStatus() != KOLVLocalFile::Status::kOpen) {
-      RefuseUnopened(file.GetStatus(), path);
-      return Outcome::kRefused;
-    }
-    ParseFile(file, path);
+    parse();
   } catch (const FileTooLarge&) {
     RecordFailure(kTooLargeMessage);
   } catch (const EncodingFault& fault) {
@@ -368,6 +400,35 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path,
   return document_ != nullptr ? Outcome::kParsed : Outcome::kRefused;
 }
 
+KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path,
+                                                        bool repairedPath) noexcept {
+  return Guarded([&] {
+    if (repairedPath) {
+      RefuseUnopened(KOLVLocalFile::Status::kUnfaithfulPath, path);
+      return;
+    }
+    KOLVLocalFile file(path, KOLVRulesFileLimits::kMaxFileBytes);
+    if (file.GetStatus() != KOLVLocalFile::Status::kOpen) {
+      RefuseUnopened(file.GetStatus(), path);
+      return;
+    }
+    FileBytes bytes(file);
+    ParseSource(bytes, file.Size(), path);
+  });
+}
+
+KOLVRulesFileParser::Outcome KOLVRulesFileParser::ParseBytes(const void* bytes, std::size_t size,
+                                                             const char* name) noexcept {
+  return Guarded([&] {
+    if (size > KOLVRulesFileLimits::kMaxFileBytes) {
+      RecordFailure(kTooLargeMessage);
+      return;
+    }
+    MemoryBytes source(bytes, size);
+    ParseSource(source, size, name);
+  });
+}
+
 void KOLVRulesFileParser::RefuseUnopened(KOLVLocalFile::Status status, const char* path) {
   switch (status) {
     case KOLVLocalFile::Status::kUnfaithfulPath:
@@ -387,16 +448,16 @@ void KOLVRulesFileParser::RefuseUnopened(KOLVLocalFile::Status status, const cha
   }
 }
 
-void KOLVRulesFileParser::ParseFile(KOLVLocalFile& file, const char* path) {
+void KOLVRulesFileParser::ParseSource(ByteSource& bytes, std::uint64_t size, const char* path) {
   // The file is read here rather than by parseURI, which would take a path such as
   // "http://host/rules.xml" for a URL and fetch it, and would pass the name through the
   // locale's code page instead of reading it as UTF-8.
   CappedMemory& memory = state_->memory;
-  memory.SetCaps(file.Size());
+  memory.SetCaps(size);
   const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                        "UTF-8", &memory);
-  CheckedFile checked(file, check_, name.str());
-  RulesFileSource source(checked, &memory);
+  CheckedBytes checked(bytes, check_, name.str());
+  RulesFileSource source(checked, observer_, &memory);
   xercesc::Wrapper4InputSource input(&source, false, &memory);
   const xercesc::DOMDocument* document = state_->parser->parse(&input);
   if (const Failure* fatal = state_->errors.Get()) {

@@ -218,10 +218,10 @@ TEST_P(EncodingCheckTest, FindsTheFirstFaultInAnyChunking) {
     const auto oddity = static_cast<Oddity>(i);
     const KOLVEncodingCheck::Result& noted = check.GetOddity(oddity);
     if (oddity != c.oddity) {
-      EXPECT_EQ(noted.line, 0u) << KOLVEncodingCheck::Code(oddity);
+      EXPECT_EQ(noted.line, 0u) << KOLVEncodingCheck::Describe(oddity);
       continue;
     }
-    EXPECT_EQ(noted.offset, c.offset) << KOLVEncodingCheck::Code(oddity);
+    EXPECT_EQ(noted.offset, c.offset) << KOLVEncodingCheck::Describe(oddity);
     EXPECT_EQ(noted.line, c.line);
     EXPECT_EQ(noted.column, c.column);
   }

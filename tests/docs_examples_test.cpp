@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -269,7 +270,9 @@ class RulesExampleLoad : public ::testing::TestWithParam<RulesExample> {};
 TEST_P(RulesExampleLoad, LoadsAsTheDocsSay) {
   const RulesExample& example = GetParam();
   hostrules::RuleSet rules;
-  const hostrules::LoadOutcome outcome = rules.Load((kSourceDir / example.file).string());
+  std::ostringstream refusal;
+  hostrules::LoadOutcome outcome = rules.HostLoad((kSourceDir / example.file).string(), refusal);
+  outcome.parserReport = refusal.str();
   EXPECT_EQ(outcome.result, example.load);
   EXPECT_EQ(rules.Count(MapKind::S3DType), example.byS3DType);
   EXPECT_EQ(rules.Count(MapKind::ComponentClass), example.byComponent);
@@ -286,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Docs, RulesExampleLoad, ::testing::ValuesIn(kRulesExamp
 
 TEST(DocsExamplesTest, SkippedRulesAreSkippedForTheReasonsGiven) {
   hostrules::RuleSet rules;
-  rules.Load(kExamples + "/rules/skipped.xml");
+  rules.HostLoad(kExamples + "/rules/skipped.xml", std::cout);
   const KOLVAdvMerge* valve = rules.Find(MapKind::ComponentClass, "Valve");
   ASSERT_NE(valve, nullptr);
   EXPECT_EQ(valve->GetOperation(), KOLVAdvMerge::OP_COLLAPSE);

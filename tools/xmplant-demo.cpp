@@ -235,8 +235,10 @@ std::string LoadRules(RuleSet& rules, std::ostream& log) {
     log << "Advanced merging is off: no rules apply.\n";
     return std::string();
   }
-  const hostrules::LoadOutcome outcome = rules.Load(rulesFile);
-  log << "Advanced merging is on; rules file " << rulesFile << "\n" << outcome.parserReport;
+  log << "Advanced merging is on; rules file " << rulesFile << "\n";
+  // The refusal goes into the log, once: standard output, or standard error when a JSON or
+  // CSV document is to stand alone on standard output.
+  const hostrules::LoadOutcome outcome = rules.HostLoad(rulesFile, log);
   for (const std::string& warning : outcome.warnings) {
     log << "  warning: " << warning << "\n";
   }

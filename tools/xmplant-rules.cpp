@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@
 
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVFindingKind.h"
 #include "KOLVLocalFile.h"
 #include "KOLVMergeSwitch.h"
+#include "KOLVRulesLoad.h"
 
 namespace {
 
@@ -86,7 +89,7 @@ struct Options {
   std::optional<std::string> ini;       // --ini: check this XmPlant.ini alone
 };
 
-// Keeps every report of the switch or the reader while it is attached to this thread.
+// Keeps every report of the switch or the reader it is passed to.
 class Collector : public KOLVAdvMergeObserver {
  public:
   void Report(const KOLVAdvMergeFinding& finding) override { reports.push_back(finding); }
@@ -129,10 +132,9 @@ std::optional<std::string> Variable(const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
-KOLVAdvMergeFinding FileError(const std::string& path, const char* code, std::string message) {
-  KOLVAdvMergeFinding finding;
-  finding.severity = Severity::kError;
-  finding.code = code;
+KOLVAdvMergeFinding FileFinding(const std::string& path, KOLVFindingKind kind,
+                                std::string message) {
+  KOLVAdvMergeFinding finding = KOLVFindingOf(kind);
   finding.file = path;
   finding.message = std::move(message);
   return finding;
@@ -149,8 +151,9 @@ SwitchCheck CheckSwitch() {
   return check;
 }
 
-// Loads the file the way a host does, with an observer attached. A refusal that the reader
-// did not explain itself still becomes a finding, so that no failure goes unnamed.
+// Loads the file the way a host does, through the same load, with an observer passed. A
+// refusal that the reader did not explain itself still becomes a finding, so that no failure
+// goes unnamed.
 std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
   auto check = std::make_unique<FileCheck>();
   check->path = path;
@@ -159,14 +162,19 @@ std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
   check->readable =
       KOLVLocalFile(path.c_str(), UINT64_MAX).GetStatus() != KOLVLocalFile::Status::kCannotOpen;
   if (!check->readable) {
-    check->reports.push_back(FileError(path, "not-readable", "cannot be opened"));
+    check->reports.push_back(FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
     return check;
   }
   Collector collector;
-  {
-    const KOLVAdvMergeObserver::Attachment attachment(collector);
-    check->load = check->rules.Load(path);
-  }
+  check->load =
+      check->rules.Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
+        const KOLVRulesLoad::Result result =
+            KOLVRulesLoad(s3dType, componentClass, &collector)
+                .FromFile(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
+        std::ostringstream refusal;
+        result.PrintRefusal(refusal);
+        return LoadOutcome{result.count, refusal.str(), {}};
+      });
   check->reports = std::move(collector.reports);
   // In the order of the file, as a rule author reads it; the reader decides in another order.
   std::stable_sort(check->reports.begin(), check->reports.end(),
@@ -174,7 +182,8 @@ std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
                      return a.line != b.line ? a.line < b.line : a.column < b.column;
                    });
   if (check->load.result < 0 && !AnyError(check->reports)) {
-    check->reports.push_back(FileError(path, "load-failed", "the reader refused the file"));
+    check->reports.push_back(
+        FileFinding(path, KOLVFindingKind::kLoadFailed, "the reader refused the file"));
   }
   return check;
 }
@@ -198,15 +207,16 @@ ExitStatus StatusOf(const Options& options, const std::optional<SwitchCheck>& sw
   return options.strict && found ? kFound : kLoaded;
 }
 
-// Why no home was found, from the switch's own reports.
+// Why no home was found, as the switch says.
 std::string NoHomeText(const SwitchCheck& check) {
-  for (const KOLVAdvMergeFinding& report : check.reports) {
-    if (report.code == "override-missing") {
+  switch (check.answer.homeMiss) {
+    case KOLVMergeSwitch::HomeMiss::kOverrideMissing:
       return "no XMpLant home found (XMpLantHomeOVERRIDE names no existing path)";
-    }
-  }
-  if (!check.variables[0] && !check.variables[1]) {
-    return "no XMpLant home found (neither variable is set)";
+    case KOLVMergeSwitch::HomeMiss::kNoVariable:
+      return "no XMpLant home found (neither variable is set)";
+    case KOLVMergeSwitch::HomeMiss::kNoEntry:
+    case KOLVMergeSwitch::HomeMiss::kNone:
+      break;
   }
   return "no XMpLant home found (no entry of QABInstallPath leads to one)";
 }
@@ -467,7 +477,8 @@ ExitStatus CheckIni(const Options& options, const std::string& path) {
   if (ini.is_open()) {
     scan = KOLVMergeSwitch(&collector).ScanIni(ini, path);
   } else {
-    collector.reports.push_back(FileError(path, "not-readable", "cannot be opened"));
+    collector.reports.push_back(
+        FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
   }
   const Findings& reports = collector.reports;
   const ExitStatus status = !ini.is_open() || scan.unreadable       ? kFailed

@@ -66,8 +66,6 @@ class KOLVEncodingCheck {
   static const char* Describe(Fault fault);
   // Plain words for an oddity and how to mend it, for a rule author.
   static const char* Describe(Oddity oddity);
-  // A stable short name of an oddity, for a finding ("nul-padding").
-  static const char* Code(Oddity oddity);
 
   KOLVEncodingCheck() = default;
 

@@ -71,15 +71,28 @@ class KOLVRulesFileParser {
     XMLFileLoc column = 0;
   };
 
-  // Told of every element as the parser makes it, with the line and column the parser has
-  // reached (the end of the element's start tag). For reports that point into the file.
+  // Told of the bytes the parser reads, chunk by chunk as it reads them (each chunk passed the
+  // encoding check), and of every element as the parser makes it, with the line and column
+  // the parser has reached (the end of the element's start tag). For reports that point into
+  // the file: they learn it from the one read the parser makes.
   class ElementObserver {
    public:
+    virtual void BytesRead(const unsigned char* bytes, std::size_t size) = 0;
     virtual void ElementMade(const xercesc::DOMElement& element, XMLFileLoc line,
                              XMLFileLoc column) = 0;
 
    protected:
     ~ElementObserver() = default;
+  };
+
+  // What a parse reads: the open file, or bytes in memory.
+  class ByteSource {
+   public:
+    // Up to `size` bytes into `buffer`: the number read, 0 at the end, -1 when reading fails.
+    virtual long long Read(void* buffer, std::size_t size) = 0;
+
+   protected:
+    ~ByteSource() = default;
   };
 
   // Does no XML work: everything that may fail happens in Parse.
@@ -99,6 +112,10 @@ class KOLVRulesFileParser {
   // A `repairedPath` (a host string that replaced bytes that were not UTF-8) is refused unopened
   // as well: it may name another file.
   Outcome Parse(const char* path, bool repairedPath = false) noexcept;
+  // Parses `size` bytes at `bytes` as the content of a rules file named `name` (UTF-8, for
+  // the parser's messages only), through the same stream and checks as a file's content:
+  // for the fuzz targets and tests, which need no file for each input.
+  Outcome ParseBytes(const void* bytes, std::size_t size, const char* name) noexcept;
 
   // The document of a kParsed parse, valid while this object lives; null otherwise.
   const xercesc::DOMDocument* GetDocument() const { return document_; }
@@ -113,8 +130,11 @@ class KOLVRulesFileParser {
  private:
   class State;
 
+  // Runs `parse` inside the one failure boundary; the outcome it left.
+  template <typename Body>
+  Outcome Guarded(Body parse) noexcept;
   void RefuseUnopened(KOLVLocalFile::Status status, const char* path);
-  void ParseFile(KOLVLocalFile& file, const char* path);
+  void ParseSource(ByteSource& source, std::uint64_t size, const char* name);
   // A parse the parser refused in a file whose bytes were odd: the oddity is the reason.
   void RefuseOddBytes();
   void RecordFailure(const XMLCh* message);
