@@ -94,10 +94,11 @@ void KOLVRulesDOMParser::elementDecl(const xercesc::DTDElementDecl& decl, const 
 void KOLVRulesDOMParser::entityDecl(const xercesc::DTDEntityDecl& entityDecl, const bool isPEDecl,
                                     const bool isIgnored) {
   CountDeclaration();
-  // A start tag lies whole in one entity, so each value is counted on its own, before any
-  // reference can make the parser gather its attributes.
+  // A start tag lies whole in one entity, so each general entity's value is counted on its
+  // own, before any reference can make the parser gather its attributes (a parameter entity
+  // makes no element).
   KOLVStartTagCount tags;
-  const XMLCh* value = entityDecl.getValue();
+  const XMLCh* value = isPEDecl ? nullptr : entityDecl.getValue();
   for (XMLSize_t i = 0, n = value != nullptr ? entityDecl.getValueLen() : 0; i < n; ++i) {
     if (!tags.Take(value[i])) {
       Refuse(Bound::kAttributesPerElement);

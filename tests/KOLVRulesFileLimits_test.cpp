@@ -115,6 +115,10 @@ const Case kCases[] = {
     {"attributes in an entity past the limit",
      EntityReferences(StartTagOf(Limits::kMaxAttributesPerElement + 1), 1), -1, 0, 0,
      Limit(Limits::kMaxAttributesPerElement, "attributes on one element") + "1"},
+    {"a parameter entity that looks like a start tag",
+     "<!DOCTYPE MergeSet [<!ENTITY % p \"" + StartTagOf(Limits::kMaxAttributesPerElement + 1) +
+         "\">]>" + Set(kRule),
+     1, 1, 0, ""},
     // Nested MergeSets: each rule is read once per MergeSet around it and counted each time;
     // every reading after the first meets its own key.
     {"MergeSet nesting at the limit", NestedMergeSets(Limits::kMaxMergeSetNesting), 10, 4, 6, ""},
