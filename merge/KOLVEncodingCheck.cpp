@@ -99,45 +99,6 @@ Declared Classify(std::string_view declared) {
   return IsUnread(name) ? Declared::kUnread : Declared::kOther;
 }
 
-bool IsXmlSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The index of the first character at or after `i` that is not XML white space.
-std::size_t SkipSpace(std::string_view text, std::size_t i) {
-  while (i < text.size() && IsXmlSpace(text[i])) {
-    ++i;
-  }
-  return i;
-}
-
-// The encoding name of an XML declaration at the start of `text` (ASCII), and the index of its
-// first character; kNone when there is no declaration or it names no encoding.
-Declared DeclaredEncoding(std::string_view text, std::size_t& at) {
-  if (!StartsWith(text, "<?xml") || text.size() < 6 || !IsXmlSpace(text[5])) {
-    return Declared::kNone;
-  }
-  const std::size_t end = text.find("?>");
-  const std::size_t key = text.find("encoding", 5);
-  if (key == std::string_view::npos || key > end) {
-    return Declared::kNone;
-  }
-  std::size_t i = SkipSpace(text, key + 8);
-  if (i >= text.size() || text[i] != '=') {
-    return Declared::kNone;
-  }
-  i = SkipSpace(text, i + 1);
-  if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) {
-    return Declared::kNone;
-  }
-  const std::size_t close = text.find(text[i], i + 1);
-  if (close == std::string_view::npos || close > end) {
-    return Declared::kNone;
-  }
-  at = i + 1;
-  return Classify(text.substr(at, close - at));
-}
-
 // The first bytes of a UCS-4 file (with or without a byte order mark, either byte order) or of
 // an EBCDIC one ("<?xm").
 constexpr std::size_t kUnreadPatternBytes = 4;
@@ -200,8 +161,6 @@ const char* KOLVEncodingCheck::Describe(Fault fault) {
     case Fault::kUnreadEncoding:
       return "an encoding rules files are not read in (UCS-4, EBCDIC, UTF-7, ISO-2022): save the "
              "file as UTF-8";
-    case Fault::kDeclarationTooLong:
-      return "an XML declaration longer than 1,024 bytes: write it on one short line";
   }
   return "";
 }
@@ -232,7 +191,7 @@ bool KOLVEncodingCheck::Feed(const void* bytes, std::size_t size) {
     prefixSize_ += take;
     p += take;
     size -= take;
-    if (prefixSize_ < kPrefixBytes && DecisionEnd() > prefixSize_) {
+    if (prefixSize_ < kPrefixBytes) {
       return true;
     }
     Decide();
@@ -245,6 +204,10 @@ bool KOLVEncodingCheck::Finish() {
   if (form_ == Form::kUndecided) {
     Decide();
   }
+  if (result_.Ok() && !declaration_.Done()) {
+    declaration_.Finish();
+    ApplyDeclaration();
+  }
   if (!result_.Ok()) {
     return false;
   }
@@ -255,109 +218,77 @@ bool KOLVEncodingCheck::Finish() {
     result_ = highAt_;
     result_.fault = Fault::kUnpairedUtf16Surrogate;
   } else if (halfUnit_) {
-    Note(Oddity::kStrayUtf16Byte, offset_ - 1);
+    Note(Oddity::kStrayUtf16Byte, {Fault::kNone, offset_ - 1, line_, column_});
   }
   return result_.Ok();
 }
 
-std::size_t KOLVEncodingCheck::DecisionEnd() const {
-  // Four bytes tell UCS-4 and EBCDIC, whose '>' is no byte '>'.
-  if (IsUnreadPattern({reinterpret_cast<const char*>(prefix_), prefixSize_})) {
-    return kUnreadPatternBytes;
-  }
-  const void* close = std::memchr(prefix_, '>', prefixSize_);
-  return close == nullptr
-             ? kNoEnd
-             : static_cast<std::size_t>(static_cast<const unsigned char*>(close) - prefix_) + 2;
-}
-
 void KOLVEncodingCheck::Decide() {
-  // Only the bytes up to the first '>', however many more have come, so that the decision is
-  // the same for every chunking of the file.
-  const std::size_t deciding = std::min(DecisionEnd(), prefixSize_);
-  const std::string_view b(reinterpret_cast<const char*>(prefix_), deciding);
+  // The byte order mark or the byte pattern of "<?" tells the form of the bytes; the
+  // declaration, read as the bytes are checked, may then still refine or refuse it.
+  const std::string_view b(reinterpret_cast<const char*>(prefix_), prefixSize_);
   auto starts = [b](const char* bytes, std::size_t n) { return StartsWith(b, {bytes, n}); };
-  std::size_t bom = 0;
-  Form byBytes = Form::kUtf8;  // what the bytes say
-  bool eightBit = true;
   if (IsUnreadPattern(b)) {
     Fail(Fault::kUnreadEncoding, 0, 1, 1);
     return;
   }
+  form_ = Form::kUtf8;
   if (starts("\xEF\xBB\xBF", 3)) {
-    bom = 3;
+    bom_ = 3;
   } else if (starts("\xFE\xFF", 2) || starts("\0<\0?", 4)) {
-    bom = b[0] == '\0' ? 0 : 2;
-    byBytes = Form::kUtf16BE;
-    eightBit = false;
+    bom_ = b[0] == '\0' ? 0 : 2;
+    form_ = Form::kUtf16BE;
   } else if (starts("\xFF\xFE", 2) || starts("<\0?\0", 4)) {
-    bom = b[0] == '<' ? 0 : 2;
-    byBytes = Form::kUtf16LE;
-    eightBit = false;
+    bom_ = b[0] == '<' ? 0 : 2;
+    form_ = Form::kUtf16LE;
   }
+  offset_ = bom_;  // a byte order mark takes no column
+  CheckBytes(prefix_ + bom_, prefixSize_ - bom_);
+}
 
-  // The declaration as ASCII text, one character per code unit.
-  char ascii[kPrefixBytes];
-  std::size_t length = 0;
-  const std::size_t unit = eightBit ? 1 : 2;
-  const std::size_t low = byBytes == Form::kUtf16BE ? 1 : 0;
-  for (std::size_t i = bom; i + unit <= b.size(); i += unit) {
-    const unsigned char c = static_cast<unsigned char>(b[i + low]);
-    if (c == 0 || c >= 0x80 || (unit == 2 && b[i + 1 - low] != '\0')) {
-      break;
-    }
-    ascii[length++] = static_cast<char>(c);
-  }
-  const std::string_view text(ascii, length);
-  if (DecisionEnd() == kNoEnd && StartsWith(text, "<?xml")) {
-    Fail(Fault::kDeclarationTooLong, bom, 1, 1);
-    return;
-  }
-  std::size_t at = 0;
-  const Declared declared = DeclaredEncoding(text, at);
-
+void KOLVEncodingCheck::ApplyDeclaration() {
+  const Declared declared =
+      declaration_.Declares() ? Classify(declaration_.Encoding()) : Declared::kNone;
   Fault contradiction = Fault::kNone;
-  form_ = byBytes;
-  if (eightBit) {
-    if (declared == Declared::kNone || declared == Declared::kUtf8 || IsUtf16(declared)) {
-      // Under a declaration of UTF-16, 8-bit bytes are read as UTF-8 all the same.
-      form_ = Form::kUtf8;
-    } else if (declared == Declared::kUnread) {
-      contradiction = Fault::kUnreadEncoding;
-    } else if (bom != 0) {
-      contradiction = Fault::kBomContradictsDeclaration;
-    } else if (declared == Declared::kUcs4) {
-      contradiction = Fault::kBytesContradictDeclaration;
-    } else {
-      form_ = Form::kNoNul;
+  if (form_ == Form::kUtf8) {
+    if (declared == Declared::kNone || declared == Declared::kUtf8) {
+      return;
+    }
+    if (IsUtf16(declared)) {
+      // 8-bit bytes declared UTF-16 are read as UTF-8 all the same.
+      Note(Oddity::kUtf8DeclaredUtf16, {Fault::kNone, bom_, 1, 1});  // at the declaration
+      return;
+    }
+    contradiction = declared == Declared::kUnread ? Fault::kUnreadEncoding
+                    : bom_ != 0                   ? Fault::kBomContradictsDeclaration
+                    : declared == Declared::kUcs4 ? Fault::kBytesContradictDeclaration
+                                                  : Fault::kNone;
+    if (contradiction == Fault::kNone) {
+      form_ = Form::kNoNul;  // the rest of the file, after the ASCII of the declaration
+      return;
     }
   } else {
-    const Declared wrongOrder = byBytes == Form::kUtf16BE ? Declared::kUtf16LE : Declared::kUtf16BE;
-    if (declared != Declared::kNone && (!IsUtf16(declared) || declared == wrongOrder)) {
-      contradiction =
-          bom != 0 ? Fault::kBomContradictsDeclaration : Fault::kBytesContradictDeclaration;
+    const Declared wrongOrder = form_ == Form::kUtf16BE ? Declared::kUtf16LE : Declared::kUtf16BE;
+    if (declared == Declared::kNone || (IsUtf16(declared) && declared != wrongOrder)) {
+      return;
     }
+    contradiction =
+        bom_ != 0 ? Fault::kBomContradictsDeclaration : Fault::kBytesContradictDeclaration;
   }
-  if (contradiction != Fault::kNone) {
-    // At the declared name: the declaration is ASCII, one character per code unit.
-    for (std::size_t i = 0; i < at; ++i) {
-      Advance(static_cast<unsigned char>(text[i]));
-    }
-    FailHere(contradiction, bom + at * unit);
-    return;
-  }
-  if (eightBit && IsUtf16(declared)) {
-    Note(Oddity::kUtf8DeclaredUtf16, bom);  // at the declaration
-  }
-  offset_ = bom;  // a byte order mark takes no column
-  CheckBytes(prefix_ + bom, prefixSize_ - bom);
+  const KOLVXmlDeclaration::Place& at = declaration_.NameAt();
+  Fail(contradiction, at.offset, at.line, at.column);
 }
 
 void KOLVEncodingCheck::CheckBytes(const unsigned char* p, std::size_t size) {
   switch (form_) {
-    case Form::kUtf8:
-      CheckUtf8(p, size);
+    case Form::kUtf8: {
+      // The end of the declaration may turn the rest of the bytes into another form.
+      const std::size_t checked = CheckUtf8(p, size);
+      if (checked < size && result_.Ok()) {
+        CheckBytes(p + checked, size - checked);
+      }
       break;
+    }
     case Form::kUtf16BE:
     case Form::kUtf16LE:
       CheckUtf16(p, size);
@@ -370,14 +301,15 @@ void KOLVEncodingCheck::CheckBytes(const unsigned char* p, std::size_t size) {
   }
 }
 
-void KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
+std::size_t KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
+  const unsigned char* const start = p;
   const unsigned char* const end = p + size;
-  while (p < end && result_.Ok()) {
+  while (p < end && result_.Ok() && form_ == Form::kUtf8) {
     if (padding_) {
       p = CheckPadding(p, end);
       continue;
     }
-    if (needed_ == 0) {
+    if (needed_ == 0 && declaration_.Done()) {
       // A run of printable ASCII that the start-tag count need not see: no line end, NUL or
       // multi-byte character. Nearly all of a rules file passes here.
       const bool* plain = tags_.Plain();
@@ -403,7 +335,7 @@ void KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
                             : lead_ == 0xF4                 ? Fault::kUtf8BeyondUnicode
                                                             : Fault::kOverlongUtf8;
         Fail(fault, leadAt_.offset, leadAt_.line, leadAt_.column);
-        return;
+        break;
       }
       low_ = 0x80;
       high_ = 0xBF;
@@ -430,6 +362,7 @@ void KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
     ++p;
     ++offset_;
   }
+  return static_cast<std::size_t>(p - start);
 }
 
 void KOLVEncodingCheck::CheckUtf16(const unsigned char* p, std::size_t size) {
@@ -493,7 +426,7 @@ void KOLVEncodingCheck::CheckNoNul(const unsigned char* p, std::size_t size) {
 
 void KOLVEncodingCheck::Nul(std::uint64_t at) {
   padding_ = true;
-  Note(Oddity::kNulPadding, at);
+  Note(Oddity::kNulPadding, {Fault::kNone, at, line_, column_});
 }
 
 const unsigned char* KOLVEncodingCheck::CheckPadding(const unsigned char* p,
@@ -511,10 +444,10 @@ const unsigned char* KOLVEncodingCheck::CheckPadding(const unsigned char* p,
   return p;
 }
 
-void KOLVEncodingCheck::Note(Oddity oddity, std::uint64_t offset) {
+void KOLVEncodingCheck::Note(Oddity oddity, const Result& place) {
   Result& noted = oddities_[static_cast<int>(oddity)];
   if (noted.line == 0) {
-    noted = Result{Fault::kNone, offset, line_, column_};
+    noted = place;
   }
 }
 
@@ -525,6 +458,9 @@ void KOLVEncodingCheck::Advance(char32_t c) {
   }
   afterCr_ = c == '\r';
   CountMarkup(c);
+  if (!declaration_.Done() && declaration_.Take(c, {CharOffset(), line_, column_})) {
+    ApplyDeclaration();
+  }
   if (c == '\n' || c == '\r') {
     ++line_;
     column_ = 1;
@@ -535,10 +471,14 @@ void KOLVEncodingCheck::Advance(char32_t c) {
 
 void KOLVEncodingCheck::CountMarkup(char32_t c) {
   if (!tags_.Take(c)) {
-    // In UTF-16 the character began a byte before the one being checked.
-    const bool utf16 = form_ == Form::kUtf16BE || form_ == Form::kUtf16LE;
-    FailHere(Fault::kTooManyAttributes, offset_ - (utf16 ? 1 : 0));
+    FailHere(Fault::kTooManyAttributes, CharOffset());
   }
+}
+
+std::uint64_t KOLVEncodingCheck::CharOffset() const {
+  // In UTF-16 the character began a byte before the one being checked.
+  const bool utf16 = form_ == Form::kUtf16BE || form_ == Form::kUtf16LE;
+  return offset_ - (utf16 ? 1 : 0);
 }
 
 void KOLVEncodingCheck::Fail(Fault fault, std::uint64_t offset, std::uint64_t line,

@@ -192,9 +192,17 @@ const Case kCases[] = {
      1, 31},
     {"ISO-2022-JP declared", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><a/>",
      Fault::kUnreadEncoding, 30, 1, 31},
+    // The declaration is read wherever it ends.
     {"declaration past 1,024 bytes",
      "<?xml version=\"1.0\"" + std::string(1100, ' ') + "encoding=\"IBM037\"?><a/>",
-     Fault::kDeclarationTooLong, 0, 1, 1},
+     Fault::kUnreadEncoding, 1129, 1, 1130},
+    {"declaration over many lines",
+     "<?xml version=\"1.0\"" + std::string(600, '\n') + "encoding=\"UTF-16\"" +
+         std::string(600, '\n') + "?><a/>",
+     Fault::kNone, 0, 1, 1, Oddity::kUtf8DeclaredUtf16},
+    {"Latin-1 after a long declaration",
+     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"" + std::string(2000, ' ') + "?><a b=\"\xE9\"/>",
+     Fault::kNone, 0, 0, 0},
 };
 
 class EncodingCheckTest : public testing::TestWithParam<std::tuple<Case, std::size_t>> {};

@@ -692,6 +692,13 @@ INSTANTIATE_TEST_SUITE_P(
                          1,
                          {"S3DType:Pipe"},
                          "declare encoding=\"UTF-8\""},
+        RulesFindingCase{"UTF-16 declared past the first kilobyte",
+                         "<?xml version=\"1.0\"" + std::string(1500, ' ') +
+                             "encoding=\"UTF-16\"?>\n" + kPipeRule,
+                         {"encoding-declared-utf16@1:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "is read as UTF-8"},
         RulesFindingCase{"UTF-8 byte order mark, UCS-2 declared",
                          "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UCS-2\"?>\n" + kPipeRule,
                          {"encoding-declared-utf16@1:1"},

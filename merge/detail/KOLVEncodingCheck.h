@@ -6,7 +6,8 @@
 // that every file the parser reads passes the same checks. A NUL byte is refused unless only
 // NUL bytes follow it (padding, where the parser stops reading). What the parser reads intact
 // though it is odd (UTF-8 declared as UTF-16, padding, a stray byte after UTF-16 text) is kept
-// as an oddity for a warning. It counts the attributes of each start tag (KOLVStartTagCount).
+// as an oddity for a warning. The XML declaration is read wherever it ends (KOLVXmlDeclaration),
+// and it counts the attributes of each start tag (KOLVStartTagCount).
 // The bytes may come in chunks of any size. One object per file, one thread; it allocates
 // nothing and keeps no pointer into what it is fed.
 #ifndef KOLV_ENCODING_CHECK_H
@@ -16,6 +17,7 @@
 #include <cstdint>
 
 #include "KOLVStartTagCount.h"
+#include "KOLVXmlDeclaration.h"
 
 class KOLVEncodingCheck {
  public:
@@ -36,8 +38,7 @@ class KOLVEncodingCheck {
     kTooManyAttributes,           // a start tag past the limit of attributes on one element
     kBomContradictsDeclaration,   // a byte order mark of another encoding than declared
     kBytesContradictDeclaration,  // 8-bit bytes declared UCS-4, or UTF-16 declared otherwise
-    kUnreadEncoding,              // UCS-4, EBCDIC, or another encoding whose markup is not ASCII
-    kDeclarationTooLong           // an XML declaration without its end in the first kPrefixBytes
+    kUnreadEncoding               // UCS-4, EBCDIC, or another encoding whose markup is not ASCII
   };
 
   // What the parser reads intact though the bytes are odd. Each has a message (Describe).
@@ -83,15 +84,13 @@ class KOLVEncodingCheck {
   // How the bytes are checked, once the start of the file has told.
   enum class Form { kUndecided, kUtf8, kUtf16BE, kUtf16LE, kNoNul };
 
-  // Where the bytes that decide the form end: just past the first '>' and the byte after it
-  // (in UTF-16 the other half of its code unit), for the XML declaration ends there at the
-  // latest (in UCS-4 and EBCDIC, the four bytes that tell them); kNoEnd while the prefix holds
-  // no '>'.
-  static constexpr std::size_t kNoEnd = static_cast<std::size_t>(-1);
-  std::size_t DecisionEnd() const;
+  // Decides the form by the byte order mark or the byte pattern of the first kPrefixBytes.
   void Decide();
+  // The declaration has been read: the form it leaves, or the fault of a contradiction.
+  void ApplyDeclaration();
   void CheckBytes(const unsigned char* p, std::size_t size);
-  void CheckUtf8(const unsigned char* p, std::size_t size);
+  // Returns the bytes checked: all, unless the declaration ends and changes the form.
+  std::size_t CheckUtf8(const unsigned char* p, std::size_t size);
   void CheckUtf16(const unsigned char* p, std::size_t size);
   void CheckNoNul(const unsigned char* p, std::size_t size);
   void CheckUtf16Unit(char16_t unit);
@@ -99,17 +98,22 @@ class KOLVEncodingCheck {
   void Nul(std::uint64_t at);
   // In padding: skips the NUL bytes at `p`, and fails at the first NUL if another byte comes.
   const unsigned char* CheckPadding(const unsigned char* p, const unsigned char* end);
-  void Note(Oddity oddity, std::uint64_t offset);
+  void Note(Oddity oddity, const Result& place);
+  // The offset of the first byte of the character being counted.
+  std::uint64_t CharOffset() const;
   // Counts one character, `c` (any code point above 0x7F stands for every such character).
   void Advance(char32_t c);
   void CountMarkup(char32_t c);
   void Fail(Fault fault, std::uint64_t offset, std::uint64_t line, std::uint64_t column);
   void FailHere(Fault fault, std::uint64_t offset) { Fail(fault, offset, line_, column_); }
 
-  // The file's first bytes, kept until the form is decided.
-  static constexpr std::size_t kPrefixBytes = 1024;
+  // The file's first bytes, kept until the form is decided: enough for any byte order mark and
+  // for the byte patterns of "<?" in UTF-16, UCS-4 and EBCDIC.
+  static constexpr std::size_t kPrefixBytes = 4;
   unsigned char prefix_[kPrefixBytes];
   std::size_t prefixSize_ = 0;
+  std::size_t bom_ = 0;  // the byte order mark's bytes
+  KOLVXmlDeclaration declaration_;
   Form form_ = Form::kUndecided;
   Result result_;
 
