@@ -444,6 +444,7 @@ void KOLVRulesFileParser::RefuseUnopened(KOLVLocalFile::Status status, const cha
       RecordFailure(xercesc::XMLPlatformUtilsException(
                         __FILE__, __LINE__, xercesc::XMLExcepts::File_CouldNotOpenFile, name.str())
                         .getMessage());
+      failure_.unopened = status == KOLVLocalFile::Status::kCannotOpen;
     }
   }
 }

@@ -248,6 +248,10 @@ void KOLVRulesReport::PathTooLong(std::size_t bytes) {
 
 void KOLVRulesReport::Refused(const KOLVRulesFileParser::Failure& failure) {
   using Kind = KOLVRulesFileParser::Failure::Kind;
+  if (failure.unopened) {
+    Tell(KOLVFindingOf(KOLVFindingKind::kNotReadable), {}, "cannot be opened");
+    return;
+  }
   std::string message = "the file is refused";
   if (failure.kind == Kind::kMessage) {
     message += ": " + std::string(failure.message.Get());

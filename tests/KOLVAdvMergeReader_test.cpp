@@ -42,6 +42,7 @@
 
 #include "CaseName.h"
 #include "GeneratedRulesFiles.h"
+#include "HostileFile.h"
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeSelection.h"
 #include "KOLVFilePath.h"
@@ -610,6 +611,13 @@ const LocalOnlyCase kLocalOnly[] = {
      [](const fs::path& directory, const LoopbackListener&) {
        const fs::path pipe = directory / "pipe.xml";
        return mkfifo(pipe.c_str(), 0600) == 0 ? pipe.string() : std::string("mkfifo failed");
+     }},
+    {"symbolic link loop",
+     [](const fs::path& directory, const LoopbackListener&) {
+       const fs::path loop = directory / "loop.xml";
+       return kolv_test::MakeHostileFile(kolv_test::HostileFile::kSymlinkLoop, loop)
+                  ? loop.string()
+                  : std::string("symlink failed");
      }},
 #endif
 };

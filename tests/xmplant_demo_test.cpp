@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -12,7 +13,15 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "CaseName.h"
+#include "HostileFile.h"
+#if !defined(_WIN32)
+#include "HostileIni.h"
+#endif
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
 
@@ -132,6 +141,42 @@ TEST_F(XmplantDemoTest, WithoutRulesEveryConvertibleItemIsConvertedOnItsOwn) {
        Line("discarded", "0  (0 by type, 0 without a type)"), Line("product instances", "29"),
        Line("geometry objects", "29"), Line("option", "AdvancedMerge = off")});
 }
+
+#if !defined(_WIN32)
+// A home whose Ini/XmPlant.ini exists but cannot be read as one: the translation runs at once
+// without rules (a hang is ended after a generous 30 s, and fails).
+class XmplantDemoHostileIniTest : public XmplantDemoTest,
+                                  public ::testing::WithParamInterface<kolv_test::HostileIni> {
+ protected:
+  void TearDown() override {
+    if (!ini_.empty()) {
+      kolv_test::RestoreRights(ini_);
+    }
+  }
+  std::filesystem::path ini_;
+};
+
+TEST_P(XmplantDemoHostileIniTest, TranslatesWithoutRules) {
+  if (GetParam().needsRights && geteuid() == 0) {
+    GTEST_SKIP() << "root reads the file whatever its rights";
+  }
+  const std::filesystem::path home = scratch_.path() / "home";
+  std::filesystem::create_directories(home / "Ini");
+  std::filesystem::create_directories(home / "Filter");
+  std::filesystem::copy_file(kExamples + "/Filter/Advanced_Merge.xml",
+                             home / "Filter" / "Advanced_Merge.xml");
+  ini_ = home / "Ini" / "XmPlant.ini";
+  GetParam().make(ini_);
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", home.string());
+  const ProgramRun run =
+      kolv_test::RunProgram("timeout", "30 " + Quote(XMPLANT_DEMO) + " " + Quote(kExamples));
+  EXPECT_EQ(run.status, 0) << run.output;
+  ExpectContains(run.output, {"Advanced merging is off: no rules apply.\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(XmplantDemo, XmplantDemoHostileIniTest,
+                         ::testing::ValuesIn(kolv_test::HostileInis()), kolv_test::CaseNameOfRow());
+#endif
 
 TEST_F(XmplantDemoTest, UnreadableModelFails) {
   kolv_test::TemporaryDirectory examples;
@@ -265,5 +310,52 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"unknown option", "--pdf", "unknown option --pdf"},
                       UsageCase{"two folders", "one two", "more than one EXAMPLES_DIR"}),
     kolv_test::CaseNameOfRow());
+
+#if !defined(_WIN32)
+// A rules file in effect that is no regular file: the demo translates without those rules at
+// once, with the reader's refusal in its report, instead of waiting on a named pipe or reading
+// a device without end. A demo that hangs is ended by `timeout`, and fails the case.
+struct HostileCase {
+  const char* name;
+  kolv_test::HostileFile kind;
+  std::string says;  // what the report says of the rules; {P} stands for the rules file's path
+};
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const char kRefused[] =
+    "Advanced merging is on; rules file {P}\nException message is: \nunable to open file "
+    "'{P}'\n";
+
+class XmplantDemoHostileRules : public XmplantDemoTest,
+                                public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(XmplantDemoHostileRules, TranslateWithoutThemAtOnce) {
+  const std::filesystem::path home = scratch_.path() / "home";
+  std::filesystem::create_directories(home / "Filter");
+  ASSERT_TRUE(kolv_test::MakeHostileFile(GetParam().kind, home / "Filter" / "Advanced_Merge.xml"));
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", home.string());
+  const ProgramRun run =
+      kolv_test::RunProgram("timeout", "10 " + Quote(XMPLANT_DEMO) + " " + Quote(kExamples));
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::string says = GetParam().says;
+  const std::string path = home.string() + "//Filter/Advanced_Merge.xml";
+  for (std::size_t at; (at = says.find("{P}")) != std::string::npos;) {
+    says.replace(at, 3, path);
+  }
+  ExpectContains(run.output, {says, "Translated 30 plant items"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoHostileRules,
+    ::testing::Values(HostileCase{"named pipe", kolv_test::HostileFile::kNamedPipe, kRefused},
+                      HostileCase{"endless device", kolv_test::HostileFile::kEndlessDevice,
+                                  kRefused},
+                      HostileCase{"symbolic link loop", kolv_test::HostileFile::kSymlinkLoop,
+                                  "Advanced merging is off: no rules apply.\n"},
+                      HostileCase{"directory", kolv_test::HostileFile::kDirectory, kRefused}),
+    kolv_test::CaseNameOfRow());
+#endif
 
 }  // namespace

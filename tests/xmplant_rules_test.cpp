@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "CaseName.h"
+#include "HostileFile.h"
+#if !defined(_WIN32)
+#include "HostileIni.h"
+#endif
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
 
@@ -376,8 +384,70 @@ INSTANTIATE_TEST_SUITE_P(
                           0},
         SwitchFindingCase{"quoted value", "[filter]\nMerge=\"x.xml\"\n", "ini-quoted-value", 2, 2},
         SwitchFindingCase{"trailing blank", "[filter]\nMerge=Advanced_Merge.xml \n",
-                          "ini-value-blanks", 2, kNameWithTrailingBlankStatus}),
+                          "ini-value-blanks", 2, kNameWithTrailingBlankStatus},
+        SwitchFindingCase{"inline comment", "[filter]\nMerge=Advanced_Merge.xml ; old\n",
+                          "ini-inline-comment", 2, 2},
+        SwitchFindingCase{"control character", "[filter]\nMerge=Advanced_Merge.xml\x1B\n",
+                          "ini-control-character", 2, 2},
+        SwitchFindingCase{"line beyond the bound", "[filter]\n" + std::string(5000, 'x') + "\n",
+                          "ini-line-too-long", 2, 1}),
     kolv_test::CaseNameOfRow());
+
+#if !defined(_WIN32)
+// An Ini/XmPlant.ini that exists but cannot be read as one, checked in the home and alone:
+// the checker names it at once (a hang is ended after a generous 30 s, and fails).
+class HostileIniCheck : public HomeCheck,
+                        public ::testing::WithParamInterface<kolv_test::HostileIni> {
+ protected:
+  void SetUp() override {
+    HomeCheck::SetUp();
+    if (GetParam().needsRights && geteuid() == 0) {
+      GTEST_SKIP() << "root reads the file whatever its rights";
+    }
+    std::filesystem::create_directories(Home() + "/Ini");
+    ini_ = Home() + "/Ini/XmPlant.ini";
+    GetParam().make(ini_);
+  }
+  void TearDown() override {
+    if (!ini_.empty()) {
+      kolv_test::RestoreRights(ini_);
+    }
+  }
+  static ProgramRun RunWithin(const std::string& arguments) {
+    return kolv_test::RunProgram("timeout", "30 " + Quote(XMPLANT_RULES) + " " + arguments);
+  }
+
+  std::string ini_;
+};
+
+// True when one line of output begins with `start` and ends with `end`.
+bool HasLine(const std::string& output, const std::string& start, const std::string& end) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() >= start.size() + end.size() && line.rfind(start, 0) == 0 &&
+        line.compare(line.size() - end.size(), end.size(), end) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_P(HostileIniCheck, InTheHomeSwitchesMergingOff) {
+  const ProgramRun run = RunWithin("--quiet");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(HasLine(run.output, ini_ + ": warning: ", std::string(" [") + GetParam().code + "]"))
+      << run.output;
+}
+
+TEST_P(HostileIniCheck, AloneIsRefused) {
+  const ProgramRun run = RunWithin("--quiet --ini " + Quote(ini_));
+  EXPECT_EQ(run.status, 2) << run.output;
+  const std::string code = GetParam().refusedAtOpen ? "not-readable" : GetParam().code;
+  EXPECT_TRUE(HasLine(run.output, ini_ + ": ", " [" + code + "]")) << run.output;
+}
+INSTANTIATE_TEST_SUITE_P(XmplantRules, HostileIniCheck,
+                         ::testing::ValuesIn(kolv_test::HostileInis()), kolv_test::CaseNameOfRow());
+#endif
 
 TEST_F(HomeCheck, ExplainsTheSwitchStepByStep) {
   const std::string ini = WriteIni("[general]\nX=1\n[filter]\nMerge=Advanced_Merge.xml\n");
@@ -737,6 +807,49 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          "save the file as UTF-8"}),
     kolv_test::CaseNameOfRow());
+
+#if !defined(_WIN32)
+// A rules file that is no regular file gives an error at once: the checker neither waits on a
+// named pipe nor reads a device without end. A program that hangs is ended by `timeout`, and
+// then fails the case with its status.
+struct HostileCase {
+  const char* name;
+  kolv_test::HostileFile kind;
+  std::string finding;  // the error line after the path; {P} stands for the path
+};
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const char kRefusedUnopened[] = "the file is refused: unable to open file '{P}' [parse-error]";
+
+class HostileRulesFile : public XmplantRulesTest,
+                         public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileRulesFile, IsAnErrorAtOnce) {
+  kolv_test::TemporaryDirectory directory{"xmplant-rules-hostile"};
+  const std::string path = (directory.path() / "Advanced_Merge.xml").string();
+  ASSERT_TRUE(kolv_test::MakeHostileFile(GetParam().kind, path));
+  const ProgramRun run =
+      kolv_test::RunProgram("timeout", "10 " + Quote(XMPLANT_RULES) + " --quiet " + Quote(path));
+  EXPECT_EQ(run.status, 2) << run.output;
+  std::string finding = GetParam().finding;
+  if (const std::size_t at = finding.find("{P}"); at != std::string::npos) {
+    finding.replace(at, 3, path);
+  }
+  EXPECT_EQ(run.output, path + ": error: " + finding + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantRules, HostileRulesFile,
+    ::testing::Values(
+        HostileCase{"named pipe", kolv_test::HostileFile::kNamedPipe, kRefusedUnopened},
+        HostileCase{"endless device", kolv_test::HostileFile::kEndlessDevice, kRefusedUnopened},
+        HostileCase{"symbolic link loop", kolv_test::HostileFile::kSymlinkLoop,
+                    "cannot be opened [not-readable]"},
+        HostileCase{"directory", kolv_test::HostileFile::kDirectory, kRefusedUnopened}),
+    kolv_test::CaseNameOfRow());
+#endif
 
 // A path longer than 255 bytes is not opened by the reader, and the checker says why.
 TEST_F(XmplantRulesTest, OverlongPathIsAnErrorThatSaysSo) {

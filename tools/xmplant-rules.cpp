@@ -5,9 +5,7 @@
 // while the merge switch and Load run: the checker holds no rule of the formats itself.
 // See kUsage for the options and exit codes.
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -21,7 +19,7 @@
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVFindingKind.h"
-#include "KOLVLocalFile.h"
+#include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
 #include "KOLVRulesLoad.h"
 
@@ -157,20 +155,14 @@ SwitchCheck CheckSwitch() {
 std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
   auto check = std::make_unique<FileCheck>();
   check->path = path;
-  // Opened as the reader opens it, so that a named pipe cannot block the check; what the file
-  // is, and whether it is too large, the load then says.
-  check->readable =
-      KOLVLocalFile(path.c_str(), UINT64_MAX).GetStatus() != KOLVLocalFile::Status::kCannotOpen;
-  if (!check->readable) {
-    check->reports.push_back(FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
-    return check;
-  }
   Collector collector;
   check->load =
       check->rules.Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
         const KOLVRulesLoad::Result result =
             KOLVRulesLoad(s3dType, componentClass, &collector)
                 .FromFile(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
+        // A file that cannot be opened at all has no load to show, only the finding.
+        check->readable = !(result.refused && result.refusal.unopened);
         std::ostringstream refusal;
         result.PrintRefusal(refusal);
         return LoadOutcome{result.count, refusal.str(), {}};
@@ -473,15 +465,16 @@ Json DocumentJson(const Options& options, const std::optional<SwitchCheck>& swit
 ExitStatus CheckIni(const Options& options, const std::string& path) {
   Collector collector;
   KOLVMergeSwitch::IniScan scan;
-  std::ifstream ini(path, std::ios::binary);
-  if (ini.is_open()) {
-    scan = KOLVMergeSwitch(&collector).ScanIni(ini, path);
+  const KOLVIniFile ini(path);
+  const bool opened = ini.GetStatus() != KOLVIniFile::Status::kCannotOpen;
+  if (opened) {
+    scan = KOLVMergeSwitch(&collector).ScanIniFile(ini, path);
   } else {
     collector.reports.push_back(
         FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
   }
   const Findings& reports = collector.reports;
-  const ExitStatus status = !ini.is_open() || scan.unreadable       ? kFailed
+  const ExitStatus status = !opened || scan.unreadable              ? kFailed
                             : !scan.value                           ? kNoRules
                             : options.strict && AnyFinding(reports) ? kFound
                                                                     : kLoaded;

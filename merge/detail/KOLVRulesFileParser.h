@@ -65,8 +65,9 @@ class KOLVRulesFileParser {
       kUnexpected,  // an exception of no known type: no message
     };
     Kind kind = Kind::kSilent;
-    KOLVUtf8Text message;  // the first 127 bytes of the message
-    bool located = false;  // a fatal error in the file, at line and column
+    KOLVUtf8Text message;   // the first 127 bytes of the message
+    bool unopened = false;  // the file could not be opened at all (missing, not permitted)
+    bool located = false;   // a fatal error in the file, at line and column
     XMLFileLoc line = 0;
     XMLFileLoc column = 0;
   };
