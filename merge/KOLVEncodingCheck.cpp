@@ -44,27 +44,29 @@ constexpr unsigned kEbcdicCodePages[] = {
     5123,  8482,  9027,  12712, 16684, 16804, 20273, 20277, 20278, 20280, 20284, 20285, 20290,
     20297, 20420, 20423, 20424, 20833, 20838, 20871, 20880, 20905, 20924, 21025};
 
-// A code page name (IBM037, IBM-1047, CP500, CCSID1140, X-IBM1047) of an EBCDIC code page.
+// A code page name (IBM037, IBM-1047, CP500, CCSID1140, X-IBM1047, ibm-37_P100-1995) of an
+// EBCDIC code page: its number, and whatever the transcoder's name adds after it.
 bool IsEbcdicCodePage(std::string_view name) {
   for (const char* prefix : {"X-", ""}) {
     if (!StartsWith(name, prefix)) {
       continue;
     }
-    std::string_view rest = name.substr(std::string_view(prefix).size());
+    const std::string_view rest = name.substr(std::string_view(prefix).size());
     for (const char* kind : {"IBM-", "IBM", "CP", "CCSID", "WINDOWS-"}) {
       if (!StartsWith(rest, kind)) {
         continue;
       }
-      const std::string_view digits = rest.substr(std::string_view(kind).size());
       unsigned number = 0;
-      for (char c : digits) {
+      std::size_t digits = 0;
+      for (char c : rest.substr(std::string_view(kind).size())) {
         if (c < '0' || c > '9' || number > 100000) {
-          return false;
+          break;
         }
         number = number * 10 + static_cast<unsigned>(c - '0');
+        ++digits;
       }
-      return !digits.empty() && std::find(std::begin(kEbcdicCodePages), std::end(kEbcdicCodePages),
-                                          number) != std::end(kEbcdicCodePages);
+      return digits > 0 && std::find(std::begin(kEbcdicCodePages), std::end(kEbcdicCodePages),
+                                     number) != std::end(kEbcdicCodePages);
     }
   }
   return false;
