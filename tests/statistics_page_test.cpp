@@ -111,7 +111,8 @@ class StatisticsPageTest : public ::testing::Test {
     std::map<std::string, std::map<std::string, unsigned long long>> byType;
     unsigned long long largest = 1;
     for (const char* series : kSeries) {
-      for (const auto& [type, count] : store_["sourceObjects"][series]["byType"].items()) {
+      for (const auto& [type, count] :
+           store_["stable"]["sourceObjects"][series]["byType"].items()) {
         byType[type][series] = count.get<unsigned long long>();
         largest = std::max(largest, count.get<unsigned long long>());
       }

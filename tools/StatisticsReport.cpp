@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "KOLVVisibleText.h"
+
 namespace {
 
 using Tally = std::vector<std::pair<std::string, unsigned long long>>;
@@ -25,6 +27,19 @@ StatisticsReport::SourceCount CountOf(const KOLVObjectInfoData& data, TypeTally 
   return count;
 }
 
+// The items of one fate by class; those without a class count as untyped.
+StatisticsReport::SourceCount CountOf(const RuleTrial& trial, RuleTrial::Fate fate) {
+  StatisticsReport::SourceCount count;
+  for (const auto& [type, n] : trial.ByClass(fate)) {
+    if (type.empty()) {
+      count.untyped += static_cast<int>(n);
+    } else {
+      count.byType.emplace_back(type, n);
+    }
+  }
+  return count;
+}
+
 int Value(const KOLVObjectInfoData& data, Counter counter) {
   int value = 0;
   (data.*counter)(value);
@@ -42,8 +57,12 @@ std::string TextOf(const nlohmann::ordered_json& number) {
   return number.dump();
 }
 
+// The label padded to the value column, at least two spaces after a long one.
 void PrintLine(std::ostream& out, const std::string& label, const std::string& value) {
-  out << "  " << std::left << std::setw(20) << label << value << "\n";
+  constexpr std::size_t kColumn = 20;
+  const std::string shown = KOLVVisibleText(label);
+  out << "  " << shown << std::string(shown.size() < kColumn ? kColumn - shown.size() : 2, ' ')
+      << KOLVVisibleText(value) << "\n";
 }
 
 // "30  (29 by type, 1 without a type)": the store keeps typed and untyped objects apart.
@@ -61,12 +80,88 @@ void PrintTally(std::ostream& out, const std::string& title, const Tally& tally)
   }
 }
 
+std::string IdList(const RuleTrial::Items& items) {
+  std::string text;
+  for (const std::string& id : items.firstIds) {
+    text += (text.empty() ? ": " : ", ") + KOLVVisibleText(id);
+  }
+  return text + (items.count > items.firstIds.size() ? ", ..." : "");
+}
+
+const char* PastTense(KOLVAdvMerge::operation_t operation) {
+  switch (operation) {
+    case KOLVAdvMerge::OP_MERGE:
+      return "merged";
+    case KOLVAdvMerge::OP_COLLAPSE:
+      return "collapsed";
+    case KOLVAdvMerge::OP_DISCARD:
+      return "discarded";
+    default:
+      return "taken";
+  }
+}
+
+// In the order of the file: 'line 7  merge  S3DType "Pipe": 2 merged: L-1001-1, L-1001-3',
+// then what each exclusion group kept out.
+void PrintRules(std::ostream& out, const std::string& file,
+                const std::vector<RuleTrial::Effect>& rules) {
+  std::vector<const RuleTrial::Effect*> ordered;
+  for (const RuleTrial::Effect& rule : rules) {
+    ordered.push_back(&rule);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto* a, const auto* b) { return a->line < b->line; });
+  out << "Effect of each rule of " << KOLVVisibleText(file) << "\n";
+  std::size_t idle = 0;
+  for (const RuleTrial::Effect* rule : ordered) {
+    const auto operation = rule->rule->GetOperation();
+    out << "  line " << rule->line << "  " << hostrules::OperationName(operation) << "  "
+        << hostrules::MapName(rule->map) << " \"" << KOLVVisibleText(rule->key)
+        << "\": " << rule->hits.count << " " << PastTense(operation) << IdList(rule->hits) << "\n";
+    for (std::size_t i = 0; i < rule->excluded.size(); ++i) {
+      out << "    exclusion group " << i + 1 << " kept out " << rule->excluded[i].count
+          << IdList(rule->excluded[i]) << "\n";
+    }
+    idle += rule->hits.count == 0 ? 1 : 0;
+  }
+  out << "Rules that acted on nothing (" << idle << ")\n";
+  for (const RuleTrial::Effect* rule : ordered) {
+    if (rule->hits.count == 0) {
+      out << "  line " << rule->line << "  " << hostrules::MapName(rule->map) << " \""
+          << KOLVVisibleText(rule->key) << "\"\n";
+    }
+  }
+}
+
+nlohmann::ordered_json JsonOf(const RuleTrial::Effect& rule) {
+  unsigned long long excluded = 0;
+  for (const RuleTrial::Items& group : rule.excluded) {
+    excluded += group.count;
+  }
+  return {
+      {"line", rule.line},       {"map", hostrules::MapName(rule.map)},
+      {"key", rule.key},         {"operation", hostrules::OperationName(rule.rule->GetOperation())},
+      {"hits", rule.hits.count}, {"firstIds", rule.hits.firstIds},
+      {"excluded", excluded}};
+}
+
 nlohmann::ordered_json JsonOf(const StatisticsReport::SourceCount& count) {
   nlohmann::ordered_json byType = nlohmann::ordered_json::object();
   for (const auto& [type, n] : count.byType) {
     byType[type] = n;
   }
   return {{"total", count.Total()}, {"byType", byType}, {"withoutType", count.untyped}};
+}
+
+// A quoted CSV cell. A text that begins with =, +, -, @, a tab or a carriage return would be
+// taken for a formula by a spreadsheet: a leading ' makes it text (the OWASP rule).
+std::string CsvCell(const std::string& text) {
+  const bool formula = !text.empty() && std::string("=+-@\t\r").find(text[0]) != std::string::npos;
+  std::string quoted = formula ? "\"'" : "\"";
+  for (const char c : text) {
+    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  }
+  return quoted + "\"";
 }
 
 // Text for HTML element content and attribute values.
@@ -178,7 +273,7 @@ nlohmann::ordered_json StatisticsReport::SourceCount::Total() const {
   return -static_cast<long long>(lowered - typed);
 }
 
-StatisticsReport::StatisticsReport(KOLVObjectInfoData& data)
+StatisticsReport::StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* trial)
     : sourceFile_(data.GetSourceFilePath().GetPath().ToUTF8()),
       translationType_(data.GetTranslationType().ToUTF8()),
       startNanoseconds_(data.GetTranslationStartTime().time_since_epoch().count()),
@@ -212,12 +307,22 @@ StatisticsReport::StatisticsReport(KOLVObjectInfoData& data)
   for (auto& [pid, reason] : byPid) {
     failures_.push_back({pid, reason});
   }
+  if (trial != nullptr) {
+    merged_ = CountOf(*trial, RuleTrial::Fate::kMerged);
+    collapsed_ = CountOf(*trial, RuleTrial::Fate::kCollapsed);
+    rulesFile_ = trial->RulesFile();
+    rules_ = trial->Effects();
+  }
 }
 
 std::vector<StatisticsReport::TypeRow> StatisticsReport::TypeRows() const {
   std::map<std::string, TypeRow> rows;
   const std::pair<const SourceCount*, unsigned long long TypeRow::*> tallies[] = {
-      {&read_, &TypeRow::read}, {&created_, &TypeRow::created}, {&discarded_, &TypeRow::discarded}};
+      {&read_, &TypeRow::read},
+      {&created_, &TypeRow::created},
+      {&discarded_, &TypeRow::discarded},
+      {&merged_, &TypeRow::merged},
+      {&collapsed_, &TypeRow::collapsed}};
   for (const auto& [count, field] : tallies) {
     for (const auto& [type, n] : count->byType) {
       TypeRow& row = rows[type];
@@ -250,6 +355,10 @@ void StatisticsReport::WriteText(std::ostream& out) const {
   PrintSourceCount(out, "read", read_);
   PrintSourceCount(out, "created", created_);
   PrintSourceCount(out, "discarded", discarded_);
+  if (!rulesFile_.empty()) {
+    PrintSourceCount(out, "merged", merged_);
+    PrintSourceCount(out, "collapsed", collapsed_);
+  }
   out << "Target objects\n";
   PrintLine(out, "products", std::to_string(products_));
   PrintLine(out, "product instances", std::to_string(productInstances_));
@@ -257,10 +366,17 @@ void StatisticsReport::WriteText(std::ostream& out) const {
   PrintTally(out, "Read", read_.byType);
   PrintTally(out, "Created", created_.byType);
   PrintTally(out, "Discarded", discarded_.byType);
+  if (!rulesFile_.empty()) {
+    PrintTally(out, "Merged", merged_.byType);
+    PrintTally(out, "Collapsed", collapsed_.byType);
+  }
 
   out << "Failures (" << failures_.size() << ")\n";
   for (const Failure& failure : failures_) {
     PrintLine(out, failure.pid, failure.reason);
+  }
+  if (!rulesFile_.empty()) {
+    PrintRules(out, rulesFile_, rules_);
   }
 }
 
@@ -273,32 +389,61 @@ nlohmann::ordered_json StatisticsReport::ToJson() const {
   for (const Failure& failure : failures_) {
     failures.push_back({{"pid", failure.pid}, {"reason", failure.reason}});
   }
-  return {
-      {"translation",
-       {{"sourceFile", sourceFile_},
-        {"fileExtensions", extensions_},
-        {"translationType", translationType_},
-        {"options", options},
-        {"startTimeNanoseconds", startNanoseconds_},
-        {"totalTimeSeconds", totalSeconds_}}},
+  // What the model and the rules decide comes first, the same in every run of them; where the
+  // files were and how long it took, which change from run to run, come apart.
+  const nlohmann::ordered_json stable = {
+      {"translation", {{"fileExtensions", extensions_}, {"translationType", translationType_}}},
       {"sourceObjects",
-       {{"read", JsonOf(read_)}, {"created", JsonOf(created_)}, {"discarded", JsonOf(discarded_)}}},
+       {{"read", JsonOf(read_)},
+        {"created", JsonOf(created_)},
+        {"discarded", JsonOf(discarded_)},
+        {"merged", JsonOf(merged_)},
+        {"collapsed", JsonOf(collapsed_)}}},
       {"targetObjects",
        {{"products", products_},
         {"productInstances", productInstances_},
         {"geometryObjects", geometryObjects_}}},
       {"failures", failures},
+      {"rules", RulesJson()},
+      {"exclusions", ExclusionsJson()},
   };
+  const nlohmann::ordered_json run = {{"sourceFile", sourceFile_},
+                                      {"rulesFile", rulesFile_},
+                                      {"options", options},
+                                      {"startTimeNanoseconds", startNanoseconds_},
+                                      {"totalTimeSeconds", totalSeconds_}};
+  return {{"stable", stable}, {"run", run}};
+}
+
+nlohmann::ordered_json StatisticsReport::RulesJson() const {
+  nlohmann::ordered_json rules = nlohmann::ordered_json::array();
+  for (const RuleTrial::Effect& rule : rules_) {
+    rules.push_back(JsonOf(rule));
+  }
+  return rules;
+}
+
+// Each exclusion group of each merge rule with the items it kept out.
+nlohmann::ordered_json StatisticsReport::ExclusionsJson() const {
+  nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+  for (const RuleTrial::Effect& rule : rules_) {
+    for (std::size_t i = 0; i < rule.excluded.size(); ++i) {
+      groups.push_back({{"line", rule.line},
+                        {"map", hostrules::MapName(rule.map)},
+                        {"key", rule.key},
+                        {"group", i + 1},
+                        {"excluded", rule.excluded[i].count},
+                        {"firstIds", rule.excluded[i].firstIds}});
+    }
+  }
+  return groups;
 }
 
 void StatisticsReport::WriteCsv(std::ostream& out) const {
-  out << "type,read,created,discarded\r\n";
+  out << "type,read,created,discarded,merged,collapsed\r\n";
   for (const TypeRow& row : TypeRows()) {
-    std::string quoted = "\"";
-    for (const char c : row.type) {
-      quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    out << quoted << "\"," << row.read << "," << row.created << "," << row.discarded << "\r\n";
+    out << CsvCell(row.type) << "," << row.read << "," << row.created << "," << row.discarded << ","
+        << row.merged << "," << row.collapsed << "\r\n";
   }
 }
 

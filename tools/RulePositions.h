@@ -1,0 +1,48 @@
+// Where the rules-file reader filed each rule: the line of its Merge element, by map and key.
+// Taken from the reader's own report of each filing (an observer's notes), so that the line is
+// the reader's, never a second reading of the file. A plain value, owned by whoever asks.
+#ifndef KOLV_TOOLS_RULE_POSITIONS_H
+#define KOLV_TOOLS_RULE_POSITIONS_H
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "HostRules.h"
+#include "KOLVAdvMergeFinding.h"
+
+struct RulePositions {
+  std::string file;  // the rules file as it was named to the reader
+  std::map<std::pair<hostrules::MapKind, std::string>, unsigned long> lines;
+
+  // The line of the rule filed under `key` in `map`; 0 when the reader did not say.
+  unsigned long LineOf(hostrules::MapKind map, const std::string& key) const {
+    const auto found = lines.find({map, key});
+    return found == lines.end() ? 0 : found->second;
+  }
+
+  // The positions the reader reported while it loaded `file`. Only its notes of the form
+  // 'rule filed in the MAP map under "KEY"' say where a rule went; this is the one place that
+  // reads them.
+  static RulePositions Of(const std::string& file,
+                          const std::vector<KOLVAdvMergeFinding>& reports) {
+    RulePositions positions{file, {}};
+    for (const KOLVAdvMergeFinding& report : reports) {
+      for (hostrules::MapKind map : hostrules::kMapKinds) {
+        const std::string lead =
+            std::string("rule filed in the ") + hostrules::MapName(map) + " map under \"";
+        const std::string& text = report.message;
+        if (report.severity == KOLVAdvMergeFinding::Severity::kNote && text.size() > lead.size() &&
+            text.compare(0, lead.size(), lead) == 0 && text.back() == '"') {
+          positions.lines.emplace(
+              std::make_pair(map, text.substr(lead.size(), text.size() - lead.size() - 1)),
+              report.line);
+        }
+      }
+    }
+    return positions;
+  }
+};
+
+#endif
