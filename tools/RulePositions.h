@@ -1,4 +1,5 @@
-// Where the rules-file reader filed each rule: the line of its Merge element, by map and key.
+// Where the rules-file reader filed each rule: the line and column of its Merge element, by
+// map and key.
 // Taken from the reader's own report of each filing (an observer's notes), so that the line is
 // the reader's, never a second reading of the file. A plain value, owned by whoever asks.
 #ifndef KOLV_TOOLS_RULE_POSITIONS_H
@@ -13,13 +14,18 @@
 #include "KOLVAdvMergeFinding.h"
 
 struct RulePositions {
-  std::string file;  // the rules file as it was named to the reader
-  std::map<std::pair<hostrules::MapKind, std::string>, unsigned long> lines;
+  struct Position {
+    unsigned long line = 0;  // 0 when the reader did not say
+    unsigned long column = 0;
+  };
 
-  // The line of the rule filed under `key` in `map`; 0 when the reader did not say.
-  unsigned long LineOf(hostrules::MapKind map, const std::string& key) const {
-    const auto found = lines.find({map, key});
-    return found == lines.end() ? 0 : found->second;
+  std::string file;  // the rules file as it was named to the reader
+  std::map<std::pair<hostrules::MapKind, std::string>, Position> positions;
+
+  // Where the rule filed under `key` in `map` is.
+  Position At(hostrules::MapKind map, const std::string& key) const {
+    const auto found = positions.find({map, key});
+    return found == positions.end() ? Position{} : found->second;
   }
 
   // The positions the reader reported while it loaded `file`. Only its notes of the form
@@ -35,9 +41,9 @@ struct RulePositions {
         const std::string& text = report.message;
         if (report.severity == KOLVAdvMergeFinding::Severity::kNote && text.size() > lead.size() &&
             text.compare(0, lead.size(), lead) == 0 && text.back() == '"') {
-          positions.lines.emplace(
+          positions.positions.emplace(
               std::make_pair(map, text.substr(lead.size(), text.size() - lead.size() - 1)),
-              report.line);
+              Position{report.line, report.column});
         }
       }
     }

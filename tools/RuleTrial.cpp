@@ -71,7 +71,9 @@ RuleTrial::RuleTrial(const hostrules::RuleSet& rules, const RulePositions& posit
       effect.map = map;
       effect.key = key;
       effect.rule = rule;
-      effect.line = positions.LineOf(map, key);
+      const RulePositions::Position position = positions.At(map, key);
+      effect.line = position.line;
+      effect.column = position.column;
       effect.selectors = hostrules::SelectorTexts(rule->GetSelectors());
       effect.selectorMatches.resize(effect.selectors.size());
       if (rule->GetOperation() == KOLVAdvMerge::OP_MERGE) {

@@ -46,6 +46,7 @@ class RuleTrial {
     std::string key;
     const KOLVAdvMerge* rule = nullptr;
     unsigned long line = 0;  // of its Merge element; 0 when unknown
+    unsigned long column = 0;
     std::vector<hostrules::Selector> selectors;
     std::vector<std::vector<hostrules::Selector>> groups;  // its exclusion groups (merge only)
     Items keyed;                                           // items looked up under its key
