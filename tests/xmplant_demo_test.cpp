@@ -373,8 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExplainCase{"excluded",
                     "NZ-2",
                     {"What became of item NZ-2",
-                     "  a Nozzle element, looked up by S3DType \"\", then ComponentClass "
-                     "\"Nozzle\"",
+                     "  a Nozzle element with ComponentClass \"Nozzle\" and no S3DType",
                      "  no S3DType: the S3DType map is not looked up",
                      "  found the merge rule filed under ComponentClass \"Nozzle\" (line 29); "
                      "its selectors:",

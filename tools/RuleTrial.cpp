@@ -197,9 +197,11 @@ RuleTrial::Decision RuleTrial::Decide(const PlantItem& item, std::vector<std::st
   Decision decision;
   const std::string& componentClass = item.Attribute("ComponentClass");
   if (steps != nullptr) {
-    steps->push_back("a " + KOLVVisibleText(item.element) + " element, looked up by S3DType " +
-                     Shown(item.Attribute("S3DType")) + ", then ComponentClass " +
-                     Shown(componentClass));
+    const std::string& type = item.Attribute("S3DType");
+    steps->push_back(
+        "a " + KOLVVisibleText(item.element) + " element with ComponentClass " +
+        Shown(componentClass) +
+        (type.empty() ? std::string(" and no S3DType") : " and S3DType " + Shown(type)));
   }
   if (componentClass.empty()) {
     decision.fate = Fate::kFailed;
