@@ -5,6 +5,10 @@
 // filed rules afterwards is the host's work and is not timed. After the run, the program
 // prints Load against the bare parse per size and the growth of Load from 10,000 to 100,000
 // rules, which stays linear when it is near 10.
+//
+// A host that keeps no XML platform up pays its start and end inside every Load: Load of 10
+// and 100 rules with a KOLVXercesInit held around the calls, and without one. The
+// program prints the ratio and the difference per Load (host-integration.md quotes them).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,15 +35,20 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSizes[] = {1000, 10000, 100000};
+// The sizes of the comparison with and without a platform held.
+constexpr int kHostSizes[] = {10, 100};
 
 // The generated files, written once into a temporary directory removed at exit.
 class RulesFiles {
  public:
   RulesFiles() : dir_(fs::temp_directory_path() / ("kolv-reader-bench-" + Stamp())) {
     fs::create_directories(dir_);
-    for (int size : kSizes) {
-      std::ofstream out(Path(size), std::ios::binary);
-      out << kolv_generated::RulesFile(size);
+    for (const auto& sizes : {std::vector<int>(std::begin(kSizes), std::end(kSizes)),
+                              std::vector<int>(std::begin(kHostSizes), std::end(kHostSizes))}) {
+      for (int size : sizes) {
+        std::ofstream out(Path(size), std::ios::binary);
+        out << kolv_generated::RulesFile(size);
+      }
     }
   }
   ~RulesFiles() {
@@ -67,7 +76,8 @@ void DeleteRules(KOLVAdvMergeRuleMap& map) {
   map.clear();
 }
 
-void BM_Load(benchmark::State& state) {
+// Load after Load of the same file; the caller decides whether a platform is held.
+void LoadRepeatedly(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const KOLVFilePath path(KOLVString(Files().Path(size).c_str(), "UTF-8"));
   for (auto _ : state) {
@@ -85,7 +95,18 @@ void BM_Load(benchmark::State& state) {
   }
 }
 
+void BM_Load(benchmark::State& state) {
+  const KOLVXercesInit platform;  // as a host holds it: each Load's own guard only nests
+  LoadRepeatedly(state);
+}
+
+// Each Load starts the XML platform and ends it again: what a host without a guard pays.
+void BM_LoadWithoutPlatform(benchmark::State& state) {
+  LoadRepeatedly(state);
+}
+
 void BM_BareParse(benchmark::State& state) {
+  const KOLVXercesInit platform;
   const std::string path = Files().Path(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     KOLVRulesFileParser parser;
@@ -98,6 +119,7 @@ void BM_BareParse(benchmark::State& state) {
 // The second baseline: what a host would write without the reader's settings, a parser with
 // Xerces' defaults (namespaces, comments, text and all) reading the file by its path.
 void BM_StockParse(benchmark::State& state) {
+  const KOLVXercesInit platform;
   const std::string path = Files().Path(static_cast<int>(state.range(0)));
   xercesc::DOMImplementation* implementation =
       xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
@@ -121,9 +143,19 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->ReportAggregatesOnly(true);
 }
 
+void HostSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int size : kHostSizes) {
+    benchmark->Arg(size);
+  }
+  benchmark->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5);
+  benchmark->ReportAggregatesOnly(true);
+}
+
 BENCHMARK(BM_StockParse)->Apply(Sizes);
 BENCHMARK(BM_BareParse)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(Sizes);
+BENCHMARK(BM_Load)->Apply(HostSizes);
+BENCHMARK(BM_LoadWithoutPlatform)->Apply(HostSizes);
 
 // Console output as usual, keeping each benchmark's median CPU time for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -145,6 +177,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     Print("Load 100000 / Load 10000", Time("BM_Load/100000"), Time("BM_Load/10000"));
     Print("bare 100000 / bare 10000", Time("BM_BareParse/100000"), Time("BM_BareParse/10000"));
+    for (int size : kHostSizes) {
+      const std::string n = std::to_string(size);
+      const double without = Time("BM_LoadWithoutPlatform/" + n), with = Time("BM_Load/" + n);
+      Print("no platform / held at " + n, without, with);
+      if (without > 0 && with > 0) {
+        std::printf("%-28s %.0f us\n", ("no platform - held at " + n).c_str(),
+                    without - with);  // the unit of HostSizes
+      }
+    }
   }
 
  private:
@@ -168,7 +209,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const KOLVXercesInit platform;  // one platform for the whole run; readers only nest
   Files();
   // The repetitions of all benchmarks are run in random order, so that a change of load on
   // the machine meets the parse and the Load alike. A flag given on the command line wins.

@@ -30,10 +30,10 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "HostRules.h"
-#include "KOLVAdvMergeObserver.h"
 #include "KOLVXercesInit.h"
 #include "PlantModelReader.h"
 #include "ReportCollector.h"
+#include "ReportedLoad.h"
 #include "RulePositions.h"
 #include "RuleTrial.h"
 
@@ -165,10 +165,8 @@ void BM_BareSax2Count(benchmark::State& state) {
 struct TrialRules {
   TrialRules() {
     ReportCollector collector;
-    {
-      const KOLVAdvMergeObserver::Attachment attachment(collector);
-      rules.Load(kFile);
-    }
+    bool opened = false;
+    ReportedLoad(rules, kFile, collector, opened);
     positions = RulePositions::Of(kFile, collector.reports);
   }
   static constexpr const char* kFile = KOLV_SOURCE_DIR "/examples/trial/Advanced_Merge.xml";

@@ -1,5 +1,6 @@
-// What the rules-reader fuzz targets share: the run's rules file, and one Load of it into two
-// fresh rule maps, every filed rule destroyed afterwards, as a host that owns them would.
+// What the rules-reader fuzz targets share: one load into two fresh rule maps through the
+// reader's internal load (from memory or from the run's rules file), every filed rule
+// destroyed afterwards, as a host that owns them would.
 #ifndef KOLV_FUZZ_RULES_LOAD_H
 #define KOLV_FUZZ_RULES_LOAD_H
 
@@ -12,21 +13,24 @@
 #include "FuzzSupport.h"
 
 #include "KOLVAdvMerge.h"
+#include "KOLVAdvMergeObserver.h"
 #include "KOLVAdvMergeReader.h"
 #include "KOLVFilePath.h"
+#include "KOLVRulesLoad.h"
 #include "KOLVString.h"
 #include "KOLVXercesInit.h"
 
 namespace kolv_fuzz {
 
-// Loads the rules file at `path`; returns Load's result and the number of rules filed.
-inline std::pair<int, std::size_t> LoadRules(const std::filesystem::path& path) {
+// The name the in-memory input goes by in messages and findings.
+constexpr char kInputName[] = "Advanced_Merge.xml";
+
+// Runs `load` (given a KOLVRulesLoad over two fresh maps) and returns the load's count and
+// the number of rules filed.
+template <typename Load>
+std::pair<int, std::size_t> LoadInto(KOLVAdvMergeObserver* reporter, Load load) {
   KOLVAdvMergeRuleMap maps[2];
-  int made;
-  {
-    KOLVAdvMergeReader reader(maps[0], maps[1]);
-    made = reader.Load(KOLVFilePath(KOLVString(path.string().c_str(), "UTF-8")));
-  }
+  const int made = load(KOLVRulesLoad(maps[0], maps[1], reporter)).count;
   std::size_t filed = 0;
   for (KOLVAdvMergeRuleMap& map : maps) {
     filed += map.size();
@@ -36,18 +40,26 @@ inline std::pair<int, std::size_t> LoadRules(const std::filesystem::path& path) 
   return {made, filed};
 }
 
-// For LLVMFuzzerInitialize: keeps the XML platform up between inputs (each reader's own guard
+// The input loaded from memory, through the stream a file's bytes take.
+inline std::pair<int, std::size_t> LoadBytes(const std::uint8_t* data, std::size_t size,
+                                             KOLVAdvMergeObserver* reporter = nullptr) {
+  return LoadInto(
+      reporter, [&](const KOLVRulesLoad& load) { return load.FromBytes(data, size, kInputName); });
+}
+
+// The rules file at `path` loaded as a host's reader loads it.
+inline std::pair<int, std::size_t> LoadFile(const std::filesystem::path& path,
+                                            KOLVAdvMergeObserver* reporter = nullptr) {
+  return LoadInto(reporter, [&](const KOLVRulesLoad& load) {
+    return load.FromFile(KOLVFilePath(KOLVString(path.string().c_str(), "UTF-8")));
+  });
+}
+
+// For LLVMFuzzerInitialize: keeps the XML platform up between inputs (each load's own guard
 // then only nests) and returns the rules file of a new run directory named after `target`.
 inline std::filesystem::path StartRulesRun(const std::string& target) {
   static KOLVXercesInit platform;
-  return MakeRunDirectory(target) / "Advanced_Merge.xml";
-}
-
-// Writes the input to the rules file at `path`, then loads it as LoadRules does.
-inline std::pair<int, std::size_t> LoadInput(const std::filesystem::path& path,
-                                             const std::uint8_t* data, std::size_t size) {
-  WriteInput(path, data, size);
-  return LoadRules(path);
+  return MakeRunDirectory(target) / kInputName;
 }
 
 }  // namespace kolv_fuzz

@@ -1,26 +1,17 @@
-// The rules-file reader over arbitrary bytes: written to a temporary file, loaded into two
-// rule maps, then every filed rule destroyed. The sanitizers judge memory and undefined
-// behaviour; the one check is that no more rules are filed than Load reports having made.
+// The rules-file reader over arbitrary bytes, fed from memory through the stream a file's
+// bytes take, into two rule maps, then every filed rule destroyed. The sanitizers judge
+// memory and undefined behaviour; the one check is that no more rules are filed than the load
+// reports having made.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 
 #include "FuzzRulesLoad.h"
 #include "FuzzSupport.h"
-
-namespace {
-
-std::filesystem::path rulesPath;  // the temporary rules file, rewritten for every input
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  rulesPath = kolv_fuzz::StartRulesRun("kolv-rules-reader");
-  return 0;
-}
+#include "KOLVXercesInit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto [made, filed] = kolv_fuzz::LoadInput(rulesPath, data, size);
+  static KOLVXercesInit platform;  // up between inputs: each load's own guard only nests
+  const auto [made, filed] = kolv_fuzz::LoadBytes(data, size);
   kolv_fuzz::Check(made >= -1);
   kolv_fuzz::Check(filed <= static_cast<std::size_t>(made < 0 ? 0 : made));
   return 0;

@@ -1,6 +1,8 @@
-// The rules-file reader over arbitrary bytes with an observer attached, as the checker loads a
-// file, and once more without. Checked: the observer changes nothing (the same result and the
-// same rules filed), and every report names the file and a line of it (or none).
+// The rules-file reader over arbitrary bytes with a reporter, as the checker loads a file:
+// written to the run's rules file and loaded from there (the target that keeps the file path
+// covered), and loaded once more from memory without a reporter. Checked: the file and the
+// bytes give the same, the reporter changes nothing (the same result and the same rules
+// filed), and every report names the file and a line of it (or none).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -37,12 +39,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto plain = kolv_fuzz::LoadInput(rulesPath, data, size);
+  const auto plain = kolv_fuzz::LoadBytes(data, size);
+  kolv_fuzz::WriteInput(rulesPath, data, size);
   // Lines end at LF, CR or CR LF; counting LF and CR alike only overcounts.
   const unsigned long lines = static_cast<unsigned long>(std::count(data, data + size, '\n') +
                                                          std::count(data, data + size, '\r'));
   ReportChecker checker(lines);
-  const KOLVAdvMergeObserver::Attachment attachment(checker);
-  kolv_fuzz::Check(kolv_fuzz::LoadRules(rulesPath) == plain);
+  kolv_fuzz::Check(kolv_fuzz::LoadFile(rulesPath, &checker) == plain);
   return 0;
 }

@@ -1,14 +1,13 @@
-// The merge switch's boundary: the decision and its reason come from KOLVMergeSwitch, which
-// reports its steps to the observer attached to this thread, if any; the host sees 1 or 0.
+// The merge switch's boundary: the decision and its reason come from KOLVMergeSwitch, given no
+// observer, so that nothing is composed for a host; the host sees 1 or 0.
 #include "KOLVAdvMergeInitialize.h"
 
 #include <utility>
 
-#include "KOLVAdvMergeObserver.h"
 #include "KOLVMergeSwitch.h"
 
 int KOLVAdvMergeInitialize(std::string& rulesFilePath) {
-  KOLVMergeSwitch::Answer answer = KOLVMergeSwitch(KOLVAdvMergeObserver::Attached()).Decide();
+  KOLVMergeSwitch::Answer answer = KOLVMergeSwitch(nullptr).Decide();
   if (answer.reason != KOLVMergeSwitch::Reason::kOn) {
     return 0;
   }

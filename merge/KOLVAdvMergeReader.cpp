@@ -1,195 +1,12 @@
-// The grammar of rules files, read from the DOM that KOLVRulesFileParser makes:
-//
-//   - Every MergeSet element of the document holds rules: every Merge element below it is one
-//     rule. A Merge below nested MergeSets is read once for each of them.
-//   - A Merge makes a rule when exactly one Operation below it names one of the six actions
-//     and exactly one Selection below it yields a selector.
-//   - The selectors of a Selection, as of an Exclusion: its ItemAttributes, then its
-//     GenericAttributes (each found anywhere below it, in document order), then its own
-//     S3DType and ComponentClass attributes, each when not empty.
-//   - A merge rule also takes, as a group, every Exclusion below its Merge that yields one.
-//   - A rule is filed under its first selector (see FileRule); a key already filed keeps its
-//     first rule.
-//
-// Each Merge ends in one MergeFate, settled in one place (Settle), which also says what it
-// adds to the count that Load returns.
-//
-// When an observer is attached to the loading thread, each decision is also told, where it is
-// taken, to the Load's KOLVRulesReport, which says why in words; without one, the only cost is
-// asking once per Merge whether there is a report.
+// The reader of the host interface: a shell over KOLVRulesLoad, with no reporter and the
+// refusal printed to standard output, as the interface has it. Its steps are the grammar's,
+// run without a report.
 #include "KOLVAdvMergeReader.h"
 
-#include <cstring>
 #include <iostream>
-#include <memory>
-#include <optional>
-#include <vector>
 
-#include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/util/XMLString.hpp>
-
-#include "KOLVAdvMergeObserver.h"
-#include "KOLVRulesDom.h"
-#include "KOLVRulesFileParser.h"
-#include "KOLVRulesReport.h"
-#include "KOLVUtf8Text.h"
-#include "KOLVWarningEvent.h"
-
-using kolv_dom::AttributeValue;
-using kolv_dom::ElementList;
-using kolv_dom::ForEachElement;
-using kolv_dom::SoleElement;
-using xercesc::DOMElement;
-using xercesc::DOMNode;
-using xercesc::DOMNodeList;
-
-namespace {
-
-static_assert(sizeof(XMLCh) == sizeof(char16_t), "names below are UTF-16 literals");
-
-using SelectorList = std::vector<const KOLVAdvMergeSelection*>;
-
-// The longest path opened, in UTF-8 bytes.
-constexpr std::size_t kPathBytes = 255;
-
-// What becomes of one Merge element.
-enum class MergeFate {
-  kNoOperation,    // no Operation below it, or several
-  kUnknownAction,  // its Action is none of the six words
-  kNoSelector,     // no sole Selection, or one that yields no selector
-  kFiled,          // filed under its key
-  kDuplicate,      // its key was filed before: dropped, with a warning
-  kFiledNowhere,   // its first selector is neither S3DType nor ComponentClass: dropped
-};
-
-// The count a Merge of that fate adds to Load's result: every rule made, filed or not; -1 for
-// missing structure, which Load does not add.
-int Settle(MergeFate fate) {
-  switch (fate) {
-    case MergeFate::kNoOperation:
-      return -1;
-    case MergeFate::kUnknownAction:
-    case MergeFate::kNoSelector:
-      return 0;
-    case MergeFate::kFiled:
-    case MergeFate::kDuplicate:
-    case MergeFate::kFiledNowhere:
-      return 1;
-  }
-  return 0;
-}
-
-// The two attributes of a Selection that name a key, as the DOM spells them and as a rule
-// holds them.
-struct KeyAttribute {
-  const char* name;
-  const XMLCh* xmlName;
-  const KOLVString& (*text)();
-};
-const KOLVString& S3DTypeText() {
-  static const KOLVString text("S3DType", "UTF-8");
-  return text;
-}
-const KOLVString& ComponentClassText() {
-  static const KOLVString text("ComponentClass", "UTF-8");
-  return text;
-}
-constexpr KeyAttribute kS3DTypeKey{"S3DType", u"S3DType", S3DTypeText};
-constexpr KeyAttribute kComponentClassKey{"ComponentClass", u"ComponentClass", ComponentClassText};
-
-const KeyAttribute& KeyAttributeNamed(const char* name) {
-  return std::strcmp(name, kS3DTypeKey.name) == 0 ? kS3DTypeKey : kComponentClassKey;
-}
-
-// The operation an Action text names; OP_NONE for any other text.
-KOLVAdvMerge::operation_t OperationNamed(const XMLCh* action) {
-  static const struct {
-    const XMLCh* word;
-    KOLVAdvMerge::operation_t operation;
-  } kWords[] = {
-      {u"collapse", KOLVAdvMerge::OP_COLLAPSE}, {u"Collapse", KOLVAdvMerge::OP_COLLAPSE},
-      {u"discard", KOLVAdvMerge::OP_DISCARD},   {u"Discard", KOLVAdvMerge::OP_DISCARD},
-      {u"merge", KOLVAdvMerge::OP_MERGE},       {u"Merge", KOLVAdvMerge::OP_MERGE},
-  };
-  for (const auto& entry : kWords) {
-    if (xercesc::XMLString::equals(action, entry.word)) {
-      return entry.operation;
-    }
-  }
-  return KOLVAdvMerge::OP_NONE;
-}
-
-// A heap group of selectors that deletes its selectors with itself, until released.
-struct DeleteSelectors {
-  void operator()(SelectorList* list) const {
-    for (const KOLVAdvMergeSelection* selector : *list) {
-      delete selector;
-    }
-    delete list;
-  }
-};
-using OwnedSelectors = std::unique_ptr<SelectorList, DeleteSelectors>;
-
-void AppendSelector(SelectorList& selectors, const KOLVString& name, const KOLVString& value,
-                    KOLVAdvMergeSelection::attrType_t type) {
-  auto selector = std::make_unique<KOLVAdvMergeSelection>(name, value, type);
-  selectors.push_back(selector.get());
-  selector.release();
-}
-
-// Files `rule`, made with at least one selector, under its first selector: in the S3DType map
-// when that selector is named S3DType, in the ComponentClass map when it is named
-// ComponentClass, by the selector's value; nowhere for any other name. The order of the
-// selectors thus decides: ItemAttributes come first, so an ItemAttribute named S3DType files
-// the rule by its value even when the Selection has an S3DType attribute of its own. A key
-// already in its map keeps its rule; this one is dropped with the map's warning.
-MergeFate FileRule(std::unique_ptr<KOLVAdvMerge> rule, KOLVAdvMergeRuleMap& s3dTypeMap,
-                   KOLVAdvMergeRuleMap& componentClassMap, KOLVRulesReport* report) {
-  const KOLVAdvMergeSelection* first = rule->GetSelectors().front();
-  const KOLVString& name = first->GetAttrName();
-  const bool byS3DType = name == kS3DTypeKey.text();
-  if (!byS3DType && name != kComponentClassKey.text()) {
-    if (report != nullptr) {
-      report->FiledNowhere(*first);
-    }
-    return MergeFate::kFiledNowhere;
-  }
-  KOLVAdvMergeRuleMap& map = byS3DType ? s3dTypeMap : componentClassMap;
-  const auto reportedMap =
-      byS3DType ? KOLVRulesReport::Map::kS3DType : KOLVRulesReport::Map::kComponentClass;
-  if (!map.try_emplace(first->GetAttrValue(), rule.get()).second) {
-    KOLVWarningEvent::Fire(
-        byS3DType ? "This s3DType is already given previously. It is not added."
-                  : "This ComponentClass is already given previously. It is not added.");
-    if (report != nullptr) {
-      report->Duplicate(reportedMap, first->GetAttrValue());
-    }
-    return MergeFate::kDuplicate;
-  }
-  rule.release();  // the map's owner's now
-  if (report != nullptr) {
-    report->Filed(reportedMap, first->GetAttrValue());
-  }
-  return MergeFate::kFiled;
-}
-
-// Writes why the file was refused to standard output: "Exception message is: \n", the
-// parser's message (with the place of an error in the file), "\n"; or "Unexpected Exception \n".
-void ReportRefusal(const KOLVRulesFileParser::Failure& failure) {
-  using Kind = KOLVRulesFileParser::Failure::Kind;
-  if (failure.kind == Kind::kUnexpected) {
-    std::cout << "Unexpected Exception \n";
-  } else if (failure.kind == Kind::kMessage) {
-    std::cout << "Exception message is: \n" << failure.message.Get();
-    if (failure.located) {
-      std::cout << " at line " << failure.line << ", column " << failure.column;
-    }
-    std::cout << "\n";
-  }
-}
-
-}  // namespace
+#include "KOLVRulesGrammar.h"
+#include "KOLVRulesLoad.h"
 
 KOLVAdvMergeReader::KOLVAdvMergeReader(KOLVAdvMergeRuleMap& s3dTypeMap,
                                        KOLVAdvMergeRuleMap& componentClassMap)
@@ -211,167 +28,45 @@ int KOLVAdvMergeReader::Load(KOLVFilePath path) {
   if (parser != nullptr) {
     return -1;
   }
-  // A path that does not fit must not be opened cut short: it could name another file. One
-  // byte more than the limit tells a host string that cuts from one that refuses.
-  char utf8Path[kPathBytes + 2];
-  const bool pathFits = !path.GetPath().convertToUTF8(utf8Path, sizeof utf8Path).Failed() &&
-                        std::strlen(utf8Path) <= kPathBytes;
-
-  // Only for an observer: the report of this Load, current while it runs.
-  std::optional<KOLVRulesReport> report;
-  std::optional<KOLVRulesReport::Scope> reporting;
-  if (KOLVAdvMergeObserver* observer = KOLVAdvMergeObserver::Attached()) {
-    report.emplace(*observer, path.GetPath().ToUTF8());
-    reporting.emplace(*report);
-  }
-  if (!pathFits) {
-    if (report) {
-      report->PathTooLong(path.GetPath().ToUTF8().size());
-    }
-    return -1;
-  }
-
-  KOLVRulesFileParser rulesFile;
-  rulesFile.SetElementObserver(report ? &*report : nullptr);
-  const KOLVRulesFileParser::Outcome outcome = rulesFile.Parse(utf8Path);
-  parser = rulesFile.GetParser();
-  switch (outcome) {
-    case KOLVRulesFileParser::Outcome::kNoImplementation:
-      return 1;
-    case KOLVRulesFileParser::Outcome::kRefused:
-      ReportRefusal(rulesFile.GetFailure());
-      if (report) {
-        report->Refused(rulesFile.GetFailure());
-      }
-      return -1;
-    case KOLVRulesFileParser::Outcome::kParsed:
-      break;
-  }
-  if (report) {
-    report->Parsed(*rulesFile.GetDocument());
-  }
-  int total = 0;
-  ForEachElement(rulesFile.GetDocument(), u"MergeSet",
-                 [&](const DOMElement* mergeSet) { total += DoMergeSet(mergeSet); });
-  return total;
+  const KOLVRulesLoad::Result result =
+      KOLVRulesLoad(s3dTypeMap, componentClassMap, nullptr).FromFile(path);
+  parser = result.parser;
+  result.PrintRefusal(std::cout);
+  return result.count;
 }
 
-int KOLVAdvMergeReader::DoMergeSet(const DOMElement* mergeSet) {
-  if (KOLVRulesReport* report = KOLVRulesReport::Current()) {
-    report->MergeSetRead(*mergeSet);
-  }
-  int total = 0;
-  ForEachElement(mergeSet, u"Merge", [&](const DOMElement* merge) {
-    const int made = DoOneMerge(merge);
-    if (made > 0) {
-      total += made;
-    }
-  });
-  return total;
+int KOLVAdvMergeReader::DoMergeSet(const xercesc::DOMElement* mergeSet) {
+  return KOLVRulesGrammar(s3dTypeMap, componentClassMap, nullptr).DoMergeSet(mergeSet);
 }
 
-int KOLVAdvMergeReader::DoOneMerge(const DOMElement* merge) {
-  KOLVRulesReport* report = KOLVRulesReport::Current();
-  if (report != nullptr) {
-    report->MergeRead(*merge);
-  }
-  const DOMElement* operation = SoleElement(merge, u"Operation");
-  if (operation == nullptr) {
-    if (report != nullptr) {
-      report->NoSoleOperation();
-    }
-    return Settle(MergeFate::kNoOperation);
-  }
-  const KOLVAdvMerge::operation_t op = OperationNamed(AttributeValue(operation, u"Action"));
-  if (op == KOLVAdvMerge::OP_NONE) {
-    if (report != nullptr) {
-      report->UnknownAction(*operation);
-    }
-    return Settle(MergeFate::kUnknownAction);
-  }
-  // Owned here until a map takes it, so that nothing leaks when an allocation fails.
-  auto rule = std::make_unique<KOLVAdvMerge>(op);
-  const int selectors = DoSelection(merge, rule.get());
-  if (selectors <= 0) {
-    if (report != nullptr && selectors < 0) {
-      report->NoSoleSelection();
-    } else if (report != nullptr) {
-      report->NoSelector(*SoleElement(merge, u"Selection"));
-    }
-    return Settle(MergeFate::kNoSelector);
-  }
-  if (op == KOLVAdvMerge::OP_MERGE) {
-    DoExclusion(merge, rule.get());
-  } else if (report != nullptr) {
-    report->ExclusionsNotRead(op);
-  }
-  return Settle(FileRule(std::move(rule), s3dTypeMap, componentClassMap, report));
+int KOLVAdvMergeReader::DoOneMerge(const xercesc::DOMElement* merge) {
+  return KOLVRulesGrammar(s3dTypeMap, componentClassMap, nullptr).DoOneMerge(merge);
 }
 
-int KOLVAdvMergeReader::DoSelection(const DOMElement* merge, KOLVAdvMerge* rule) {
-  const DOMElement* selection = SoleElement(merge, u"Selection");
-  if (selection == nullptr) {
-    return -1;
-  }
-  OwnedSelectors made(new SelectorList);
-  int handed = 0;
-  if (MakeSelections(selection, *made) > 0) {
-    for (const KOLVAdvMergeSelection*& selector : *made) {
-      if (rule->AddSelector(selector)) {
-        selector = nullptr;  // the rule's now
-        ++handed;
-      }
-    }
-  }
-  return handed;
+int KOLVAdvMergeReader::DoSelection(const xercesc::DOMElement* merge, KOLVAdvMerge* rule) {
+  return KOLVRulesGrammar(s3dTypeMap, componentClassMap, nullptr).DoSelection(merge, rule);
 }
 
-int KOLVAdvMergeReader::DoExclusion(const DOMElement* merge, KOLVAdvMerge* rule) {
-  const ElementList exclusions(merge, u"Exclusion");
-  int handed = 0;
-  for (XMLSize_t i = 0, length = exclusions.getLength(); i < length; ++i) {
-    OwnedSelectors group(new SelectorList);
-    if (MakeSelections(exclusions.Element(i), *group) > 0 && rule->AddExclusion(group.get())) {
-      group.release();
-      ++handed;
-    } else if (KOLVRulesReport* report = KOLVRulesReport::Current()) {
-      report->ExclusionWithoutGroup(*exclusions.Element(i));
-    }
-  }
-  return handed;
+int KOLVAdvMergeReader::DoExclusion(const xercesc::DOMElement* merge, KOLVAdvMerge* rule) {
+  return KOLVRulesGrammar(s3dTypeMap, componentClassMap, nullptr).DoExclusion(merge, rule);
 }
 
-int KOLVAdvMergeReader::MakeSelections(const DOMElement* element, SelectorList& selectors) {
-  const ElementList items(element, u"ItemAttribute");
-  int total = AddAttrSelector(&items, selectors, false);
-  const ElementList generics(element, u"GenericAttribute");
-  total += AddAttrSelector(&generics, selectors, true);
-  total += AddSpecialSelector(element, selectors, kS3DTypeKey.name);
-  total += AddSpecialSelector(element, selectors, kComponentClassKey.name);
-  return total;
+int KOLVAdvMergeReader::MakeSelections(const xercesc::DOMElement* element,
+                                       std::vector<const KOLVAdvMergeSelection*>& selectors) {
+  return KOLVRulesGrammar(s3dTypeMap, componentClassMap, nullptr)
+      .MakeSelections(element, selectors);
 }
 
-int KOLVAdvMergeReader::AddAttrSelector(const DOMNodeList* attributes, SelectorList& selectors,
+int KOLVAdvMergeReader::AddAttrSelector(const xercesc::DOMNodeList* attributes,
+                                        std::vector<const KOLVAdvMergeSelection*>& selectors,
                                         bool generic) {
-  const KOLVAdvMergeSelection::attrType_t type =
-      generic ? KOLVAdvMergeSelection::ATTR_GENERIC : KOLVAdvMergeSelection::ATTR_ITEM;
-  for (XMLSize_t i = 0, length = attributes->getLength(); i < length; ++i) {
-    // Every item is an element; an absent Name or Value reads as empty text, and so does one
-    // longer than 127 bytes.
-    const auto* element = static_cast<const DOMElement*>(attributes->item(i));
-    AppendSelector(selectors, KOLVUtf8Text::Whole(AttributeValue(element, u"Name")).ToString(),
-                   KOLVUtf8Text::Whole(AttributeValue(element, u"Value")).ToString(), type);
-  }
-  return static_cast<int>(attributes->getLength());
+  return KOLVRulesGrammar(s3dTypeMap, componentClassMap, nullptr)
+      .AddAttrSelector(attributes, selectors, generic);
 }
 
-int KOLVAdvMergeReader::AddSpecialSelector(const DOMElement* element, SelectorList& selectors,
+int KOLVAdvMergeReader::AddSpecialSelector(const xercesc::DOMElement* element,
+                                           std::vector<const KOLVAdvMergeSelection*>& selectors,
                                            const char* attrName) {
-  const KeyAttribute& key = KeyAttributeNamed(attrName);
-  const KOLVUtf8Text value = KOLVUtf8Text::Whole(AttributeValue(element, key.xmlName));
-  if (value.IsEmpty()) {
-    return 0;
-  }
-  AppendSelector(selectors, key.text(), value.ToString(), KOLVAdvMergeSelection::ATTR_SPECIAL);
-  return 1;
+  return KOLVRulesGrammar(s3dTypeMap, componentClassMap, nullptr)
+      .AddSpecialSelector(element, selectors, attrName);
 }

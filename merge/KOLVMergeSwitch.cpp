@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "KOLVFindingKind.h"
 #include "KOLVNearestName.h"
 
 #if defined(_WIN32)
@@ -102,6 +103,8 @@ bool ReadLine(std::istream& ini, std::string& line) {
 
 // --- reports (composed only for an observer) ---
 
+using Kind = KOLVFindingKind;
+
 // Calls the observer, if any, with what `compose` makes.
 template <typename Compose>
 void Tell(KOLVAdvMergeObserver* observer, Compose compose) {
@@ -128,10 +131,10 @@ KOLVAdvMergeFinding FileNote(const std::string& file, unsigned long line, std::s
                    std::move(message));
 }
 
-KOLVAdvMergeFinding FileWarning(const char* code, const std::string& file, unsigned long line,
+KOLVAdvMergeFinding FileWarning(Kind kind, const std::string& file, unsigned long line,
                                 unsigned long column, std::string message) {
-  return AboutFile(KOLVAdvMergeFinding::Severity::kWarning, code, file, line, column,
-                   std::move(message));
+  return AboutFile(KOLVFindingKindOf(kind).severity, KOLVFindingKindOf(kind).code, file, line,
+                   column, std::move(message));
 }
 
 KOLVAdvMergeFinding AboutVariable(KOLVAdvMergeFinding::Severity severity, const char* code,
@@ -148,8 +151,9 @@ KOLVAdvMergeFinding VariableNote(const char* variable, std::string message) {
   return AboutVariable(KOLVAdvMergeFinding::Severity::kNote, "", variable, std::move(message));
 }
 
-KOLVAdvMergeFinding VariableWarning(const char* code, const char* variable, std::string message) {
-  return AboutVariable(KOLVAdvMergeFinding::Severity::kWarning, code, variable, std::move(message));
+KOLVAdvMergeFinding VariableWarning(Kind kind, const char* variable, std::string message) {
+  return AboutVariable(KOLVFindingKindOf(kind).severity, KOLVFindingKindOf(kind).code, variable,
+                       std::move(message));
 }
 
 // The text in double quotes, with \" and \\ for those two and \xNN for control characters,
@@ -238,7 +242,7 @@ class IniScanner {
 
   void ReadFailed() const {
     Tell(observer_, [&] {
-      return FileWarning("ini-unreadable", path_, number_ + 1, 0,
+      return FileWarning(Kind::kIniUnreadable, path_, number_ + 1, 0,
                          "cannot be read (a read error on line " + std::to_string(number_ + 1) +
                              "): advanced merging is off");
     });
@@ -249,7 +253,7 @@ class IniScanner {
       std::string why = number_ == 0        ? "is empty"
                         : !sawFilterHeader_ ? "has no line that is exactly \"[filter]\""
                                             : "has no line with \"Merge=\" in a [filter] section";
-      return FileWarning("ini-no-key", path_, 0, 0,
+      return FileWarning(Kind::kIniNoKey, path_, 0, 0,
                          why +
                              ": advanced merging is off (when XmPlant.ini exists, the default "
                              "rules file is not considered)");
@@ -257,24 +261,24 @@ class IniScanner {
   }
 
  private:
-  void Warn(const char* code, unsigned long column, std::string message) const {
-    observer_->Report(FileWarning(code, path_, number_, column, std::move(message)));
+  void Warn(Kind kind, unsigned long column, std::string message) const {
+    observer_->Report(FileWarning(kind, path_, number_, column, std::move(message)));
   }
 
   void CheckEncoding(const std::string& line) {
     if (number_ == 1 && (StartsWith(line, "\xFF\xFE") || StartsWith(line, "\xFE\xFF"))) {
       sawNul_ = true;
-      Warn("ini-not-text", 1,
+      Warn(Kind::kIniNotText, 1,
            "XmPlant.ini is UTF-16 (it begins with a UTF-16 byte order mark); it is read byte by "
            "byte, so no line can be \"[filter]\" or hold \"Merge=\": save it as plain text "
            "(UTF-8 without a byte order mark)");
     } else if (number_ == 1 && StartsWith(line, kUtf8Mark)) {
-      Warn("ini-bom", 1,
+      Warn(Kind::kIniBom, 1,
            "XmPlant.ini begins with a UTF-8 byte order mark, which becomes part of the first "
            "line (a \"[filter]\" there is no header): save the file without a byte order mark");
     } else if (!sawNul_ && line.find('\0') != std::string::npos) {
       sawNul_ = true;
-      Warn("ini-not-text", line.find('\0') + 1,
+      Warn(Kind::kIniNotText, line.find('\0') + 1,
            "holds NUL bytes, so XmPlant.ini is probably UTF-16; it is read byte by byte, so no "
            "line can be \"[filter]\" or hold \"Merge=\": save it as plain text (UTF-8 without "
            "a byte order mark)");
@@ -289,33 +293,33 @@ class IniScanner {
                  "holds \"Merge=\" inside a filter section: the rules file is " + Shown(value)));
     const std::string_view before = Trimmed(std::string_view(line).substr(0, key));
     if (!before.empty() && (before.front() == ';' || before.front() == '#')) {
-      Warn("ini-comment", 1,
+      Warn(Kind::kIniComment, 1,
            "XmPlant.ini has no comment syntax: this line is the key line all the same, and "
            "names the rules file " +
                Shown(value));
     } else if (firstEquals < key) {
-      Warn("ini-value-after-first-equals", valueColumn,
+      Warn(Kind::kIniValueAfterFirstEquals, valueColumn,
            "the value is everything behind the first \"=\" of the line, not behind \"Merge=\": " +
                Shown(value));
     } else if (!before.empty()) {
-      Warn("ini-key-inside-line", key + 1,
+      Warn(Kind::kIniKeyInsideLine, key + 1,
            "\"Merge=\" is found inside " + Shown(line.substr(0, key + 6)) +
                ": this line is taken as the key line");
     }
     if (!value.empty() && (value.front() == '"' || value.front() == '\'' || value.back() == '"' ||
                            value.back() == '\'')) {
-      Warn("ini-quoted-value", valueColumn,
+      Warn(Kind::kIniQuotedValue, valueColumn,
            "quotes are not removed: they become part of the rules file's name " + Shown(value));
     }
     if (!value.empty() && (std::string_view(kBlanks).find(value.front()) != std::string::npos ||
                            std::string_view(kBlanks).find(value.back()) != std::string::npos)) {
-      Warn("ini-value-blanks", valueColumn,
+      Warn(Kind::kIniValueBlanks, valueColumn,
            "blanks around the value are not removed: they become part of the rules file's "
            "name " +
                Shown(value));
     }
     if (value.empty()) {
-      Warn("ini-empty-value", valueColumn,
+      Warn(Kind::kIniEmptyValue, valueColumn,
            "the value is empty: the rules file's path names the Filter folder itself");
     }
   }
@@ -323,7 +327,7 @@ class IniScanner {
   // A line that was not the key line: says so when it looks as if it was meant to be one.
   void ExplainLineNotTaken(const std::string& line, std::size_t key) const {
     if (key != std::string::npos) {
-      Warn("ini-key-outside-filter", key + 1,
+      Warn(Kind::kIniKeyOutsideFilter, key + 1,
            section_.empty() ? "\"Merge=\" before any section header: not read"
                             : "\"Merge=\" in section " + Shown(section_) +
                                   ", not in a [filter] section: not read");
@@ -335,11 +339,11 @@ class IniScanner {
     }
     const std::string_view name = std::string_view(line).substr(0, equals);
     if (Trimmed(name) == "Merge") {
-      Warn("ini-key-misspelled", 1,
+      Warn(Kind::kIniKeyMisspelled, 1,
            Shown(line.substr(0, equals + 1)) +
                " is not the key: the key is exactly \"Merge=\", with no blank before \"=\"");
     } else if (KOLVNearestName(Trimmed(name), {"Merge"}) != nullptr) {
-      Warn("ini-key-misspelled", 1,
+      Warn(Kind::kIniKeyMisspelled, 1,
            Shown(line.substr(0, equals + 1)) + " is not the key" +
                CaseNote(Trimmed(name), "Merge") + ": did you mean \"Merge=\"?");
     }
@@ -357,7 +361,7 @@ class IniScanner {
     }
     if (text == kFilterHeader) {
       if (!marked || text.size() + 3 != line.size()) {
-        Warn("ini-section-misspelled", 1,
+        Warn(Kind::kIniSectionMisspelled, 1,
              Shown(line) +
                  " is not the header \"[filter]\": the line must be exactly "
                  "\"[filter]\", with no blank before or behind");
@@ -365,7 +369,7 @@ class IniScanner {
       return;
     }
     if (KOLVNearestName(text.substr(1, text.size() - 2), {"filter"}) != nullptr) {
-      Warn("ini-section-misspelled", 1,
+      Warn(Kind::kIniSectionMisspelled, 1,
            Shown(line) + " is not the header \"[filter]\"" + CaseNote(text, kFilterHeader) +
                ": did you mean \"[filter]\"?");
     }
@@ -401,7 +405,12 @@ const char* KOLVMergeSwitch::ReasonName(Reason reason) {
 KOLVMergeSwitch::Answer KOLVMergeSwitch::Decide() const {
   const std::string home = FindHome();
   if (home.empty()) {
-    return {Reason::kNoHome, {}};
+    // A set override decides alone (see FindHome); without it, the install list decides.
+    return {Reason::kNoHome,
+            {},
+            std::getenv(kOverrideVariable) != nullptr      ? HomeMiss::kOverrideMissing
+            : std::getenv(kInstallPathVariable) != nullptr ? HomeMiss::kNoEntry
+                                                           : HomeMiss::kNoVariable};
   }
   const std::string iniPath = PathUnderHome(home, kIniFolder, kIniFile);
   if (AccessExists(iniPath)) {
@@ -419,7 +428,7 @@ std::string KOLVMergeSwitch::FindHome() const {
     std::string home(overridePath);
     if (!StatusExists(home)) {
       Tell(observer_, [&] {
-        return VariableWarning("override-missing", kOverrideVariable,
+        return VariableWarning(Kind::kOverrideMissing, kOverrideVariable,
                                "names " + Shown(home) +
                                    ", which does not exist: there is no XMpLant home, and "
                                    "QABInstallPath is not tried");
@@ -439,7 +448,7 @@ std::string KOLVMergeSwitch::FindHome() const {
   const char* installPaths = std::getenv(kInstallPathVariable);
   if (installPaths == nullptr) {
     Tell(observer_, [&] {
-      return VariableWarning("no-home", kInstallPathVariable,
+      return VariableWarning(Kind::kNoHome, kInstallPathVariable,
                              "is not set either: there is no XMpLant home");
     });
     return {};
@@ -474,7 +483,7 @@ std::string KOLVMergeSwitch::FindHomeInInstallPaths(const char* installPaths) co
     }
     if (end == std::string_view::npos) {
       Tell(observer_, [&] {
-        return VariableWarning("no-home", kInstallPathVariable,
+        return VariableWarning(Kind::kNoHome, kInstallPathVariable,
                                (entry == 1 ? std::string("its one entry leads to no existing")
                                            : "none of its " + std::to_string(entry) +
                                                  " entries leads to an existing") +
@@ -495,7 +504,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByIni(const std::string& home,
   std::ifstream ini(iniPath, std::ios::binary);
   if (!ini.is_open()) {
     Tell(observer_, [&] {
-      return FileWarning("ini-unreadable", iniPath, 0, 0,
+      return FileWarning(Kind::kIniUnreadable, iniPath, 0, 0,
                          "cannot be opened: advanced merging is off");
     });
     return {Reason::kIniUnreadable, {}};
@@ -522,7 +531,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByDefaultRulesFile(const std::str
   const std::string path = PathUnderHome(home, kFilterFolder, kDefaultRulesFile);
   if (!AccessExists(path)) {
     Tell(observer_, [&] {
-      return FileWarning("no-rules-file", path, 0, 0,
+      return FileWarning(Kind::kNoRulesFile, path, 0, 0,
                          "does not exist, and neither does Ini/XmPlant.ini: advanced merging "
                          "is off");
     });

@@ -31,10 +31,11 @@ constexpr const XMLCh* kTooLargeMessage =
     u"rules file may take";
 static_assert(KOLVRulesFileLimits::kMaxFileBytes == std::uint64_t{32} << 20, "the message");
 
-// The open rules file as the parser reads it: in the chunks the parser asks for, from the
-// descriptor that was opened and checked, and never past the size limit, should the file grow
-// after it was opened. Every byte passes the encoding check before the parser sees it, so the
-// parser meets no byte that the check refuses: the first fault ends the parse.
+// The rules file as the parser reads it: in the chunks the parser asks for, from the source
+// (the descriptor that was opened and checked, or bytes in memory), and never past the size
+// limit, should the file grow after it was opened. Every byte passes the encoding check before
+// the parser sees it, so the parser meets no byte that the check refuses: the first fault ends
+// the parse. An element observer sees each chunk as the parser does.
 class RulesFileStream : public xercesc::BinInputStream {
  public:
   // Thrown out of the parse when the file passes the size limit.
@@ -44,13 +45,17 @@ class RulesFileStream : public xercesc::BinInputStream {
     KOLVEncodingCheck::Result result;
   };
 
-  RulesFileStream(KOLVLocalFile& file, const XMLCh* name) : file_(file), name_(name) {}
+  using Source = KOLVRulesFileParser::ByteSource;
+  using Observer = KOLVRulesFileParser::ElementObserver;
+
+  RulesFileStream(Source& source, const XMLCh* name, Observer* observer)
+      : source_(source), name_(name), observer_(observer) {}
 
   XMLFilePos curPos() const override { return position_; }
   XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
     // One byte more than the limit allows tells a file that grew past it.
     const std::uint64_t room = KOLVRulesFileLimits::kMaxFileBytes + 1 - position_;
-    const long long read = file_.Read(toFill, maxToRead < room ? maxToRead : room);
+    const long long read = source_.Read(toFill, maxToRead < room ? maxToRead : room);
     if (read < 0) {
       throw xercesc::XMLPlatformUtilsException(
           __FILE__, __LINE__, xercesc::XMLExcepts::File_CouldNotReadFromFile, name_);
@@ -64,29 +69,65 @@ class RulesFileStream : public xercesc::BinInputStream {
     if (!good) {
       throw EncodingFault{check_.GetResult()};
     }
+    if (observer_ != nullptr && read > 0) {
+      observer_->BytesRead(toFill, static_cast<std::size_t>(read));
+    }
     return static_cast<XMLSize_t>(read);
   }
   const XMLCh* getContentType() const override { return nullptr; }
 
  private:
-  KOLVLocalFile& file_;
+  Source& source_;
   const XMLCh* name_;
+  Observer* observer_;
   std::uint64_t position_ = 0;
   KOLVEncodingCheck check_;
 };
 
-// The input source of the parse: the open file under its name (for the parser's messages).
+// The input source of the parse: the bytes under the file's name (for the parser's messages).
 class RulesFileSource : public xercesc::InputSource {
  public:
-  RulesFileSource(KOLVLocalFile& file, const XMLCh* name, xercesc::MemoryManager* memory)
-      : InputSource(name, memory), file_(file) {}
+  RulesFileSource(KOLVRulesFileParser::ByteSource& bytes, const XMLCh* name,
+                  KOLVRulesFileParser::ElementObserver* observer, xercesc::MemoryManager* memory)
+      : InputSource(name, memory), bytes_(bytes), observer_(observer) {}
   // The parser adopts the stream; it is made from the parser's memory, to which it returns.
   xercesc::BinInputStream* makeStream() const override {
-    return new (getMemoryManager()) RulesFileStream(file_, getSystemId());
+    return new (getMemoryManager()) RulesFileStream(bytes_, getSystemId(), observer_);
   }
 
  private:
+  KOLVRulesFileParser::ByteSource& bytes_;
+  KOLVRulesFileParser::ElementObserver* observer_;
+};
+
+// The open file as a source.
+class FileBytes : public KOLVRulesFileParser::ByteSource {
+ public:
+  explicit FileBytes(KOLVLocalFile& file) : file_(file) {}
+  long long Read(void* buffer, std::size_t size) override { return file_.Read(buffer, size); }
+
+ private:
   KOLVLocalFile& file_;
+};
+
+// Bytes in memory as a source, handed out as a file's would be.
+class MemoryBytes : public KOLVRulesFileParser::ByteSource {
+ public:
+  MemoryBytes(const void* bytes, std::size_t size)
+      : next_(static_cast<const unsigned char*>(bytes)), left_(size) {}
+  long long Read(void* buffer, std::size_t size) override {
+    const std::size_t taken = size < left_ ? size : left_;
+    if (taken > 0) {
+      std::memcpy(buffer, next_, taken);
+    }
+    next_ += taken;
+    left_ -= taken;
+    return static_cast<long long>(taken);
+  }
+
+ private:
+  const unsigned char* next_;
+  std::size_t left_;
 };
 
 // Xerces' memory, counted: an allocation that would take the memory in use above the cap, or
@@ -296,19 +337,15 @@ xercesc::DOMLSParser* KOLVRulesFileParser::GetParser() const {
   return state_ ? state_->parser.get() : nullptr;
 }
 
-KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexcept {
+template <typename Body>
+KOLVRulesFileParser::Outcome KOLVRulesFileParser::Guarded(Body parse) noexcept {
   try {
     if (xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS") == nullptr) {
       return Outcome::kNoImplementation;
     }
     // The parser is made first: a reader that got this far is used, whatever the file.
     state_ = std::make_unique<State>(observer_);
-    KOLVLocalFile file(path, KOLVRulesFileLimits::kMaxFileBytes);
-    if (file.GetStatus() != KOLVLocalFile::Status::kOpen) {
-      RefuseUnopened(file.GetStatus(), path);
-      return Outcome::kRefused;
-    }
-    ParseFile(file, path);
+    parse();
   } catch (const RulesFileStream::FileTooLarge&) {
     RecordFailure(kTooLargeMessage);
   } catch (const RulesFileStream::EncodingFault& fault) {
@@ -334,6 +371,30 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexce
   return document_ != nullptr ? Outcome::kParsed : Outcome::kRefused;
 }
 
+KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexcept {
+  return Guarded([&] {
+    KOLVLocalFile file(path, KOLVRulesFileLimits::kMaxFileBytes);
+    if (file.GetStatus() != KOLVLocalFile::Status::kOpen) {
+      RefuseUnopened(file.GetStatus(), path);
+      return;
+    }
+    FileBytes bytes(file);
+    ParseSource(bytes, file.Size(), path);
+  });
+}
+
+KOLVRulesFileParser::Outcome KOLVRulesFileParser::ParseBytes(const void* bytes, std::size_t size,
+                                                             const char* name) noexcept {
+  return Guarded([&] {
+    if (size > KOLVRulesFileLimits::kMaxFileBytes) {
+      RecordFailure(kTooLargeMessage);
+      return;
+    }
+    MemoryBytes source(bytes, size);
+    ParseSource(source, size, name);
+  });
+}
+
 void KOLVRulesFileParser::RefuseUnopened(KOLVLocalFile::Status status, const char* path) {
   switch (status) {
     case KOLVLocalFile::Status::kUnfaithfulPath:
@@ -351,19 +412,20 @@ void KOLVRulesFileParser::RefuseUnopened(KOLVLocalFile::Status status, const cha
       RecordFailure(xercesc::XMLPlatformUtilsException(
                         __FILE__, __LINE__, xercesc::XMLExcepts::File_CouldNotOpenFile, name.str())
                         .getMessage());
+      failure_.unopened = status == KOLVLocalFile::Status::kCannotOpen;
     }
   }
 }
 
-void KOLVRulesFileParser::ParseFile(KOLVLocalFile& file, const char* path) {
+void KOLVRulesFileParser::ParseSource(ByteSource& bytes, std::uint64_t size, const char* path) {
   // The file is read here rather than by parseURI, which would take a path such as
   // "http://host/rules.xml" for a URL and fetch it, and would pass the name through the
   // locale's code page instead of reading it as UTF-8.
   CappedMemory& memory = state_->memory;
-  memory.SetCaps(file.Size());
+  memory.SetCaps(size);
   const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                        "UTF-8", &memory);
-  RulesFileSource source(file, name.str(), &memory);
+  RulesFileSource source(bytes, name.str(), observer_, &memory);
   xercesc::Wrapper4InputSource input(&source, false, &memory);
   const xercesc::DOMDocument* document = state_->parser->parse(&input);
   if (const Failure* fatal = state_->errors.Get()) {

@@ -1,9 +1,9 @@
-// The rules-file reader's reports. Only a Load with an observer attached makes one, so nothing
-// here runs for a host: the extra walks, the copy of the file's lines and every text are paid
-// for by the checker alone.
+// The rules-file reader's reports. Only a load given a reporter makes one, so nothing here runs
+// for a host: the extra walks, the copy of the bytes read and every text are paid for by the
+// checker alone.
 #include "KOLVRulesReport.h"
 
-#include <fstream>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -12,17 +12,16 @@
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "KOLVFindingKind.h"
 #include "KOLVNearestName.h"
 #include "KOLVRulesDom.h"
 #include "KOLVUtf8Text.h"
 
 using xercesc::DOMElement;
 using xercesc::DOMNode;
-using Severity = KOLVAdvMergeFinding::Severity;
+using Kind = KOLVFindingKind;
 
 namespace {
-
-thread_local KOLVRulesReport* current = nullptr;
 
 // The elements of the format and the attributes each of them has.
 struct ElementKind {
@@ -91,41 +90,43 @@ bool HasMergeSetAbove(const DOMNode& node) {
   return false;
 }
 
-// The elements of the subtree at `root`, itself first, in document order.
-std::vector<const DOMElement*> ElementsFrom(const DOMElement& root) {
-  std::vector<const DOMElement*> elements{&root};
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    std::vector<const DOMElement*> children;
-    for (const DOMNode* child = elements[i]->getFirstChild(); child != nullptr;
-         child = child->getNextSibling()) {
-      if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
-        children.push_back(static_cast<const DOMElement*>(child));
-      }
+// The element after `node` in document order within the subtree at `root`, or null.
+const DOMNode* NextInTree(const DOMNode* node, const DOMNode* root) {
+  if (node->getFirstChild() != nullptr) {
+    return node->getFirstChild();
+  }
+  for (; node != root; node = node->getParentNode()) {
+    if (node->getNextSibling() != nullptr) {
+      return node->getNextSibling();
     }
-    elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(i) + 1, children.begin(),
-                    children.end());
+  }
+  return nullptr;
+}
+
+// The elements of the subtree at `root`, itself first, in document order: one walk, each node
+// visited once.
+std::vector<const DOMElement*> ElementsFrom(const DOMElement& root) {
+  std::vector<const DOMElement*> elements;
+  for (const DOMNode* node = &root; node != nullptr; node = NextInTree(node, &root)) {
+    if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
+      elements.push_back(static_cast<const DOMElement*>(node));
+    }
   }
   return elements;
 }
 
-// Characters before byte `end` of a UTF-8 line.
-unsigned long CharactersBefore(const std::string& line, std::size_t end) {
-  unsigned long count = 0;
-  for (std::size_t i = 0; i < end && i < line.size(); ++i) {
-    count += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 ? 1 : 0;
-  }
-  return count;
+// Whether a byte starts a UTF-8 character (is no continuation byte).
+bool StartsCharacter(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
 }
 
-// The byte where character `column` (from 1) of a UTF-8 line starts, or the line's end.
-std::size_t ByteOfColumn(const std::string& line, unsigned long column) {
-  unsigned long seen = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 && ++seen == column) {
-      return i;
-    }
+// The characters that start in bytes [from, to) of a UTF-8 line.
+unsigned long CharactersIn(std::string_view line, std::size_t from, std::size_t to) {
+  unsigned long count = 0;
+  for (std::size_t i = from; i < to && i < line.size(); ++i) {
+    count += StartsCharacter(line[i]) ? 1 : 0;
   }
-  return line.size();
+  return count;
 }
 
 const char* MapName(KOLVRulesReport::Map map) {
@@ -135,30 +136,67 @@ const char* MapName(KOLVRulesReport::Map map) {
 }  // namespace
 
 KOLVRulesReport::KOLVRulesReport(KOLVAdvMergeObserver& observer, std::string path)
-    : observer_(observer), path_(std::move(path)) {
-  std::ifstream file(path_, std::ios::binary);
-  for (std::string line; std::getline(file, line);) {
-    if (line.find('\0') != std::string::npos) {
-      lines_.clear();  // not 8-bit text: the parser's own positions are used as they are
-      return;
+    : observer_(observer), path_(std::move(path)) {}
+
+// The bytes as the parser reads them, kept with where each line starts (lines end at LF).
+void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
+  if (!eightBit_) {
+    return;
+  }
+  if (std::memchr(bytes, '\0', size) != nullptr) {
+    // Not 8-bit text: the parser's own positions are used as they are.
+    eightBit_ = false;
+    text_.clear();
+    lineStarts_.clear();
+    return;
+  }
+  const std::size_t from = text_.size();
+  text_.append(reinterpret_cast<const char*>(bytes), size);
+  for (std::size_t i = from; i < text_.size(); ++i) {
+    if (text_[i] == '\n') {
+      lineStarts_.push_back(i + 1);
     }
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines_.push_back(std::move(line));
   }
 }
 
-KOLVRulesReport* KOLVRulesReport::Current() {
-  return current;
+// Line `line` (from 1) of the bytes read so far, without its line end (LF, or CR LF).
+std::string_view KOLVRulesReport::Line(unsigned long line) const {
+  const std::size_t start = lineStarts_[line - 1];
+  std::size_t end = line < lineStarts_.size() ? lineStarts_[line] - 1 : text_.size();
+  if (end > start && text_[end - 1] == '\r') {
+    --end;
+  }
+  return std::string_view(text_).substr(start, end - start);
 }
 
-KOLVRulesReport::Scope::Scope(KOLVRulesReport& report) : previous_(current) {
-  current = &report;
+// The lines read so far; a last line left empty by the final LF is none.
+unsigned long KOLVRulesReport::LineCount() const {
+  const bool emptyLast = !lineStarts_.empty() && lineStarts_.back() == text_.size();
+  return static_cast<unsigned long>(lineStarts_.size() - (emptyLast ? 1 : 0));
 }
 
-KOLVRulesReport::Scope::~Scope() {
-  current = previous_;
+// The byte of line `line` where character `column` (from 1) starts, or the line's end, with
+// the characters before it in `before`. Elements come in the order of the file, so the count
+// goes on from where the last one ended when that was on the same line: a file written on one
+// line is walked once, not once per element.
+std::size_t KOLVRulesReport::ByteOfColumn(unsigned long line, std::string_view text,
+                                          unsigned long column, unsigned long& before) {
+  std::size_t i = 0;
+  before = 0;
+  if (cursor_.line == line && cursor_.before < column && cursor_.byte <= text.size()) {
+    i = cursor_.byte;
+    before = cursor_.before;
+  }
+  for (; i < text.size(); ++i) {
+    if (StartsCharacter(text[i])) {
+      if (before + 1 == column) {
+        break;
+      }
+      ++before;
+    }
+  }
+  cursor_ = {line, i, before};
+  return i;
 }
 
 // The parser tells where a start tag ends; a report points at its "<", found by looking back
@@ -166,12 +204,15 @@ KOLVRulesReport::Scope::~Scope() {
 void KOLVRulesReport::ElementMade(const DOMElement& element, XMLFileLoc line, XMLFileLoc column) {
   Position where{static_cast<unsigned long>(line), static_cast<unsigned long>(column)};
   const std::string opening = "<" + NameOf(element);
-  for (unsigned long l = where.line; l >= 1 && l <= lines_.size(); --l) {
-    const std::string& text = lines_[l - 1];
-    const std::size_t end = l == where.line ? ByteOfColumn(text, where.column) : text.size();
+  for (unsigned long l = where.line; l >= 1 && l <= LineCount(); --l) {
+    const std::string_view text = Line(l);
+    unsigned long before = 0;  // characters before `end`, on the parser's line
+    const std::size_t end =
+        l == where.line ? ByteOfColumn(l, text, where.column, before) : text.size();
     const std::size_t at = text.rfind(opening, end);
-    if (at != std::string::npos) {
-      where = {l, CharactersBefore(text, at) + 1};
+    if (at != std::string_view::npos) {
+      where = {l, l == where.line ? before - CharactersIn(text, at, end) + 1
+                                  : CharactersIn(text, 0, at) + 1};
       break;
     }
   }
@@ -183,11 +224,7 @@ KOLVRulesReport::Position KOLVRulesReport::Where(const DOMElement& element) cons
   return found != positions_.end() ? found->second : Position{};
 }
 
-void KOLVRulesReport::Tell(Severity severity, const char* code, Position where,
-                           std::string message) {
-  KOLVAdvMergeFinding finding;
-  finding.severity = severity;
-  finding.code = code;
+void KOLVRulesReport::Tell(KOLVAdvMergeFinding finding, Position where, std::string message) {
   finding.file = path_;
   finding.line = where.line;
   finding.column = where.column;
@@ -195,22 +232,26 @@ void KOLVRulesReport::Tell(Severity severity, const char* code, Position where,
   observer_.Report(finding);
 }
 
-void KOLVRulesReport::Warn(const char* code, const DOMElement& element, std::string message) {
-  Tell(Severity::kWarning, code, Where(element), std::move(message));
+void KOLVRulesReport::Warn(Kind kind, const DOMElement& element, std::string message) {
+  Tell(KOLVFindingOf(kind), Where(element), std::move(message));
 }
 
 void KOLVRulesReport::Note(const DOMElement& element, std::string message) {
-  Tell(Severity::kNote, "", Where(element), std::move(message));
+  Tell(KOLVAdvMergeFinding{}, Where(element), std::move(message));
 }
 
 void KOLVRulesReport::PathTooLong(std::size_t bytes) {
-  Tell(Severity::kError, "path-too-long", {},
+  Tell(KOLVFindingOf(Kind::kPathTooLong), {},
        "the path takes " + std::to_string(bytes) +
            " bytes in UTF-8, more than 255: the file is not opened");
 }
 
 void KOLVRulesReport::Refused(const KOLVRulesFileParser::Failure& failure) {
   using Kind = KOLVRulesFileParser::Failure::Kind;
+  if (failure.unopened) {
+    Tell(KOLVFindingOf(KOLVFindingKind::kNotReadable), {}, "cannot be opened");
+    return;
+  }
   std::string message = "the file is refused";
   if (failure.kind == Kind::kMessage) {
     message += ": " + std::string(failure.message.Get());
@@ -222,7 +263,7 @@ void KOLVRulesReport::Refused(const KOLVRulesFileParser::Failure& failure) {
   const Position where = failure.located ? Position{static_cast<unsigned long>(failure.line),
                                                     static_cast<unsigned long>(failure.column)}
                                          : Position{};
-  Tell(Severity::kError, "parse-error", where, message);
+  Tell(KOLVFindingOf(KOLVFindingKind::kParseError), where, message);
 }
 
 void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
@@ -240,14 +281,14 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
       nearMiss = element;
     }
     if (name == "Merge" && !HasMergeSetAbove(*element)) {
-      Warn("merge-outside-set", *element,
+      Warn(Kind::kMergeOutsideSet, *element,
            "this Merge is not inside a MergeSet and is not read: only the Merge elements of a "
            "MergeSet are rules");
     }
   }
   if (!anySet) {
     const DOMElement& at = nearMiss != nullptr ? *nearMiss : *root;
-    Warn("no-merge-set", at,
+    Warn(Kind::kNoMergeSet, at,
          nearMiss != nullptr
              ? "the file has no MergeSet element, so it yields no rules: <" + NameOf(at) +
                    "> is not <MergeSet> (names are case-sensitive): did you mean <MergeSet>?"
@@ -265,7 +306,7 @@ void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
        "a MergeSet of " + std::to_string(merges) + " Merge element" + (merges == 1 ? "" : "s"));
   for (const DOMElement* element : ElementsFrom(mergeSet)) {
     if (element != &mergeSet && NameOf(*element) == "MergeSet") {
-      Warn("nested-merge-set", *element,
+      Warn(Kind::kNestedMergeSet, *element,
            "a MergeSet inside the MergeSet at line " + std::to_string(Where(mergeSet).line) +
                ": its Merge elements are read once for each of the two, and counted twice");
     }
@@ -282,7 +323,7 @@ void KOLVRulesReport::CheckNames(const DOMElement& element) {
   if (kind == nullptr) {
     const char* meant = KOLVNearestName(name, {"MergeSet", "Merge", "Operation", "Selection",
                                                "Exclusion", "ItemAttribute", "GenericAttribute"});
-    Warn("unknown-element", element,
+    Warn(Kind::kUnknownElement, element,
          "<" + name + "> is not an element of rules files and is not read" +
              (meant != nullptr ? std::string(": did you mean <") + meant + ">?" : ""));
     return;
@@ -300,7 +341,7 @@ void KOLVRulesReport::CheckNames(const DOMElement& element) {
     }
     if (!known) {
       const char* meant = KOLVNearestName(attribute, kind->attributes);
-      Warn("unknown-attribute", element,
+      Warn(Kind::kUnknownAttribute, element,
            attribute + " is not an attribute of <" + name + "> and is not read" +
                (meant != nullptr ? std::string(": did you mean ") + meant + "?" : ""));
     }
@@ -318,7 +359,7 @@ void KOLVRulesReport::CheckValues(const DOMElement& element) {
     const XMLCh* value = kolv_dom::AttributeValue(&element, name.c_str());
     char buffer[KOLVUtf8Text::kCapacity];
     if (!KOLVUtf8Text::Encode(value, buffer, sizeof buffer)) {
-      Warn("value-too-long", element,
+      Warn(Kind::kValueTooLong, element,
            std::string("the ") + attribute + " attribute takes " +
                std::to_string(Utf8(value).size()) + " bytes in UTF-8, more than " +
                std::to_string(KOLVUtf8Text::kMaxBytes) + ": it is read as empty");
@@ -332,12 +373,12 @@ void KOLVRulesReport::MergeRead(const DOMElement& merge) {
 }
 
 void KOLVRulesReport::NoSoleOperation() {
-  NotExactlyOne("operation-count", u"Operation");
+  NotExactlyOne(Kind::kOperationCount, u"Operation");
 }
 
 void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
   if (operation.getAttributeNode(u"Action") == nullptr) {
-    Warn("unknown-action", operation, "rule skipped: the Operation has no Action");
+    Warn(Kind::kUnknownAction, operation, "rule skipped: the Operation has no Action");
     return;
   }
   const std::string action = Utf8(kolv_dom::AttributeValue(&operation, u"Action"));
@@ -356,24 +397,24 @@ void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
       why += std::string(": did you mean ") + Quoted(meant) + "?";
     }
   }
-  Warn("unknown-action", operation, "rule skipped: " + why);
+  Warn(Kind::kUnknownAction, operation, "rule skipped: " + why);
 }
 
 void KOLVRulesReport::NoSoleSelection() {
-  NotExactlyOne("selection-count", u"Selection");
+  NotExactlyOne(Kind::kSelectionCount, u"Selection");
 }
 
 // The Merge being read has not exactly one element named `name` below it.
-void KOLVRulesReport::NotExactlyOne(const char* code, const XMLCh* name) {
+void KOLVRulesReport::NotExactlyOne(Kind kind, const XMLCh* name) {
   const kolv_dom::ElementList found(merge_, name);
   const XMLSize_t count = found.getLength();
-  Warn(code, *merge_,
+  Warn(kind, *merge_,
        "rule skipped: a Merge needs exactly one " + Utf8(name) + " below it, and this one has " +
            (count == 0 ? "none" : std::to_string(count)));
 }
 
 void KOLVRulesReport::NoSelector(const DOMElement& selection) {
-  Warn("no-selector", selection,
+  Warn(Kind::kNoSelector, selection,
        "rule skipped: the Selection gives no selector (no ItemAttribute or GenericAttribute "
        "below it, and no S3DType or ComponentClass attribute that is set and at most " +
            std::to_string(KOLVUtf8Text::kMaxBytes) + " bytes long)");
@@ -382,13 +423,13 @@ void KOLVRulesReport::NoSelector(const DOMElement& selection) {
 void KOLVRulesReport::ExclusionsNotRead(KOLVAdvMerge::operation_t operation) {
   const char* kind = operation == KOLVAdvMerge::OP_COLLAPSE ? "collapse" : "discard";
   kolv_dom::ForEachElement(merge_, u"Exclusion", [&](const DOMElement* exclusion) {
-    Warn("exclusion-ignored", *exclusion,
+    Warn(Kind::kExclusionIgnored, *exclusion,
          std::string("a ") + kind + " rule takes no exclusions: this Exclusion is not read");
   });
 }
 
 void KOLVRulesReport::ExclusionWithoutGroup(const DOMElement& exclusion) {
-  Warn("empty-exclusion", exclusion,
+  Warn(Kind::kEmptyExclusion, exclusion,
        "the Exclusion gives no selector, so the rule gets no exclusion group from it");
 }
 
@@ -404,7 +445,7 @@ void KOLVRulesReport::Duplicate(Map map, const KOLVString& key) {
   const std::string where = first != filedAt_[static_cast<int>(map)].end()
                                 ? "the rule at line " + std::to_string(first->second)
                                 : std::string("an earlier rule");
-  Warn("duplicate-key", *merge_,
+  Warn(Kind::kDuplicateKey, *merge_,
        rereading_ ? std::string("this Merge is read a second time, through a nested MergeSet: ") +
                         MapName(map) + " " + Quoted(text) +
                         " is filed already (by its first reading), so it is counted again and "
@@ -416,7 +457,7 @@ void KOLVRulesReport::Duplicate(Map map, const KOLVString& key) {
 void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {
   // A Selection's own attributes give selectors named S3DType and ComponentClass only, so a
   // first selector of another name is an ItemAttribute's or a GenericAttribute's.
-  Warn("filed-nowhere", *merge_,
+  Warn(Kind::kFiledNowhere, *merge_,
        "rule counted but filed nowhere: its first selector is " +
            Quoted(first.GetAttrName().ToUTF8()) +
            " (ItemAttribute and GenericAttribute selectors come before the Selection's own "

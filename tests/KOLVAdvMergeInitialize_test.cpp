@@ -426,6 +426,49 @@ std::string Step(const KOLVAdvMergeFinding& finding) {
 
 // Environment and files, named as in HomeDiscovery ({H}: the installation whose home holds
 // the files of the case; {M}: missing).
+// Why no home was found, as a value of the answer: {M} is a missing path, {H} an install.
+struct HomeMissCase {
+  const char* name;
+  std::optional<std::string> overrideValue;
+  std::optional<std::string> installPath;
+  KOLVMergeSwitch::HomeMiss miss;
+};
+void PrintTo(const HomeMissCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HomeMissReason : public MergeSwitchTest,
+                       public ::testing::WithParamInterface<HomeMissCase> {};
+
+TEST_P(HomeMissReason, AnswerSaysWhyThereIsNoHome) {
+  const HomeMissCase& c = GetParam();
+  const std::string missing = NewDirectory("missing") + Native("/absent");
+  const std::string install = NewInstall();
+  const auto expand = [&](std::optional<std::string> text) {
+    if (text && *text == "{M}") {
+      text = missing;
+    } else if (text && *text == "{H}") {
+      text = install;
+    }
+    return text;
+  };
+  kolv_test::SetEnv(kOverrideVariable, expand(c.overrideValue));
+  kolv_test::SetEnv(kInstallPathVariable, expand(c.installPath));
+  const KOLVMergeSwitch::Answer answer = KOLVMergeSwitch(nullptr).Decide();
+  EXPECT_EQ(answer.homeMiss, c.miss);
+  EXPECT_EQ(answer.reason == Reason::kNoHome, c.miss != KOLVMergeSwitch::HomeMiss::kNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeSwitch, HomeMissReason,
+    ::testing::Values(
+        HomeMissCase{"neither variable", std::nullopt, std::nullopt,
+                     KOLVMergeSwitch::HomeMiss::kNoVariable},
+        HomeMissCase{"override missing", "{M}", "{H}", KOLVMergeSwitch::HomeMiss::kOverrideMissing},
+        HomeMissCase{"no entry", std::nullopt, "{M}", KOLVMergeSwitch::HomeMiss::kNoEntry},
+        HomeMissCase{"install found", std::nullopt, "{H}", KOLVMergeSwitch::HomeMiss::kNone}),
+    kolv_test::CaseNameOfRow());
+
 struct ExplainCase {
   const char* name;
   std::optional<std::string> overrideValue;
@@ -476,13 +519,11 @@ TEST_P(Explanation, StepsAndAnswer) {
   EXPECT_EQ(KOLVMergeSwitch::ReasonName(answer.reason),
             std::string(KOLVMergeSwitch::ReasonName(c.reason)));
 
-  // The public function gives the same answer with the observer attached as without.
-  const Outcome without = Run();
-  KOLVAdvMergeObserver::Attachment attachment(recorder);
-  const Outcome with = Run();
-  EXPECT_EQ(with.result, c.reason == Reason::kOn ? 1 : 0);
-  EXPECT_EQ(with.result, without.result);
-  EXPECT_EQ(with.rulesFilePath, without.rulesFilePath);
+  // The host's entry, which passes no observer, gives the answer that the observed decision
+  // (the checker's entry) gave.
+  const Outcome host = Run();
+  EXPECT_EQ(host.result, c.reason == Reason::kOn ? 1 : 0);
+  EXPECT_EQ(host.rulesFilePath, host.result == 1 ? answer.rulesFilePath : kCallerText);
 }
 
 INSTANTIATE_TEST_SUITE_P(

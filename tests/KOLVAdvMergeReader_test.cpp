@@ -41,6 +41,7 @@
 #endif
 
 #include "CaseName.h"
+#include "HostileFile.h"
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeSelection.h"
 #include "KOLVFilePath.h"
@@ -609,6 +610,13 @@ const LocalOnlyCase kLocalOnly[] = {
      [](const fs::path& directory, const LoopbackListener&) {
        const fs::path pipe = directory / "pipe.xml";
        return mkfifo(pipe.c_str(), 0600) == 0 ? pipe.string() : std::string("mkfifo failed");
+     }},
+    {"symbolic link loop",
+     [](const fs::path& directory, const LoopbackListener&) {
+       const fs::path loop = directory / "loop.xml";
+       return kolv_test::MakeHostileFile(kolv_test::HostileFile::kSymlinkLoop, loop)
+                  ? loop.string()
+                  : std::string("symlink failed");
      }},
 #endif
 };

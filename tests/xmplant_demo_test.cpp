@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CaseName.h"
+#include "HostileFile.h"
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
 
@@ -550,6 +551,53 @@ TEST_F(XmplantDemoTest, FailedWriteOfStandardOutputExitsWith2) {
         << ReadFile(err);
   }
 }
+#endif
+
+#if !defined(_WIN32)
+// A rules file in effect that is no regular file: the demo translates without those rules at
+// once, with the reader's refusal in its report, instead of waiting on a named pipe or reading
+// a device without end. A demo that hangs is ended by `timeout`, and fails the case.
+struct HostileCase {
+  const char* name;
+  kolv_test::HostileFile kind;
+  std::string says;  // what the report says of the rules; {P} stands for the rules file's path
+};
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const char kRefused[] =
+    "Advanced merging is on; rules file {P}\nException message is: \nunable to open file "
+    "'{P}'\n";
+
+class XmplantDemoHostileRules : public XmplantDemoTest,
+                                public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(XmplantDemoHostileRules, TranslateWithoutThemAtOnce) {
+  const std::filesystem::path home = scratch_.path() / "home";
+  std::filesystem::create_directories(home / "Filter");
+  ASSERT_TRUE(kolv_test::MakeHostileFile(GetParam().kind, home / "Filter" / "Advanced_Merge.xml"));
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", home.string());
+  const ProgramRun run =
+      kolv_test::RunProgram("timeout", "10 " + Quote(XMPLANT_DEMO) + " " + Quote(kExamples));
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::string says = GetParam().says;
+  const std::string path = home.string() + "//Filter/Advanced_Merge.xml";
+  for (std::size_t at; (at = says.find("{P}")) != std::string::npos;) {
+    says.replace(at, 3, path);
+  }
+  ExpectContains(run.output, {says, "Translated 30 plant items"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoHostileRules,
+    ::testing::Values(HostileCase{"named pipe", kolv_test::HostileFile::kNamedPipe, kRefused},
+                      HostileCase{"endless device", kolv_test::HostileFile::kEndlessDevice,
+                                  kRefused},
+                      HostileCase{"symbolic link loop", kolv_test::HostileFile::kSymlinkLoop,
+                                  "Advanced merging is off: no rules apply.\n"},
+                      HostileCase{"directory", kolv_test::HostileFile::kDirectory, kRefused}),
+    kolv_test::CaseNameOfRow());
 #endif
 
 }  // namespace

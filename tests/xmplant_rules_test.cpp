@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CaseName.h"
+#include "HostileFile.h"
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
 
@@ -674,6 +675,49 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          "byte order mark that contradicts"}),
     kolv_test::CaseNameOfRow());
+
+#if !defined(_WIN32)
+// A rules file that is no regular file gives an error at once: the checker neither waits on a
+// named pipe nor reads a device without end. A program that hangs is ended by `timeout`, and
+// then fails the case with its status.
+struct HostileCase {
+  const char* name;
+  kolv_test::HostileFile kind;
+  std::string finding;  // the error line after the path; {P} stands for the path
+};
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const char kRefusedUnopened[] = "the file is refused: unable to open file '{P}' [parse-error]";
+
+class HostileRulesFile : public XmplantRulesTest,
+                         public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileRulesFile, IsAnErrorAtOnce) {
+  kolv_test::TemporaryDirectory directory{"xmplant-rules-hostile"};
+  const std::string path = (directory.path() / "Advanced_Merge.xml").string();
+  ASSERT_TRUE(kolv_test::MakeHostileFile(GetParam().kind, path));
+  const ProgramRun run =
+      kolv_test::RunProgram("timeout", "10 " + Quote(XMPLANT_RULES) + " --quiet " + Quote(path));
+  EXPECT_EQ(run.status, 2) << run.output;
+  std::string finding = GetParam().finding;
+  if (const std::size_t at = finding.find("{P}"); at != std::string::npos) {
+    finding.replace(at, 3, path);
+  }
+  EXPECT_EQ(run.output, path + ": error: " + finding + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantRules, HostileRulesFile,
+    ::testing::Values(
+        HostileCase{"named pipe", kolv_test::HostileFile::kNamedPipe, kRefusedUnopened},
+        HostileCase{"endless device", kolv_test::HostileFile::kEndlessDevice, kRefusedUnopened},
+        HostileCase{"symbolic link loop", kolv_test::HostileFile::kSymlinkLoop,
+                    "cannot be opened [not-readable]"},
+        HostileCase{"directory", kolv_test::HostileFile::kDirectory, kRefusedUnopened}),
+    kolv_test::CaseNameOfRow());
+#endif
 
 // A path longer than 255 bytes is not opened by the reader, and the checker says why.
 TEST_F(XmplantRulesTest, OverlongPathIsAnErrorThatSaysSo) {

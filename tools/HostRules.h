@@ -4,26 +4,12 @@
 #ifndef KOLV_TOOLS_HOST_RULES_H
 #define KOLV_TOOLS_HOST_RULES_H
 
-#include <cstdio>
 #include <iostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#if defined(_WIN32)
-#include <io.h>
-#define KOLV_DUP _dup
-#define KOLV_DUP2 _dup2
-#define KOLV_CLOSE _close
-#define KOLV_FILENO _fileno
-#else
-#include <unistd.h>
-#define KOLV_DUP dup
-#define KOLV_DUP2 dup2
-#define KOLV_CLOSE close
-#define KOLV_FILENO fileno
-#endif
 
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeReader.h"
@@ -86,65 +72,23 @@ inline std::string JoinSelectors(const std::vector<Selector>& selectors) {
   return text;
 }
 
-// Sends standard output into a temporary file while it lives, so that what the reader writes
-// there (the parser's report) can be shown in its place, or inside a JSON document. When the
-// redirection cannot be set up, output goes on to the terminal and Text() is empty.
-class StdoutCapture {
+// Sends what is written to std::cout into another stream's buffer while it lives: where a host
+// program puts the reader's refusal, which the host interface prints to standard output.
+class StandardOutputInto {
  public:
-  StdoutCapture() : file_(std::tmpfile()) {
-    Flush();
-    savedFd_ = file_ != nullptr ? KOLV_DUP(KOLV_FILENO(stdout)) : -1;
-    if (savedFd_ >= 0 && KOLV_DUP2(KOLV_FILENO(file_), KOLV_FILENO(stdout)) < 0) {
-      Restore();
-    }
-  }
-  ~StdoutCapture() {
-    Restore();
-    if (file_ != nullptr) {
-      std::fclose(file_);
-    }
-  }
-  StdoutCapture(const StdoutCapture&) = delete;
-  StdoutCapture& operator=(const StdoutCapture&) = delete;
-
-  // Ends the capture and returns everything written meanwhile.
-  std::string Text() {
-    Restore();
-    std::string text;
-    if (file_ == nullptr) {
-      return text;
-    }
-    std::rewind(file_);
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) {
-      text.append(buffer, n);
-    }
-    return text;
-  }
+  explicit StandardOutputInto(std::ostream& stream) : saved_(std::cout.rdbuf(stream.rdbuf())) {}
+  StandardOutputInto(const StandardOutputInto&) = delete;
+  StandardOutputInto& operator=(const StandardOutputInto&) = delete;
+  ~StandardOutputInto() { std::cout.rdbuf(saved_); }
 
  private:
-  static void Flush() {
-    std::cout.flush();
-    std::fflush(stdout);
-  }
-  void Restore() {
-    if (savedFd_ < 0) {
-      return;
-    }
-    Flush();
-    KOLV_DUP2(savedFd_, KOLV_FILENO(stdout));
-    KOLV_CLOSE(savedFd_);
-    savedFd_ = -1;
-  }
-
-  std::FILE* file_;   // the temporary file; null when none could be made
-  int savedFd_ = -1;  // the terminal's standard output while the capture is on
+  std::streambuf* saved_;  // std::cout's own buffer, given back at the end
 };
 
 // What one Load did.
 struct LoadOutcome {
   int result = 0;                     // Load's result: -1 failed, else the rules made
-  std::string parserReport;           // what the reader wrote on standard output
+  std::string parserReport;           // the refusal as the reader prints it; empty if none
   std::vector<std::string> warnings;  // warnings fired on the bus during the load
 };
 
@@ -162,21 +106,28 @@ class RuleSet {
     }
   }
 
-  // Loads `path` (UTF-8) once, the way a host does: one reader over both maps, one Load.
-  LoadOutcome Load(const std::string& path) {
-    LoadOutcome outcome;
+  // Loads once into both maps through `load`, which is called with the two maps (S3DType,
+  // then ComponentClass) and gives Load's result and the refusal's text; the warnings fired
+  // meanwhile are heard here.
+  template <typename Loader>
+  LoadOutcome Load(Loader load) {
     KOLVWarningCollector warnings;
-    StdoutCapture capture;
-    {
-      KOLVAdvMergeReader reader(s3dType_, componentClass_);
-      outcome.result = reader.Load(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
-    }
-    outcome.parserReport = capture.Text();
+    LoadOutcome outcome = load(s3dType_, componentClass_);
     outcome.warnings = warnings.Messages();
     return outcome;
   }
 
   std::size_t Count(MapKind kind) const { return Map(kind).size(); }
+
+  // Loads `path` (UTF-8) once as a host does, with one public reader over both maps; its
+  // refusal, printed to std::cout as the interface has it, goes to `refusal` instead.
+  LoadOutcome HostLoad(const std::string& path, std::ostream& refusal) {
+    return Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
+      const StandardOutputInto into(refusal);
+      KOLVAdvMergeReader reader(s3dType, componentClass);
+      return LoadOutcome{reader.Load(KOLVFilePath(KOLVString(path.c_str(), "UTF-8"))), {}, {}};
+    });
+  }
 
   // The rules of one map ordered by key (by code point, as KOLVString orders them).
   std::map<std::string, const KOLVAdvMerge*> Sorted(MapKind kind) const {

@@ -1,5 +1,6 @@
 #include "ModelFindings.h"
 
+#include "KOLVFindingKind.h"
 #include "KOLVNearestName.h"
 #include "KOLVVisibleText.h"
 
@@ -18,10 +19,9 @@ std::string Items(unsigned long long count) {
   return std::to_string(count) + (count == 1 ? " item" : " items");
 }
 
-Finding At(const RuleTrial& trial, const Effect& effect, const char* code, std::string message) {
-  Finding finding;
-  finding.severity = Finding::Severity::kWarning;
-  finding.code = code;
+Finding At(const RuleTrial& trial, const Effect& effect, KOLVFindingKind kind,
+           std::string message) {
+  Finding finding = KOLVFindingOf(kind);
   finding.file = trial.RulesFile();
   finding.line = effect.line;
   finding.column = effect.column;
@@ -60,7 +60,7 @@ Finding NoItemHasTheKey(const RuleTrial& trial, const Effect& effect) {
   } else if (const auto* nearest = Nearest(effect.key, values)) {
     message += ": did you mean " + Shown(nearest->first) + " (" + Items(nearest->second) + ")?";
   }
-  return At(trial, effect, "matches-no-item", message);
+  return At(trial, effect, KOLVFindingKind::kMatchesNoItem, message);
 }
 
 // Whether any item has an own or generic attribute called `name`.
@@ -85,12 +85,12 @@ void SelectorFindings(const RuleTrial& trial, const Effect& effect,
             : "no item of the model has an attribute or generic attribute "
               "named " +
                   Shown(name);
-    findings.push_back(At(trial, effect, "selector-matches-nothing",
+    findings.push_back(At(trial, effect, KOLVFindingKind::kSelectorMatchesNothing,
                           "the rule acts on nothing: its selector " + KOLVVisibleText(name) + "=" +
                               Shown(value) + " matches no item: " + why));
   }
   if (eachMatches) {
-    findings.push_back(At(trial, effect, "selects-nothing",
+    findings.push_back(At(trial, effect, KOLVFindingKind::kSelectsNothing,
                           "the rule acts on nothing: each selector matches some, but none" + under +
                               " has them all"));
   }
@@ -100,7 +100,7 @@ void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
                        std::vector<Finding>& findings) {
   for (std::size_t i = 0; i < effect.excluded.size(); ++i) {
     if (effect.excluded[i].count == 0 && effect.hits.count != 0) {
-      findings.push_back(At(trial, effect, "exclusion-never-excludes",
+      findings.push_back(At(trial, effect, KOLVFindingKind::kExclusionNeverExcludes,
                             "exclusion group " + std::to_string(i + 1) +
                                 " of the rule keeps no item out of the " +
                                 Items(effect.hits.count) + " it merges"));
@@ -110,7 +110,7 @@ void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
 
 Finding Overlap(const RuleTrial& trial, const Effect& effect) {
   const Effect& winner = *effect.shadowedBy;
-  return At(trial, effect, "rules-overlap",
+  return At(trial, effect, KOLVFindingKind::kRulesOverlap,
             "the rule also selects " + Items(effect.shadowed.count) + " (the first " +
                 KOLVVisibleText(effect.shadowed.firstIds.front()) + ") that the " +
                 hostrules::OperationName(winner.rule->GetOperation()) + " rule under S3DType " +
@@ -132,7 +132,7 @@ std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial) {
         excluded += group.count;
       }
       if (excluded != 0) {
-        findings.push_back(At(trial, effect, "excluded-all",
+        findings.push_back(At(trial, effect, KOLVFindingKind::kExcludedAll,
                               "the rule acts on nothing: its exclusion groups keep out every one "
                               "of the " +
                                   Items(excluded) + " it selects"));
@@ -149,9 +149,7 @@ std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial) {
 }
 
 KOLVAdvMergeFinding ModelFindings::Unreadable(const std::string& path, const std::string& why) {
-  Finding finding;
-  finding.severity = Finding::Severity::kError;
-  finding.code = "model-unreadable";
+  Finding finding = KOLVFindingOf(KOLVFindingKind::kModelUnreadable);
   finding.file = path;
   finding.message = "the model cannot be read: " + why;
   return finding;

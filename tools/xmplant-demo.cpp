@@ -34,7 +34,6 @@
 #include "HostRules.h"
 #include "KOLCEventBus.h"
 #include "KOLVAdvMergeInitialize.h"
-#include "KOLVAdvMergeObserver.h"
 #include "KOLVFailureInfoEvent.h"
 #include "KOLVFilePath.h"
 #include "KOLVObjectInfoData.h"
@@ -55,6 +54,7 @@
 #include "KOLVVisibleText.h"
 #include "PlantModelReader.h"
 #include "ReportCollector.h"
+#include "ReportedLoad.h"
 #include "RulePositions.h"
 #include "RuleTrial.h"
 #include "StatisticsComparison.h"
@@ -174,15 +174,14 @@ RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& 
     log << "Advanced merging is off: no rules apply.\n";
     return RulePositions{};
   }
-  ReportCollector collector;
-  hostrules::LoadOutcome outcome;
-  {
-    const KOLVAdvMergeObserver::Attachment attachment(collector);
-    outcome = rules.Load(rulesFile);
-  }
   log << "Advanced merging is on; rules file " << KOLVVisibleText(rulesFile)
-      << (rulesOption ? " (given by --rules)" : "") << "\n"
-      << VisibleLines(outcome.parserReport);
+      << (rulesOption ? " (given by --rules)" : "") << "\n";
+  ReportCollector collector;
+  bool opened = true;
+  const hostrules::LoadOutcome outcome = ReportedLoad(rules, rulesFile, collector, opened);
+  // The refusal goes into the log, once: standard output, or standard error when a JSON or
+  // CSV document is to stand alone on standard output.
+  log << VisibleLines(outcome.parserReport);
   for (const std::string& warning : outcome.warnings) {
     log << "  warning: " << KOLVVisibleText(warning) << "\n";
   }

@@ -5,13 +5,13 @@
 // while the merge switch and Load run: the checker holds no rule of the formats itself.
 // See kUsage for the options and exit codes.
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +19,12 @@
 
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
-#include "KOLVLocalFile.h"
+#include "KOLVFindingKind.h"
 #include "KOLVMergeSwitch.h"
 #include "ModelFindings.h"
 #include "PlantModelReader.h"
 #include "ReportCollector.h"
+#include "ReportedLoad.h"
 #include "RuleTrial.h"
 
 namespace {
@@ -135,10 +136,9 @@ std::optional<std::string> Variable(const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
-KOLVAdvMergeFinding FileError(const std::string& path, const char* code, std::string message) {
-  KOLVAdvMergeFinding finding;
-  finding.severity = Severity::kError;
-  finding.code = code;
+KOLVAdvMergeFinding FileFinding(const std::string& path, KOLVFindingKind kind,
+                                std::string message) {
+  KOLVAdvMergeFinding finding = KOLVFindingOf(kind);
   finding.file = path;
   finding.message = std::move(message);
   return finding;
@@ -169,26 +169,15 @@ void TryOnModel(const std::string& model, FileCheck& check) {
   }
 }
 
-// Loads the file the way a host does, with an observer attached, and tries it on the model
-// when there is one. A refusal that the reader did not explain itself still becomes a
-// finding, so that no failure goes unnamed.
+// Loads the file the way a host does, through the same load, with an observer passed, and
+// tries it on the model when there is one. A refusal that the reader did not explain itself
+// still becomes a finding, so that no failure goes unnamed.
 std::unique_ptr<FileCheck> CheckFile(const std::string& path,
                                      const std::optional<std::string>& model) {
   auto check = std::make_unique<FileCheck>();
   check->path = path;
-  // Opened as the reader opens it, so that a named pipe cannot block the check; what the file
-  // is, and whether it is too large, the load then says.
-  check->readable =
-      KOLVLocalFile(path.c_str(), UINT64_MAX).GetStatus() != KOLVLocalFile::Status::kCannotOpen;
-  if (!check->readable) {
-    check->reports.push_back(FileError(path, "not-readable", "cannot be opened"));
-    return check;
-  }
   Collector collector;
-  {
-    const KOLVAdvMergeObserver::Attachment attachment(collector);
-    check->load = check->rules.Load(path);
-  }
+  check->load = ReportedLoad(check->rules, path, collector, check->readable);
   check->reports = std::move(collector.reports);
   if (model && check->load.result >= 0) {
     TryOnModel(*model, *check);
@@ -199,7 +188,8 @@ std::unique_ptr<FileCheck> CheckFile(const std::string& path,
                      return a.line != b.line ? a.line < b.line : a.column < b.column;
                    });
   if (check->load.result < 0 && !AnyError(check->reports)) {
-    check->reports.push_back(FileError(path, "load-failed", "the reader refused the file"));
+    check->reports.push_back(
+        FileFinding(path, KOLVFindingKind::kLoadFailed, "the reader refused the file"));
   }
   return check;
 }
@@ -223,15 +213,16 @@ ExitStatus StatusOf(const Options& options, const std::optional<SwitchCheck>& sw
   return options.strict && found ? kFound : kLoaded;
 }
 
-// Why no home was found, from the switch's own reports.
+// Why no home was found, as the switch says.
 std::string NoHomeText(const SwitchCheck& check) {
-  for (const KOLVAdvMergeFinding& report : check.reports) {
-    if (report.code == "override-missing") {
+  switch (check.answer.homeMiss) {
+    case KOLVMergeSwitch::HomeMiss::kOverrideMissing:
       return "no XMpLant home found (XMpLantHomeOVERRIDE names no existing path)";
-    }
-  }
-  if (!check.variables[0] && !check.variables[1]) {
-    return "no XMpLant home found (neither variable is set)";
+    case KOLVMergeSwitch::HomeMiss::kNoVariable:
+      return "no XMpLant home found (neither variable is set)";
+    case KOLVMergeSwitch::HomeMiss::kNoEntry:
+    case KOLVMergeSwitch::HomeMiss::kNone:
+      break;
   }
   return "no XMpLant home found (no entry of QABInstallPath leads to one)";
 }
@@ -492,7 +483,8 @@ ExitStatus CheckIni(const Options& options, const std::string& path) {
   if (ini.is_open()) {
     scan = KOLVMergeSwitch(&collector).ScanIni(ini, path);
   } else {
-    collector.reports.push_back(FileError(path, "not-readable", "cannot be opened"));
+    collector.reports.push_back(
+        FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
   }
   const Findings& reports = collector.reports;
   const ExitStatus status = !ini.is_open() || scan.unreadable       ? kFailed

@@ -23,9 +23,18 @@ class KOLVMergeSwitch {
     kNoDefaultRulesFile,  // no Ini/XmPlant.ini, and no Filter/Advanced_Merge.xml either
   };
 
+  // Why no home was found, when none was.
+  enum class HomeMiss {
+    kNone,             // a home was found
+    kOverrideMissing,  // XMpLantHomeOVERRIDE is set and names no existing path
+    kNoVariable,       // neither variable is set
+    kNoEntry,          // no entry of QABInstallPath leads to a home
+  };
+
   struct Answer {
     Reason reason = Reason::kNoHome;
-    std::string rulesFilePath;  // home + Filter folder part + file name; empty unless kOn
+    std::string rulesFilePath;            // home + Filter folder part + file name; empty unless kOn
+    HomeMiss homeMiss = HomeMiss::kNone;  // set when reason is kNoHome
   };
 
   // What the scan of an XmPlant.ini found.

@@ -63,21 +63,35 @@ class KOLVRulesFileParser {
       kUnexpected,  // an exception of no known type: no message
     };
     Kind kind = Kind::kSilent;
-    KOLVUtf8Text message;  // the first 127 bytes of the message
-    bool located = false;  // a fatal error in the file, at line and column
+    KOLVUtf8Text message;   // the first 127 bytes of the message
+    bool unopened = false;  // the file could not be opened at all (missing, not permitted)
+    bool located = false;   // a fatal error in the file, at line and column
     XMLFileLoc line = 0;
     XMLFileLoc column = 0;
   };
 
-  // Told of every element as the parser makes it, with the line and column the parser has
-  // reached (the end of the element's start tag). For reports that point into the file.
+  // Told of the bytes the parser reads, chunk by chunk as it reads them (each chunk passed the
+  // encoding check), and of every element as the parser makes it, with the line and column
+  // the parser has reached (the end of the element's start tag). For reports that point into
+  // the file: they learn it from the one read the parser makes.
   class ElementObserver {
    public:
+    virtual void BytesRead(const unsigned char* bytes, std::size_t size) = 0;
     virtual void ElementMade(const xercesc::DOMElement& element, XMLFileLoc line,
                              XMLFileLoc column) = 0;
 
    protected:
     ~ElementObserver() = default;
+  };
+
+  // What a parse reads: the open file, or bytes in memory.
+  class ByteSource {
+   public:
+    // Up to `size` bytes into `buffer`: the number read, 0 at the end, -1 when reading fails.
+    virtual long long Read(void* buffer, std::size_t size) = 0;
+
+   protected:
+    ~ByteSource() = default;
   };
 
   // Does no XML work: everything that may fail happens in Parse.
@@ -95,6 +109,10 @@ class KOLVRulesFileParser {
   // KOLVRulesFileLimits::kMaxFileBytes are refused unread. No exception leaves: every failure of
   // the XML work, an allocation failure included, is kRefused.
   Outcome Parse(const char* path) noexcept;
+  // Parses `size` bytes at `bytes` as the content of a rules file named `name` (UTF-8, for
+  // the parser's messages only), through the same stream and checks as a file's content:
+  // for the fuzz targets and tests, which need no file for each input.
+  Outcome ParseBytes(const void* bytes, std::size_t size, const char* name) noexcept;
 
   // The document of a kParsed parse, valid while this object lives; null otherwise.
   const xercesc::DOMDocument* GetDocument() const { return document_; }
@@ -107,8 +125,11 @@ class KOLVRulesFileParser {
  private:
   class State;
 
+  // Runs `parse` inside the one failure boundary; the outcome it left.
+  template <typename Body>
+  Outcome Guarded(Body parse) noexcept;
   void RefuseUnopened(KOLVLocalFile::Status status, const char* path);
-  void ParseFile(KOLVLocalFile& file, const char* path);
+  void ParseSource(ByteSource& source, std::uint64_t size, const char* name);
   void RecordFailure(const XMLCh* message);
   // A failure of the file found here rather than by Xerces: `ascii` with its line and column
   // (none when line is 0).

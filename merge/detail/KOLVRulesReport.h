@@ -2,12 +2,14 @@
 // with its fate, each element or attribute the format does not know inside a MergeSet, each
 // value too long to read, and why a file was refused, each with the file, line and column of
 // the element it is about. The grammar calls it where it decides; the texts are composed here.
-// One object per Load, made only when an observer is attached, on the loading thread; it
-// borrows the observer and the document.
+// Positions come from the bytes the parser reads, shown to the report as they pass: the file
+// is read once. One object per load, made only for a load given a reporter, on the loading
+// thread; it borrows the reporter and the document.
 #ifndef KOLV_RULES_REPORT_H
 #define KOLV_RULES_REPORT_H
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +18,7 @@
 
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVFindingKind.h"
 #include "KOLVRulesFileParser.h"
 
 class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
@@ -29,21 +32,8 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   KOLVRulesReport& operator=(const KOLVRulesReport&) = delete;
   virtual ~KOLVRulesReport() = default;
 
-  // The report of the Load running on this thread; null when no observer is attached.
-  static KOLVRulesReport* Current();
-  // Makes `report` the current one while it lives.
-  class Scope {
-   public:
-    explicit Scope(KOLVRulesReport& report);
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-    ~Scope();
-
-   private:
-    KOLVRulesReport* previous_;
-  };
-
-  // Where the parser made each element.
+  // What the parser read, and where it made each element.
+  void BytesRead(const unsigned char* bytes, std::size_t size) override;
   void ElementMade(const xercesc::DOMElement& element, XMLFileLoc line, XMLFileLoc column) override;
 
   // --- the file as a whole ---
@@ -74,19 +64,35 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
     unsigned long column = 0;
   };
 
+  // Where the last position was found: a line, a byte of it, the characters before that byte.
+  struct Cursor {
+    unsigned long line = 0;
+    std::size_t byte = 0;
+    unsigned long before = 0;
+  };
+
+  unsigned long LineCount() const;
+  std::string_view Line(unsigned long line) const;
+  std::size_t ByteOfColumn(unsigned long line, std::string_view text, unsigned long column,
+                           unsigned long& before);
   Position Where(const xercesc::DOMElement& element) const;
-  void Tell(KOLVAdvMergeFinding::Severity severity, const char* code, Position where,
-            std::string message);
-  void Warn(const char* code, const xercesc::DOMElement& element, std::string message);
+  // Tells `finding` (its kind set) with the file, `where` and `message`.
+  void Tell(KOLVAdvMergeFinding finding, Position where, std::string message);
+  void Warn(KOLVFindingKind kind, const xercesc::DOMElement& element, std::string message);
   void Note(const xercesc::DOMElement& element, std::string message);
-  void NotExactlyOne(const char* code, const XMLCh* name);
+  void NotExactlyOne(KOLVFindingKind kind, const XMLCh* name);
   void CheckNames(const xercesc::DOMElement& element);
   void CheckValues(const xercesc::DOMElement& element);
   std::string RuleName() const;
 
   KOLVAdvMergeObserver& observer_;
   const std::string path_;
-  std::vector<std::string> lines_;  // the file's lines, to find where each start tag begins
+  // The bytes read, to find where each start tag begins, and where each line starts in them;
+  // dropped for a file that is not 8-bit text.
+  std::string text_;
+  std::vector<std::size_t> lineStarts_{0};
+  bool eightBit_ = true;
+  Cursor cursor_;
   std::unordered_map<const xercesc::DOMElement*, Position> positions_;
   std::unordered_set<const xercesc::DOMElement*> checked_;  // elements whose names were checked
   std::unordered_set<const xercesc::DOMElement*> read_;     // Merges read once already

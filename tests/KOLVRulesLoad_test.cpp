@@ -1,0 +1,187 @@
+// The load that the checker runs, with a reporter: every hostile rules file gives its finding
+// and -1, having opened the rules file once and nothing else (a path that may name another
+// file, or is too long, not at all); the same bytes loaded from memory give what the file gives.
+#include "KOLVRulesLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CaseName.h"
+#include "HostileFile.h"
+#include "KOLVAdvMergeObserver.h"
+#include "OpenWatch.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRules =
+    "<MergeSet><Merge><Operation Action=\"merge\"/><Selection S3DType=\"Pipe\"/></Merge>"
+    "<Merge><Operation Action=\"discard\"/><Selection ComponentClass=\"Valve\"/></Merge>"
+    "</MergeSet>";
+
+// Keeps the code of every finding it hears (notes left out).
+class Codes : public KOLVAdvMergeObserver {
+ public:
+  void Report(const KOLVAdvMergeFinding& finding) override {
+    if (finding.severity != KOLVAdvMergeFinding::Severity::kNote) {
+      codes.push_back(finding.code);
+    }
+  }
+  std::vector<std::string> codes;
+};
+
+// What one load with a reporter did.
+struct Loaded {
+  int count = 0;
+  std::size_t filed = 0;
+  std::vector<std::string> codes;
+  std::vector<std::string> opened;
+};
+
+Loaded LoadWithReporter(const std::string& path) {
+  KOLVAdvMergeRuleMap maps[2];
+  Codes reporter;
+  Loaded loaded;
+  {
+    const kolv_test::OpenWatch watch;
+    loaded.count = KOLVRulesLoad(maps[0], maps[1], &reporter)
+                       .FromFile(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")))
+                       .count;
+    loaded.opened = watch.Opened();
+  }
+  for (KOLVAdvMergeRuleMap& map : maps) {
+    loaded.filed += map.size();
+    for (auto& entry : map) {
+      delete entry.second;
+    }
+  }
+  loaded.codes = std::move(reporter.codes);
+  return loaded;
+}
+
+// A rules file, made in `directory`; returns the path to load.
+using MakeFile = std::string (*)(const fs::path& directory);
+
+std::string Written(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+#if !defined(_WIN32)
+template <kolv_test::HostileFile kind>
+std::string Hostile(const fs::path& directory) {
+  const fs::path path = directory / "Advanced_Merge.xml";
+  return kolv_test::MakeHostileFile(kind, path) ? path.string() : std::string("not made");
+}
+#endif
+
+struct HostileCase {
+  const char* name;
+  MakeFile make;
+  int count;
+  std::vector<std::string> codes;
+  bool opens;  // whether the rules file is opened (once) at all
+};
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const HostileCase kHostile[] = {
+    {"rules",
+     [](const fs::path& d) { return Written(d / "Advanced_Merge.xml", kRules); },
+     2,
+     {},
+     true},
+    {"malformed",
+     [](const fs::path& d) { return Written(d / "Advanced_Merge.xml", "<MergeSet>"); },
+     -1,
+     {"parse-error"},
+     true},
+    {"missing",
+     [](const fs::path& d) { return (d / "Advanced_Merge.xml").string(); },
+     -1,
+     {"not-readable"},
+     true},
+    {"larger than the limit",
+     [](const fs::path& d) {
+       const std::string path = Written(d / "Advanced_Merge.xml", "");
+       fs::resize_file(path, std::uintmax_t{1} << 30);
+       return path;
+     },
+     -1,
+     {"parse-error"},
+     true},
+    {"path too long",
+     [](const fs::path& d) {
+       return Written(d / (std::string(250, 'r') + ".xml"), kRules);  // the name alone fits
+     },
+     -1,
+     {"path-too-long"},
+     false},
+#if !defined(_WIN32)
+    {"named pipe", Hostile<kolv_test::HostileFile::kNamedPipe>, -1, {"parse-error"}, true},
+    {"endless device", Hostile<kolv_test::HostileFile::kEndlessDevice>, -1, {"parse-error"}, true},
+    {"symbolic link loop",
+     Hostile<kolv_test::HostileFile::kSymlinkLoop>,
+     -1,
+     {"not-readable"},
+     true},
+    {"directory", Hostile<kolv_test::HostileFile::kDirectory>, -1, {"parse-error"}, true},
+    {"Latin-1 byte in the path",
+     [](const fs::path& d) { return Written(d / "R\xE8gles.xml", kRules); },
+     -1,
+     {"parse-error"},
+     false},
+#endif
+};
+
+class RulesLoadOfHostileFile : public testing::TestWithParam<HostileCase> {
+ protected:
+  kolv_test::TemporaryDirectory dir_;
+};
+
+TEST_P(RulesLoadOfHostileFile, GivesItsFindingHavingOpenedTheFileOnce) {
+  const HostileCase& c = GetParam();
+  const std::string path = c.make(dir_.path());
+  const Loaded loaded = LoadWithReporter(path);
+  EXPECT_EQ(loaded.count, c.count);
+  EXPECT_EQ(loaded.filed, c.count < 0 ? 0u : static_cast<std::size_t>(c.count));
+  EXPECT_EQ(loaded.codes, c.codes);
+  EXPECT_TRUE(kolv_test::OpenedExactly(
+      loaded.opened, c.opens ? std::vector<std::string>{path} : std::vector<std::string>{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(RulesLoad, RulesLoadOfHostileFile, testing::ValuesIn(kHostile),
+                         kolv_test::CaseNameOfRow());
+
+// The bytes in memory take the file's path through the parser: the same count, the same rules,
+// the same findings.
+TEST(RulesLoad, FromBytesGivesWhatTheFileGives) {
+  kolv_test::TemporaryDirectory dir;
+  for (const std::string& text : {kRules, std::string("<MergeSet>"),
+                                  std::string("\xEF\xBB\xBF") + kRules + "\n<!-- end -->"}) {
+    SCOPED_TRACE(text);
+    const std::string path = Written(dir.path() / "Advanced_Merge.xml", text);
+    const Loaded fromFile = LoadWithReporter(path);
+    KOLVAdvMergeRuleMap maps[2];
+    Codes reporter;
+    const KOLVRulesLoad::Result fromBytes =
+        KOLVRulesLoad(maps[0], maps[1], &reporter).FromBytes(text.data(), text.size(), "x.xml");
+    EXPECT_EQ(fromBytes.count, fromFile.count);
+    EXPECT_EQ(maps[0].size() + maps[1].size(), fromFile.filed);
+    EXPECT_EQ(reporter.codes, fromFile.codes);
+    for (KOLVAdvMergeRuleMap& map : maps) {
+      for (auto& entry : map) {
+        delete entry.second;
+      }
+    }
+  }
+}
+
+}  // namespace
