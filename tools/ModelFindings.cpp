@@ -127,10 +127,7 @@ std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial) {
     if (effect.keyed.count == 0) {
       findings.push_back(NoItemHasTheKey(trial, effect));
     } else if (effect.hits.count == 0 && effect.shadowed.count == 0) {
-      unsigned long long excluded = 0;
-      for (const RuleTrial::Items& group : effect.excluded) {
-        excluded += group.count;
-      }
+      const unsigned long long excluded = effect.ExcludedCount();
       if (excluded != 0) {
         findings.push_back(At(trial, effect, KOLVFindingKind::kExcludedAll,
                               "the rule acts on nothing: its exclusion groups keep out every one "

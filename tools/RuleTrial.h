@@ -55,6 +55,15 @@ class RuleTrial {
     std::vector<Items> excluded;         // per exclusion group, the items it kept out
     Items shadowed;                      // items it selects but an S3DType rule took first
     const Effect* shadowedBy = nullptr;  // the first rule that took them
+
+    // The items that all its exclusion groups kept out together.
+    unsigned long long ExcludedCount() const {
+      unsigned long long count = 0;
+      for (const Items& group : excluded) {
+        count += group.count;
+      }
+      return count;
+    }
   };
 
   // The decision about one item.

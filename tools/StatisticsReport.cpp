@@ -103,7 +103,7 @@ const char* PastTense(KOLVAdvMerge::operation_t operation) {
 
 // In the order of the file: 'line 7  merge  S3DType "Pipe": 2 merged: L-1001-1, L-1001-3',
 // then what each exclusion group kept out.
-void PrintRules(std::ostream& out, const std::string& file,
+void PrintRules(std::ostream& out, const std::string& ofFile,
                 const std::vector<RuleTrial::Effect>& rules) {
   std::vector<const RuleTrial::Effect*> ordered;
   for (const RuleTrial::Effect& rule : rules) {
@@ -111,7 +111,7 @@ void PrintRules(std::ostream& out, const std::string& file,
   }
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const auto* a, const auto* b) { return a->line < b->line; });
-  out << "Effect of each rule of " << KOLVVisibleText(file) << "\n";
+  out << "Effect of each rule" << KOLVVisibleText(ofFile) << "\n";
   std::size_t idle = 0;
   for (const RuleTrial::Effect* rule : ordered) {
     const auto operation = rule->rule->GetOperation();
@@ -134,15 +134,13 @@ void PrintRules(std::ostream& out, const std::string& file,
 }
 
 nlohmann::ordered_json JsonOf(const RuleTrial::Effect& rule) {
-  unsigned long long excluded = 0;
-  for (const RuleTrial::Items& group : rule.excluded) {
-    excluded += group.count;
-  }
-  return {
-      {"line", rule.line},       {"map", hostrules::MapName(rule.map)},
-      {"key", rule.key},         {"operation", hostrules::OperationName(rule.rule->GetOperation())},
-      {"hits", rule.hits.count}, {"firstIds", rule.hits.firstIds},
-      {"excluded", excluded}};
+  return {{"line", rule.line},
+          {"map", hostrules::MapName(rule.map)},
+          {"key", rule.key},
+          {"operation", hostrules::OperationName(rule.rule->GetOperation())},
+          {"hits", rule.hits.count},
+          {"firstIds", rule.hits.firstIds},
+          {"excluded", rule.ExcludedCount()}};
 }
 
 nlohmann::ordered_json JsonOf(const StatisticsReport::SourceCount& count) {
@@ -337,19 +335,24 @@ std::vector<StatisticsReport::TypeRow> StatisticsReport::TypeRows() const {
   return ordered;
 }
 
-void StatisticsReport::WriteText(std::ostream& out) const {
+void StatisticsReport::WriteText(std::ostream& out, Part part) const {
+  const bool withRun = part == Part::kAll;
   out << "\nStatistics report\nTranslation\n";
-  PrintLine(out, "source file", sourceFile_);
+  if (withRun) {
+    PrintLine(out, "source file", sourceFile_);
+  }
   for (const std::string& extension : extensions_) {
     PrintLine(out, "file extension", extension);
   }
   PrintLine(out, "translation type", translationType_);
-  for (const auto& [option, value] : options_) {
-    PrintLine(out, "option", option + " = " + value);
+  if (withRun) {
+    for (const auto& [option, value] : options_) {
+      PrintLine(out, "option", option + " = " + value);
+    }
+    std::ostringstream time;
+    time << std::fixed << std::setprecision(3) << totalSeconds_ * 1000.0 << " ms";
+    PrintLine(out, "translation time", time.str());
   }
-  std::ostringstream time;
-  time << std::fixed << std::setprecision(3) << totalSeconds_ * 1000.0 << " ms";
-  PrintLine(out, "translation time", time.str());
 
   out << "Source objects\n";
   PrintSourceCount(out, "read", read_);
@@ -376,7 +379,7 @@ void StatisticsReport::WriteText(std::ostream& out) const {
     PrintLine(out, failure.pid, failure.reason);
   }
   if (!rulesFile_.empty()) {
-    PrintRules(out, rulesFile_, rules_);
+    PrintRules(out, withRun ? " of " + rulesFile_ : std::string(), rules_);
   }
 }
 
@@ -444,6 +447,20 @@ void StatisticsReport::WriteCsv(std::ostream& out) const {
   for (const TypeRow& row : TypeRows()) {
     out << CsvCell(row.type) << "," << row.read << "," << row.created << "," << row.discarded << ","
         << row.merged << "," << row.collapsed << "\r\n";
+  }
+  if (rulesFile_.empty()) {
+    return;
+  }
+  // The rules' table follows the types' after an empty line, as a sheet of its own would.
+  out << "\r\nline,map,key,operation,hits,excluded,first IDs\r\n";
+  for (const RuleTrial::Effect& rule : rules_) {
+    std::string ids;
+    for (const std::string& id : rule.hits.firstIds) {
+      ids += (ids.empty() ? "" : " ") + id;
+    }
+    out << rule.line << "," << hostrules::MapName(rule.map) << "," << CsvCell(rule.key) << ","
+        << hostrules::OperationName(rule.rule->GetOperation()) << "," << rule.hits.count << ","
+        << rule.ExcludedCount() << "," << CsvCell(ids) << "\r\n";
   }
 }
 

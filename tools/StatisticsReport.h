@@ -34,12 +34,16 @@ class StatisticsReport {
 
   // The report a person reads: the translation, the source and target objects, the per-type
   // tallies (most frequent type first) and the failures.
-  void WriteText(std::ostream& out) const;
+  // With Part::kStable, without what changes from run to run (the source file, the options,
+  // the time and the rules file's path), as the stable part of the JSON document.
+  enum class Part { kAll, kStable };
+  void WriteText(std::ostream& out, Part part = Part::kAll) const;
   // Every figure of the store in one document; docs/statistics-json.md gives its shape.
   nlohmann::ordered_json ToJson() const;
   // One line per type that any tally holds: type,read,created,discarded,merged,collapsed,
-  // after a header line. A type that a spreadsheet would take for a formula is written as
-  // text.
+  // after a header line; when rules were tried, an empty line and one line per rule:
+  // line,map,key,operation,hits,excluded,first IDs. A text that a spreadsheet would take
+  // for a formula is written as text.
   void WriteCsv(std::ostream& out) const;
   // A page that needs nothing beyond itself: the totals and a bar chart of read, created and
   // discarded objects per type, drawn by the page's own script from the figures it carries.

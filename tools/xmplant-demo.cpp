@@ -66,7 +66,8 @@ using hostrules::MapKind;
 using hostrules::RuleSet;
 
 const char kUsage[] = R"(usage: xmplant-demo [--json | --csv] [--html FILE] [--model FILE]
-                    [--rules FILE] [--home DIR] [--explain ID] [--] [EXAMPLES_DIR]
+                    [--rules FILE] [--home DIR] [--explain ID] [--stable]
+                    [--compare OLD [--fail-on-change]] [--] [EXAMPLES_DIR]
        xmplant-demo --help | --version
 
 Translates a plant model in a simulation of an XMpLant translator: loads the
@@ -93,6 +94,9 @@ Options:
                   the tallies by type, the target objects, the failures and each
                   rule's effect (paths and times are not compared)
   --fail-on-change  with --compare: exit with status 3 when anything changed
+  --stable        leave out of the report what changes from run to run (the
+                  source file, the options, the time, the rules file's path), so
+                  that two reports can be compared line by line
   --              end the options: what follows is EXAMPLES_DIR
   --help          print this text and exit
   --version       print the version and exit
@@ -325,6 +329,7 @@ struct Options {
   std::optional<std::string> explain;  // --explain: the ID of the items to explain
   std::optional<std::string> compare;  // --compare: the --json document of an earlier run
   bool failOnChange = false;
+  bool stable = false;  // --stable: the report without paths and times
 };
 
 // The value of an option that takes one; throws when it is missing.
@@ -379,6 +384,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       options.compare = ValueOf(argc, argv, i);
     } else if (argument == "--fail-on-change") {
       options.failOnChange = true;
+    } else if (argument == "--stable") {
+      options.stable = true;
     } else {
       throw std::invalid_argument("unknown option " + KOLVVisibleText(argument));
     }
@@ -425,10 +432,11 @@ bool OutputWritten() {
   return false;
 }
 
-void WriteStatistics(const StatisticsReport& report, Output output) {
+void WriteStatistics(const StatisticsReport& report, Output output, bool stable) {
   switch (output) {
     case Output::Report:
-      report.WriteText(std::cout);
+      report.WriteText(std::cout,
+                       stable ? StatisticsReport::Part::kStable : StatisticsReport::Part::kAll);
       break;
     case Output::Json:
       std::cout << report.ToJson().dump(2) << "\n";
@@ -475,7 +483,7 @@ int Run(const Options& options) {
   KOLVObjectInfoData* data = nullptr;
   listener.GetObjectInfoData(data);
   const StatisticsReport report(*data, &trial);
-  WriteStatistics(report, options.output);
+  WriteStatistics(report, options.output, options.stable);
   const bool changed = options.compare && PrintChanges(*options.compare, report, log);
   if (!OutputWritten()) {
     return kBadUsage;
