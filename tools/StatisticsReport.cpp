@@ -80,6 +80,14 @@ void PrintTally(std::ostream& out, const std::string& title, const Tally& tally)
   }
 }
 
+std::string Joined(const std::vector<std::string>& texts, const char* separator) {
+  std::string joined;
+  for (const std::string& text : texts) {
+    joined += (joined.empty() ? "" : separator) + text;
+  }
+  return joined;
+}
+
 std::string IdList(const RuleTrial::Items& items) {
   std::string text;
   for (const std::string& id : items.firstIds) {
@@ -197,8 +205,11 @@ std::string ScriptSafe(const std::string& json) {
   return safe;
 }
 
-// The page's style and script: the chart is drawn from the figures the page carries, one bar
-// per type and tally, heights proportional to the largest count.
+// The page's style and script: the chart is drawn from the figures the page carries, one row
+// of five bars per type, most read first, lengths proportional to the largest count, each bar
+// with its count at its end, under an axis of counts. Its width is fixed, so that it fits a
+// window of 1280 pixels for any number of types; a name too long for its column is shortened,
+// and shown whole on hover.
 const char kPageStyle[] = R"css(body { font-family: sans-serif; margin: 24px; color: #222; }
 table { border-collapse: collapse; margin-top: 16px; }
 td, th { border: 1px solid #bbb; padding: 4px 10px; text-align: left; }
@@ -207,43 +218,70 @@ td.number { text-align: right; }
 .read { fill: #1f77b4; background: #1f77b4; }
 .created { fill: #2ca02c; background: #2ca02c; }
 .discarded { fill: #d62728; background: #d62728; }
-#chart text { font-size: 12px; fill: #222; }
+.merged { fill: #9467bd; background: #9467bd; }
+.collapsed { fill: #8c564b; background: #8c564b; }
+#chart { display: block; margin-top: 8px; }
+#chart text { font-size: 10px; fill: #222; }
+#chart line { stroke: #999; stroke-width: 1; }
 )css";
 
 const char kPageScript[] = R"js(
 "use strict";
 (function () {
   const figures = JSON.parse(document.getElementById("figures").textContent);
-  const series = ["read", "created", "discarded"];
-  const barWidth = 16, gap = 24, plotHeight = 240, labelHeight = 90;
+  const series = ["read", "created", "discarded", "merged", "collapsed"];
+  const labelWidth = 260, plotWidth = 800, valueWidth = 80, axisHeight = 24;
+  const barHeight = 8, rowGap = 10, rowHeight = series.length * barHeight + rowGap;
+  const longestName = 40;
   const svgNamespace = "http://www.w3.org/2000/svg";
-  const counts = figures.types.flatMap(row => series.map(name => row[name]));
-  const largest = Math.max(1, ...counts);
+  // Not Math.max(...counts): an argument list that long overflows the stack.
+  const largest = figures.types.reduce(
+      (most, row) => series.reduce((m, name) => Math.max(m, row[name]), most), 1);
   const chart = document.getElementById("chart");
-  const groupWidth = series.length * barWidth + gap;
-  chart.setAttribute("width", String(gap + figures.types.length * groupWidth));
-  chart.setAttribute("height", String(plotHeight + labelHeight));
+  chart.setAttribute("width", String(labelWidth + plotWidth + valueWidth));
+  chart.setAttribute("height", String(axisHeight + figures.types.length * rowHeight));
+  const add = (name, attributes, text) => {
+    const element = document.createElementNS(svgNamespace, name);
+    for (const [key, value] of Object.entries(attributes)) {
+      element.setAttribute(key, String(value));
+    }
+    if (text !== undefined) {
+      element.textContent = text;
+    }
+    chart.appendChild(element);
+    return element;
+  };
+  const bottom = axisHeight + figures.types.length * rowHeight;
+  // Ticks at whole multiples of 1, 2 or 5 times a power of ten, four or five of them.
+  let step = 1;
+  while (step * 4 < largest) {
+    step = String(step)[0] === "2" ? step * 5 / 2 : step * 2;
+  }
+  for (let value = 0; value <= largest; value += step) {
+    const x = labelWidth + Math.round(value * plotWidth / largest);
+    add("line", {class: "axis", x1: x, y1: axisHeight - 4, x2: x, y2: bottom});
+    add("text", {class: "tick", x: x, y: axisHeight - 8, "text-anchor": "middle"},
+        String(value));
+  }
   figures.types.forEach((row, i) => {
-    const left = gap + i * groupWidth;
+    const top = axisHeight + i * rowHeight;
+    const shown = row.type.length > longestName ? row.type.slice(0, longestName - 1) + "\u2026"
+                                                 : row.type;
+    const label = add("text", {class: "type", x: labelWidth - 8, y: top + 3 * barHeight,
+                               "text-anchor": "end"}, shown);
+    const title = document.createElementNS(svgNamespace, "title");
+    title.textContent = row.type;
+    label.appendChild(title);
     series.forEach((name, j) => {
-      const height = Math.round(row[name] * plotHeight / largest);
-      const bar = document.createElementNS(svgNamespace, "rect");
-      bar.setAttribute("class", "bar " + name);
-      bar.setAttribute("x", String(left + j * barWidth));
-      bar.setAttribute("y", String(plotHeight - height));
-      bar.setAttribute("width", String(barWidth));
-      bar.setAttribute("height", String(height));
-      bar.setAttribute("data-type", row.type);
-      bar.setAttribute("data-count", String(row[name]));
-      chart.appendChild(bar);
+      const width = Math.round(row[name] * plotWidth / largest);
+      const y = top + j * barHeight;
+      add("rect", {class: "bar " + name, x: labelWidth, y: y, width: width, height: barHeight,
+                   "data-type": row.type, "data-count": row[name]});
+      if (row[name] > 0) {
+        add("text", {class: "value", x: labelWidth + width + 4, y: y + barHeight},
+            String(row[name]));
+      }
     });
-    const label = document.createElementNS(svgNamespace, "text");
-    const x = left + barWidth, y = plotHeight + 14;
-    label.setAttribute("x", String(x));
-    label.setAttribute("y", String(y));
-    label.setAttribute("transform", "rotate(45 " + x + " " + y + ")");
-    label.textContent = row.type;
-    chart.appendChild(label);
   });
 })();
 )js";
@@ -454,10 +492,7 @@ void StatisticsReport::WriteCsv(std::ostream& out) const {
   // The rules' table follows the types' after an empty line, as a sheet of its own would.
   out << "\r\nline,map,key,operation,hits,excluded,first IDs\r\n";
   for (const RuleTrial::Effect& rule : rules_) {
-    std::string ids;
-    for (const std::string& id : rule.hits.firstIds) {
-      ids += (ids.empty() ? "" : " ") + id;
-    }
+    const std::string ids = Joined(rule.hits.firstIds, " ");
     out << rule.line << "," << hostrules::MapName(rule.map) << "," << CsvCell(rule.key) << ","
         << hostrules::OperationName(rule.rule->GetOperation()) << "," << rule.hits.count << ","
         << rule.ExcludedCount() << "," << CsvCell(ids) << "\r\n";
@@ -465,12 +500,18 @@ void StatisticsReport::WriteCsv(std::ostream& out) const {
 }
 
 void StatisticsReport::WriteHtml(std::ostream& out) const {
+  std::vector<TypeRow> rows = TypeRows();
+  // Most read first; ties keep the ascending order of type.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const TypeRow& a, const TypeRow& b) { return a.read > b.read; });
   nlohmann::ordered_json types = nlohmann::ordered_json::array();
-  for (const TypeRow& row : TypeRows()) {
+  for (const TypeRow& row : rows) {
     types.push_back({{"type", row.type},
                      {"read", row.read},
                      {"created", row.created},
-                     {"discarded", row.discarded}});
+                     {"discarded", row.discarded},
+                     {"merged", row.merged},
+                     {"collapsed", row.collapsed}});
   }
   const std::pair<std::string, std::string> totals[] = {
       {"source file", sourceFile_},
@@ -478,6 +519,8 @@ void StatisticsReport::WriteHtml(std::ostream& out) const {
       {"source objects read", TextOf(read_.Total())},
       {"source objects created", TextOf(created_.Total())},
       {"source objects discarded", TextOf(discarded_.Total())},
+      {"source objects merged", TextOf(merged_.Total())},
+      {"source objects collapsed", TextOf(collapsed_.Total())},
       {"target products", std::to_string(products_)},
       {"target product instances", std::to_string(productInstances_)},
       {"target geometry objects", std::to_string(geometryObjects_)},
@@ -490,14 +533,35 @@ void StatisticsReport::WriteHtml(std::ostream& out) const {
       << "<title>Translation statistics</title>\n<style>\n"
       << kPageStyle << "</style>\n</head>\n<body>\n<h1>Translation statistics</h1>\n"
       << "<p class=\"legend\"><span class=\"read\">read</span><span class=\"created\">created"
-      << "</span><span class=\"discarded\">discarded</span> source objects per type</p>\n"
+      << "</span><span class=\"discarded\">discarded</span><span class=\"merged\">merged</span>"
+      << "<span class=\"collapsed\">collapsed</span> source objects per type, most read first</p>\n"
       << "<svg id=\"chart\" role=\"img\" aria-label=\"source objects per type\"></svg>\n"
       << "<table id=\"totals\">\n";
   for (const auto& [label, value] : totals) {
     out << "<tr><th>" << Escaped(label) << "</th><td>" << Escaped(value) << "</td></tr>\n";
   }
-  out << "<tr><th>translation time</th><td>" << time.str() << "</td></tr>\n</table>\n"
-      << "<script type=\"application/json\" id=\"figures\">"
+  out << "<tr><th>translation time</th><td>" << time.str() << "</td></tr>\n</table>\n";
+  WriteRulesTable(out);
+  out << "<script type=\"application/json\" id=\"figures\">"
       << ScriptSafe(nlohmann::ordered_json{{"types", types}}.dump()) << "</script>\n"
       << "<script>" << kPageScript << "</script>\n</body>\n</html>\n";
+}
+
+// What each rule did, in the order of the file, when rules were tried.
+void StatisticsReport::WriteRulesTable(std::ostream& out) const {
+  if (rulesFile_.empty()) {
+    return;
+  }
+  out << "<h2>Effect of each rule of " << Escaped(rulesFile_) << "</h2>\n<table id=\"rules\">\n"
+      << "<tr><th>line</th><th>map</th><th>key</th><th>operation</th><th>hits</th>"
+      << "<th>excluded</th><th>first IDs</th></tr>\n";
+  for (const RuleTrial::Effect& rule : rules_) {
+    const std::string ids = Joined(rule.hits.firstIds, ", ");
+    out << "<tr><td class=\"number\">" << rule.line << "</td><td>" << hostrules::MapName(rule.map)
+        << "</td><td>" << Escaped(rule.key) << "</td><td>"
+        << hostrules::OperationName(rule.rule->GetOperation()) << "</td><td class=\"number\">"
+        << rule.hits.count << "</td><td class=\"number\">" << rule.ExcludedCount() << "</td><td>"
+        << Escaped(ids) << "</td></tr>\n";
+  }
+  out << "</table>\n";
 }

@@ -45,8 +45,9 @@ class StatisticsReport {
   // line,map,key,operation,hits,excluded,first IDs. A text that a spreadsheet would take
   // for a formula is written as text.
   void WriteCsv(std::ostream& out) const;
-  // A page that needs nothing beyond itself: the totals and a bar chart of read, created and
-  // discarded objects per type, drawn by the page's own script from the figures it carries.
+  // A page that needs nothing beyond itself: a bar chart of read, created, discarded, merged
+  // and collapsed objects per type, drawn by the page's own script from the figures it
+  // carries, the totals, and what each rule did.
   void WriteHtml(std::ostream& out) const;
 
  private:
@@ -66,6 +67,7 @@ class StatisticsReport {
   };
   std::vector<TypeRow> TypeRows() const;
   nlohmann::ordered_json RulesJson() const;
+  void WriteRulesTable(std::ostream& out) const;
   nlohmann::ordered_json ExclusionsJson() const;
 
   std::string sourceFile_;
