@@ -5,9 +5,7 @@
 // while the merge switch and Load run: the checker holds no rule of the formats itself.
 // See kUsage for the options and exit codes.
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -29,8 +27,12 @@
 #include "KOLVFindingKind.h"
 #include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
-#include "KOLVRulesLoad.h"
 #include "KOLVVisibleText.h"
+#include "ModelFindings.h"
+#include "PlantModelReader.h"
+#include "ReportCollector.h"
+#include "ReportedLoad.h"
+#include "RuleTrial.h"
 #include "SarifLog.h"
 #include "SourceText.h"
 #include "StandardInputText.h"
@@ -100,6 +102,12 @@ Options:
               option again)
   --severity LEVEL  show only findings of LEVEL (error or warning) and above
   --color WHEN  colour and source lines: auto (on a terminal), always, never
+  --model MODEL  also try the rules on the plant model MODEL as the demo
+              host applies them, and point at each rule that acts on nothing
+              (with the model's nearest value), each selector no item
+              satisfies, each exclusion group that keeps nothing out and each
+              rule that an S3DType rule overrides (exit status 2: the model
+              cannot be read)
   --ini FILE  check FILE as an XmPlant.ini (exit status 1: it names no rules
               file, so advanced merging would be off)
   --          end of the options: every later argument is a rules file
@@ -132,14 +140,10 @@ struct Options {
   bool severityChosen = false;          // --severity was given
   std::vector<std::string> rulesFiles;  // none: ask the merge switch
   std::optional<std::string> ini;       // --ini: check this XmPlant.ini alone
+  std::optional<std::string> model;     // --model: try the rules on this plant model
 };
 
-// Keeps every report of the switch or the reader it is passed to.
-class Collector : public KOLVAdvMergeObserver {
- public:
-  void Report(const KOLVAdvMergeFinding& finding) override { reports.push_back(finding); }
-  Findings reports;
-};
+using Collector = ReportCollector;
 
 bool IsNote(const KOLVAdvMergeFinding& finding) {
   return finding.severity == Severity::kNote;
@@ -207,10 +211,25 @@ SwitchCheck CheckSwitch(const FindingFilter& filter) {
   return check;
 }
 
-// Loads the file the way a host does, through the same load, with an observer passed: from
-// `path`, or for standard input from its bytes. A refusal that the reader did not explain
-// itself still becomes a finding, so that no failure goes unnamed.
-void Load(FileCheck& check) {
+// Tries the loaded rules on the model and adds what the trial found.
+void TryOnModel(const std::string& model, FileCheck& check) {
+  RuleTrial trial(check.rules, RulePositions::Of(check.path, check.reports));
+  try {
+    PlantModelReader::Read(model, [&trial](const PlantItem& item) { trial.Decide(item); });
+  } catch (const PlantModelReader::Error& error) {
+    check.reports.push_back(ModelFindings::Unreadable(model, error.what()));
+    return;
+  }
+  for (KOLVAdvMergeFinding& finding : ModelFindings::Of(trial)) {
+    check.reports.push_back(std::move(finding));
+  }
+}
+
+// Loads the file the way a host does, through the same load, with an observer passed (from
+// `path`, or for standard input from its bytes), and tries it on the model when there is one.
+// A refusal that the reader did not explain itself still becomes a finding, so that no failure
+// goes unnamed.
+void Load(FileCheck& check, const std::optional<std::string>& model) {
   const bool standardInput = check.path == kStandardInput;
   std::string bytes;
   if (standardInput && !StandardInputText::Read(bytes)) {
@@ -219,19 +238,13 @@ void Load(FileCheck& check) {
     return;
   }
   Collector collector;
-  check.load =
-      check.rules.Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
-        const KOLVRulesLoad load(s3dType, componentClass, &collector);
-        const KOLVRulesLoad::Result result =
-            standardInput ? load.FromBytes(bytes.data(), bytes.size(), kStandardInput)
-                          : load.FromFile(KOLVFilePath(KOLVString(check.path.c_str(), "UTF-8")));
-        // A file that cannot be opened at all has no load to show, only the finding.
-        check.readable = !(result.refused && result.refusal.unopened);
-        std::ostringstream refusal;
-        result.PrintRefusal(refusal);
-        return LoadOutcome{result.count, refusal.str(), {}};
-      });
+  check.load = standardInput ? ReportedLoadOfBytes(check.rules, bytes, kStandardInput, collector,
+                                                   check.readable)
+                             : ReportedLoad(check.rules, check.path, collector, check.readable);
   check.reports = std::move(collector.reports);
+  if (model && check.load.result >= 0) {
+    TryOnModel(*model, check);
+  }
   // In the order of the file, as a rule author reads it; the reader decides in another order.
   std::stable_sort(check.reports.begin(), check.reports.end(),
                    [](const KOLVAdvMergeFinding& a, const KOLVAdvMergeFinding& b) {
@@ -264,10 +277,11 @@ std::unique_ptr<FileCheck> CheckFile(const Options& options, const std::string& 
     problem = config.Problem();
     config.ApplyTo(filter, options.severityChosen);
   }
-  Load(*check);
+  Load(*check, options.model);
+  // Decided before the filter: a hidden error (a model that cannot be read) still fails.
+  check->failed = !check->readable || check->load.result < 0 || AnyError(check->reports);
   filter.SetSuppressions(Suppressions::Of(check->source));
   Filter(check->reports, filter);
-  check->failed = !check->readable || check->load.result < 0;
   return check;
 }
 
@@ -675,7 +689,7 @@ std::string ReadOptions(int argc, char** argv, Options& options) {
     }
     const bool takesValue = argument == "--format" || argument == "--exclude" ||
                             argument == "--severity" || argument == "--color" ||
-                            argument == "--ini";
+                            argument == "--ini" || argument == "--model";
     if (takesValue && !value) {
       if (i + 1 >= argc) {
         return argument + " needs a value";
@@ -694,6 +708,8 @@ std::string ReadOptions(int argc, char** argv, Options& options) {
       options.quiet = true;
     } else if (argument == "--ini") {
       options.ini = *value;
+    } else if (argument == "--model") {
+      options.model = *value;
     } else if (argument == "--exclude") {
       options.filter.Exclude(*value);
     } else if (argument == "--format") {
@@ -775,7 +791,7 @@ int Check(const Options& options) {
 int Delivered(int status) {
   std::cout.flush();
   if (!std::cout || std::ferror(stdout) != 0) {
-    std::cerr << "xmplant-rules: cannot write the output: " << std::strerror(errno) << "\n";
+    std::cerr << "xmplant-rules: cannot write standard output\n";
     return kFailed;
   }
   return status;
