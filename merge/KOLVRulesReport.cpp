@@ -21,13 +21,16 @@ using xercesc::DOMElement;
 using xercesc::DOMNode;
 using Kind = KOLVFindingKind;
 
-namespace {
-
 // The elements of the format and the attributes each of them has.
-struct ElementKind {
+struct KOLVRulesElementKind {
   const char* name;
   std::initializer_list<const char*> attributes;
 };
+
+namespace {
+
+using ElementKind = KOLVRulesElementKind;
+
 const ElementKind kElements[] = {
     {"MergeSet", {}},
     {"Merge", {}},
@@ -55,8 +58,9 @@ std::string Utf8(const XMLCh* text) {
   return utf8;
 }
 
-std::string NameOf(const DOMElement& element) {
-  return Utf8(element.getTagName());
+// Whether the element is named `name` (compared as written).
+bool Named(const DOMElement& element, const XMLCh* name) {
+  return xercesc::XMLString::equals(element.getTagName(), name);
 }
 
 std::string Quoted(const std::string& text) {
@@ -83,36 +87,39 @@ bool HasMergeSetAbove(const DOMNode& node) {
   for (const DOMNode* parent = node.getParentNode(); parent != nullptr;
        parent = parent->getParentNode()) {
     if (parent->getNodeType() == DOMNode::ELEMENT_NODE &&
-        NameOf(static_cast<const DOMElement&>(*parent)) == "MergeSet") {
+        Named(static_cast<const DOMElement&>(*parent), u"MergeSet")) {
       return true;
     }
   }
   return false;
 }
 
-// The element after `node` in document order within the subtree at `root`, or null.
-const DOMNode* NextInTree(const DOMNode* node, const DOMNode* root) {
-  if (node->getFirstChild() != nullptr) {
-    return node->getFirstChild();
-  }
-  for (; node != root; node = node->getParentNode()) {
-    if (node->getNextSibling() != nullptr) {
-      return node->getNextSibling();
+// Calls `visit` with each element of the subtree at `root`, itself first, in document order,
+// and whether a MergeSet lies above it inside the subtree: one walk, each node visited once,
+// no walk up from each element.
+template <typename Visit>
+void ForEachInTree(const DOMElement& root, Visit visit) {
+  int setsAbove = 0;  // MergeSet elements between `node` and `root`, `root` included
+  for (const DOMNode* node = &root; node != nullptr;) {
+    const bool isElement = node->getNodeType() == DOMNode::ELEMENT_NODE;
+    const auto* element = static_cast<const DOMElement*>(node);
+    if (isElement) {
+      visit(*element, setsAbove > 0);
     }
-  }
-  return nullptr;
-}
-
-// The elements of the subtree at `root`, itself first, in document order: one walk, each node
-// visited once.
-std::vector<const DOMElement*> ElementsFrom(const DOMElement& root) {
-  std::vector<const DOMElement*> elements;
-  for (const DOMNode* node = &root; node != nullptr; node = NextInTree(node, &root)) {
-    if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
-      elements.push_back(static_cast<const DOMElement*>(node));
+    if (const DOMNode* child = node->getFirstChild()) {
+      setsAbove += isElement && Named(*element, u"MergeSet") ? 1 : 0;
+      node = child;
+      continue;
     }
+    while (node != &root && node->getNextSibling() == nullptr) {
+      node = node->getParentNode();
+      setsAbove -= node->getNodeType() == DOMNode::ELEMENT_NODE &&
+                           Named(static_cast<const DOMElement&>(*node), u"MergeSet")
+                       ? 1
+                       : 0;
+    }
+    node = node != &root ? node->getNextSibling() : nullptr;
   }
-  return elements;
 }
 
 // Whether a byte starts a UTF-8 character (is no continuation byte).
@@ -169,6 +176,22 @@ std::string_view KOLVRulesReport::Line(unsigned long line) const {
   return std::string_view(text_).substr(start, end - start);
 }
 
+// The document keeps one copy of each element name, so the names are looked up by that copy:
+// each distinct name is converted, classified and matched against "MergeSet" once.
+const KOLVRulesReport::Name& KOLVRulesReport::NameOf(const DOMElement& element) {
+  const XMLCh* tag = element.getTagName();
+  const auto found = names_.find(tag);
+  if (found != names_.end()) {
+    return found->second;
+  }
+  Name name;
+  name.utf8 = Utf8(tag);
+  name.opening = "<" + name.utf8;
+  name.kind = KindNamed(name.utf8);
+  name.nearMergeSet = KOLVNearestName(name.utf8, {"MergeSet"}) != nullptr;
+  return names_.emplace(tag, std::move(name)).first->second;
+}
+
 // The lines read so far; a last line left empty by the final LF is none.
 unsigned long KOLVRulesReport::LineCount() const {
   const bool emptyLast = !lineStarts_.empty() && lineStarts_.back() == text_.size();
@@ -203,7 +226,7 @@ std::size_t KOLVRulesReport::ByteOfColumn(unsigned long line, std::string_view t
 // from there for the element's name.
 void KOLVRulesReport::ElementMade(const DOMElement& element, XMLFileLoc line, XMLFileLoc column) {
   Position where{static_cast<unsigned long>(line), static_cast<unsigned long>(column)};
-  const std::string opening = "<" + NameOf(element);
+  const std::string& opening = NameOf(element).opening;
   for (unsigned long l = where.line; l >= 1 && l <= LineCount(); --l) {
     const std::string_view text = Line(l);
     unsigned long before = 0;  // characters before `end`, on the parser's line
@@ -271,55 +294,54 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
   if (root == nullptr) {
     return;
   }
-  const std::vector<const DOMElement*> elements = ElementsFrom(*root);
   const DOMElement* nearMiss = nullptr;
   bool anySet = false;
-  for (const DOMElement* element : elements) {
-    const std::string name = NameOf(*element);
-    anySet = anySet || name == "MergeSet";
-    if (nearMiss == nullptr && KOLVNearestName(name, {"MergeSet"}) != nullptr) {
-      nearMiss = element;
+  ForEachInTree(*root, [&](const DOMElement& element, bool setAbove) {
+    const bool isSet = Named(element, u"MergeSet");
+    anySet = anySet || isSet;
+    nestedSets_ = nestedSets_ || (isSet && setAbove);
+    if (nearMiss == nullptr && NameOf(element).nearMergeSet) {
+      nearMiss = &element;
     }
-    if (name == "Merge" && !HasMergeSetAbove(*element)) {
-      Warn(Kind::kMergeOutsideSet, *element,
+    if (!setAbove && Named(element, u"Merge")) {
+      Warn(Kind::kMergeOutsideSet, element,
            "this Merge is not inside a MergeSet and is not read: only the Merge elements of a "
            "MergeSet are rules");
     }
-  }
+  });
   if (!anySet) {
     const DOMElement& at = nearMiss != nullptr ? *nearMiss : *root;
     Warn(Kind::kNoMergeSet, at,
          nearMiss != nullptr
-             ? "the file has no MergeSet element, so it yields no rules: <" + NameOf(at) +
+             ? "the file has no MergeSet element, so it yields no rules: <" + NameOf(at).utf8 +
                    "> is not <MergeSet> (names are case-sensitive): did you mean <MergeSet>?"
              : std::string("the file has no MergeSet element, so it yields no rules"));
   }
 }
 
 void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
-  if (checked_.count(&mergeSet) != 0) {
-    return;  // checked as part of the MergeSet around it
+  if (HasMergeSetAbove(mergeSet)) {
+    return;  // checked as part of the MergeSet around it, which is read first
   }
   std::size_t merges = 0;
   kolv_dom::ForEachElement(&mergeSet, u"Merge", [&](const DOMElement*) { ++merges; });
   Note(mergeSet,
        "a MergeSet of " + std::to_string(merges) + " Merge element" + (merges == 1 ? "" : "s"));
-  for (const DOMElement* element : ElementsFrom(mergeSet)) {
-    if (element != &mergeSet && NameOf(*element) == "MergeSet") {
-      Warn(Kind::kNestedMergeSet, *element,
+  ForEachInTree(mergeSet, [&](const DOMElement& element, bool setAbove) {
+    if (setAbove && Named(element, u"MergeSet")) {
+      Warn(Kind::kNestedMergeSet, element,
            "a MergeSet inside the MergeSet at line " + std::to_string(Where(mergeSet).line) +
                ": its Merge elements are read once for each of the two, and counted twice");
     }
-    if (checked_.insert(element).second) {
-      CheckNames(*element);
-      CheckValues(*element);
-    }
-  }
+    const Name& name = NameOf(element);
+    CheckNames(element, name);
+    CheckValues(element, name);
+  });
 }
 
-void KOLVRulesReport::CheckNames(const DOMElement& element) {
-  const std::string name = NameOf(element);
-  const ElementKind* kind = KindNamed(name);
+void KOLVRulesReport::CheckNames(const DOMElement& element, const Name& elementName) {
+  const std::string& name = elementName.utf8;
+  const ElementKind* kind = elementName.kind;
   if (kind == nullptr) {
     const char* meant = KOLVNearestName(name, {"MergeSet", "Merge", "Operation", "Selection",
                                                "Exclusion", "ItemAttribute", "GenericAttribute"});
@@ -349,9 +371,9 @@ void KOLVRulesReport::CheckNames(const DOMElement& element) {
 }
 
 // A value longer than 127 bytes reads as empty (KOLVUtf8Text::Whole): said where it happens.
-void KOLVRulesReport::CheckValues(const DOMElement& element) {
-  const ElementKind* kind = KindNamed(NameOf(element));
-  if (kind == nullptr || NameOf(element) == "Operation") {
+void KOLVRulesReport::CheckValues(const DOMElement& element, const Name& name) {
+  const ElementKind* kind = name.kind;
+  if (kind == nullptr || name.utf8 == "Operation") {
     return;  // an Action is compared as it is, not converted
   }
   for (const char* attribute : kind->attributes) {
@@ -369,7 +391,8 @@ void KOLVRulesReport::CheckValues(const DOMElement& element) {
 
 void KOLVRulesReport::MergeRead(const DOMElement& merge) {
   merge_ = &merge;
-  rereading_ = !read_.insert(&merge).second;
+  // Only nested MergeSets read a Merge twice.
+  rereading_ = nestedSets_ && !read_.insert(&merge).second;
 }
 
 void KOLVRulesReport::NoSoleOperation() {
@@ -434,9 +457,9 @@ void KOLVRulesReport::ExclusionWithoutGroup(const DOMElement& exclusion) {
 }
 
 void KOLVRulesReport::Filed(Map map, const KOLVString& key) {
-  filedAt_[static_cast<int>(map)].emplace(key.ToUTF8(), Where(*merge_).line);
-  Note(*merge_,
-       std::string("rule filed in the ") + MapName(map) + " map under " + Quoted(key.ToUTF8()));
+  std::string text = key.ToUTF8();
+  Note(*merge_, std::string("rule filed in the ") + MapName(map) + " map under " + Quoted(text));
+  filedAt_[static_cast<int>(map)].emplace(std::move(text), Where(*merge_).line);
 }
 
 void KOLVRulesReport::Duplicate(Map map, const KOLVString& key) {

@@ -21,6 +21,8 @@
 #include "KOLVFindingKind.h"
 #include "KOLVRulesFileParser.h"
 
+struct KOLVRulesElementKind;  // an element of the format and its attributes
+
 class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
  public:
   // The map a rule went to, when it went to one.
@@ -64,6 +66,14 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
     unsigned long column = 0;
   };
 
+  // An element name as the report uses it.
+  struct Name {
+    std::string utf8;
+    std::string opening;                         // "<" and the name, as a start tag opens
+    const KOLVRulesElementKind* kind = nullptr;  // null: not an element of rules files
+    bool nearMergeSet = false;                   // a near miss of "MergeSet", or that name itself
+  };
+
   // Where the last position was found: a line, a byte of it, the characters before that byte.
   struct Cursor {
     unsigned long line = 0;
@@ -81,8 +91,9 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void Warn(KOLVFindingKind kind, const xercesc::DOMElement& element, std::string message);
   void Note(const xercesc::DOMElement& element, std::string message);
   void NotExactlyOne(KOLVFindingKind kind, const XMLCh* name);
-  void CheckNames(const xercesc::DOMElement& element);
-  void CheckValues(const xercesc::DOMElement& element);
+  const Name& NameOf(const xercesc::DOMElement& element);
+  void CheckNames(const xercesc::DOMElement& element, const Name& name);
+  void CheckValues(const xercesc::DOMElement& element, const Name& name);
   std::string RuleName() const;
 
   KOLVAdvMergeObserver& observer_;
@@ -94,8 +105,9 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   bool eightBit_ = true;
   Cursor cursor_;
   std::unordered_map<const xercesc::DOMElement*, Position> positions_;
-  std::unordered_set<const xercesc::DOMElement*> checked_;  // elements whose names were checked
-  std::unordered_set<const xercesc::DOMElement*> read_;     // Merges read once already
+  std::unordered_map<const XMLCh*, Name> names_;  // by the document's copy of each name
+  bool nestedSets_ = false;  // some MergeSet is inside another, so a Merge may be read twice
+  std::unordered_set<const xercesc::DOMElement*> read_;  // Merges read once already
   // The line of the Merge that filed each key, per map.
   std::unordered_map<std::string, unsigned long> filedAt_[2];
   const xercesc::DOMElement* merge_ = nullptr;  // the Merge being read
