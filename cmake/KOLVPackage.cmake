@@ -67,7 +67,7 @@ if(TARGET xmplant-rules AND TARGET xmplant-demo)
     list(APPEND KOLV_MAN_PAGES ${generated}/${tool}.1)
     install(FILES ${generated}/${tool}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT Tools)
-    if(BUILD_TESTING)
+    if(KOLV_TESTING)
       add_test(NAME ManPage.${tool} COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man_pages.sh
                $<TARGET_FILE:${tool}> ${generated}/${tool}.1)
     endif()
@@ -136,9 +136,9 @@ include(CPack)
 # The packages of this build, checked with lintian (tests/debian_packages.sh).
 find_program(KOLV_LINTIAN lintian)
 find_program(KOLV_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(BUILD_TESTING AND KOLV_LINTIAN AND KOLV_DPKG_SHLIBDEPS)
+if(KOLV_TESTING AND KOLV_LINTIAN AND KOLV_DPKG_SHLIBDEPS)
   add_test(NAME DebianPackages
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/debian_packages.sh ${PROJECT_BINARY_DIR})
-elseif(BUILD_TESTING)
+elseif(KOLV_TESTING)
   message(STATUS "No lintian or dpkg-shlibdeps: the Debian packages are not checked")
 endif()
