@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks (.ci/deps.sh), configures, builds, and then:
-#   ./build.sh demo [args]   runs the demo host on the bundled sample home
+#   ./build.sh demo [args]   builds the two tools alone (no tests), quietly, and runs the demo
+#                            host on the bundled sample home: standard output is its report
 #   ./build.sh test [args]   runs every test suite (args go to ctest)
 #   ./build.sh build         only builds
 # KOLV_PRESET names the CMake preset (CMakePresets.json; default: default, which builds in
@@ -10,12 +11,28 @@ cd "$(dirname "$0")"
 
 preset=${KOLV_PRESET:-default}
 
+# configure_and_build [TARGET...]: every target when none is named.
 configure_and_build() {
-  local folder=()
+  local folder=() targets=()
   [ -z "${KOLV_BUILD_DIR:-}" ] || folder=(-B "$KOLV_BUILD_DIR")
+  (($# == 0)) || targets=(--target "$@")
   # shellcheck disable=SC2086 # KOLV_CMAKE_ARGS is a list of arguments
   cmake --preset "$preset" "${folder[@]}" ${KOLV_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$(build_dir)" --parallel
+  cmake --build "$(build_dir)" --parallel "${targets[@]}"
+}
+
+# The demo's build, with its lines in a log: one line of progress on standard error, and the
+# log there too when the build fails, so that standard output carries the report alone.
+build_demo_quietly() {
+  local log
+  log=$(mktemp)
+  echo "Building xmplant-demo and xmplant-rules in $(build_dir)/ ..." >&2
+  if ! { .ci/deps.sh build && configure_and_build xmplant-demo xmplant-rules; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
 }
 
 # The preset's build folder, or KOLV_BUILD_DIR.
@@ -41,8 +58,7 @@ command=${1:-demo}
 [ $# -gt 0 ] && shift
 case "$command" in
   demo)
-    .ci/deps.sh build
-    configure_and_build
+    build_demo_quietly
     exec "$(build_dir)/bin/xmplant-demo" "$@"
     ;;
   test)

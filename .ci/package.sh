@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The release build as a host gets it: the package preset's build, installed into a folder of
+# The release build as a host gets it, made by the commands of the README and docs/ as a
+# reader types them (tests/docs_commands.sh, in a copy of the source tree as a fresh clone has
+# it, with a home folder of its own): the package preset's build, installed into a folder of
 # its own (the consumer project built against it through CMAKE_PREFIX_PATH), and as Debian
 # packages (CPack), each checked with lintian (no error allowed), installed with dpkg, the
-# consumer built against the installed system files only (with CMake and with pkg-config),
-# both installed tools run from an empty folder, and the packages removed again. Prints each
-# package with its size.
+# docs' commands run again against the packages, the consumer built against the installed
+# system files only (with CMake and with pkg-config), both installed tools run from an empty
+# folder, and the packages removed again. Prints each package with its size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -21,22 +23,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cmake --preset package -B "$work/build" >/dev/null
-cmake --build "$work/build" --parallel
+# The files of the working tree that git does not ignore.
+copy=$work/source
+mkdir "$copy" "$work/home"
+git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+  [ ! -e "$file" ] || cp -P --parents "$file" "$copy"
+done
+docs_commands() { (cd "$copy" && HOME=$work/home tests/docs_commands.sh "$1"); }
+docs_commands folder
+build=$copy/build-release
+install=$work/home/kolv
 
 # Installed into a folder of its own: the package finds itself wherever it is put.
-cmake --install "$work/build" --prefix "$work/install" >/dev/null
-cmake -S tests/consumer -B "$work/consumer-prefix" -G Ninja -DCMAKE_PREFIX_PATH="$work/install" \
+cmake -S tests/consumer -B "$work/consumer-prefix" -G Ninja -DCMAKE_PREFIX_PATH="$install" \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$work/consumer-prefix"
 "$work/consumer-prefix/consumer"
-cmake -S "$work/install/share/KOLVXMpLantUtils/examples/host" -B "$work/minimal-host" -G Ninja \
-  -DCMAKE_PREFIX_PATH="$work/install" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake -S "$install/share/KOLVXMpLantUtils/examples/host" -B "$work/minimal-host" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$install" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$work/minimal-host"
-XMpLantHomeOVERRIDE="$work/install/share/KOLVXMpLantUtils/examples" "$work/minimal-host/minimal_host"
+XMpLantHomeOVERRIDE="$install/share/KOLVXMpLantUtils/examples" "$work/minimal-host/minimal_host"
 
-(cd "$work/build" && cpack >/dev/null)
-debs=("$work"/build/*.deb)
+debs=("$build"/*.deb)
 for deb in "${debs[@]}"; do
   printf '%s  %s bytes\n' "$(basename "$deb")" "$(stat -c %s "$deb")"
 done
@@ -52,6 +60,7 @@ exec 9>/var/lock/kolvxmplantutils-packages.lock
 flock 9
 for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
 "${sudo[@]}" dpkg -i "${debs[@]}" >/dev/null
+docs_commands packages
 
 # The consumer, against what the packages installed and nothing of the source tree.
 cmake -S tests/consumer -B "$work/consumer" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
@@ -70,11 +79,12 @@ g++ -Wall -Wextra -Werror tests/consumer/consumer.cpp -o "$work/consumer-pkg-con
   $(pkg-config --cflags --libs KOLVXMpLantUtils)
 "$work/consumer-pkg-config"
 
-# No installed file names the source tree (the package preset maps source paths away).
+# No installed file names the source tree it was built from (the package preset maps source
+# paths away).
 for package in "${packages[@]}"; do
   dpkg -L "$package" | while read -r file; do
-    if [ -f "$file" ] && grep -q -F "$source" "$file"; then
-      echo "$file names the source tree $source" >&2
+    if [ -f "$file" ] && grep -q -F -e "$source" -e "$copy" "$file"; then
+      echo "$file names the source tree" >&2
       exit 1
     fi
   done
@@ -90,3 +100,5 @@ grep -q '"total": 30' statistics.json
 xmplant-demo | tail -n 3
 xmplant-rules /usr/share/KOLVXMpLantUtils/examples/Filter/Advanced_Merge.xml | tail -n 3
 man -P cat xmplant-rules | head -n 5
+man -P cat 5 xmplant-rules-file | head -n 5
+man -P cat 5 XmPlant.ini | head -n 5

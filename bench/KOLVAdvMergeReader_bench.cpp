@@ -5,6 +5,10 @@
 // filed rules afterwards is the host's work and is not timed. After the run, the program
 // prints Load against the bare parse per size and the growth of Load from 10,000 to 100,000
 // rules, which stays linear when it is near 10.
+//
+// A host that keeps no XML platform up pays its start and end inside every Load: Load of 10
+// and 100 rules with a KOLVXercesInit held around the calls, and without one. The
+// program prints the ratio and the difference per Load (host-integration.md quotes them).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,16 +30,20 @@
 namespace {
 
 constexpr int kSizes[] = {1000, 10000, 100000};
+// The sizes of the comparison with and without a platform held.
+constexpr int kHostSizes[] = {10, 100};
 
 using kolv_bench::DeleteRules;
 
 const kolv_bench::GeneratedRulesDirectory& Files() {
+  static const int kAllSizes[] = {kSizes[0], kSizes[1], kSizes[2], kHostSizes[0], kHostSizes[1]};
   static const kolv_generated::Layout kIndented[] = {kolv_generated::Layout::kIndented};
-  static const kolv_bench::GeneratedRulesDirectory files("kolv-reader-bench", kSizes, kIndented);
+  static const kolv_bench::GeneratedRulesDirectory files("kolv-reader-bench", kAllSizes, kIndented);
   return files;
 }
 
-void BM_Load(benchmark::State& state) {
+// Load after Load of the same file; the caller decides whether a platform is held.
+void LoadRepeatedly(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const KOLVFilePath path(KOLVString(Files().Path(size).c_str(), "UTF-8"));
   for (auto _ : state) {
@@ -53,7 +61,18 @@ void BM_Load(benchmark::State& state) {
   }
 }
 
+void BM_Load(benchmark::State& state) {
+  const KOLVXercesInit platform;  // as a host holds it: each Load's own guard only nests
+  LoadRepeatedly(state);
+}
+
+// Each Load starts the XML platform and ends it again: what a host without a guard pays.
+void BM_LoadWithoutPlatform(benchmark::State& state) {
+  LoadRepeatedly(state);
+}
+
 void BM_BareParse(benchmark::State& state) {
+  const KOLVXercesInit platform;
   const std::string path = Files().Path(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     KOLVRulesFileParser parser;
@@ -66,6 +85,7 @@ void BM_BareParse(benchmark::State& state) {
 // The second baseline: what a host would write without the reader's settings, a parser with
 // Xerces' defaults (namespaces, comments, text and all) reading the file by its path.
 void BM_StockParse(benchmark::State& state) {
+  const KOLVXercesInit platform;
   const std::string path = Files().Path(static_cast<int>(state.range(0)));
   xercesc::DOMImplementation* implementation =
       xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
@@ -89,9 +109,19 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->ReportAggregatesOnly(true);
 }
 
+void HostSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int size : kHostSizes) {
+    benchmark->Arg(size);
+  }
+  benchmark->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5);
+  benchmark->ReportAggregatesOnly(true);
+}
+
 BENCHMARK(BM_StockParse)->Apply(Sizes);
 BENCHMARK(BM_BareParse)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(Sizes);
+BENCHMARK(BM_Load)->Apply(HostSizes);
+BENCHMARK(BM_LoadWithoutPlatform)->Apply(HostSizes);
 
 // After the run: the ratios of the medians.
 void Print(const std::string& what, double a, double b) {
@@ -101,23 +131,29 @@ void Print(const std::string& what, double a, double b) {
 }
 
 void PrintRatios(const kolv_bench::MedianReporter& reporter) {
+  // The median of "name/..." ("BM_Load/1000/", not "BM_Load/10000/").
+  const auto time = [&](const std::string& name) { return reporter.Time(name + "/"); };
   for (int size : kSizes) {
     const std::string n = std::to_string(size);
-    Print("Load / bare parse at " + n, reporter.Time("BM_Load/" + n + "/"),
-          reporter.Time("BM_BareParse/" + n + "/"));
-    Print("Load / stock parse at " + n, reporter.Time("BM_Load/" + n + "/"),
-          reporter.Time("BM_StockParse/" + n + "/"));
+    Print("Load / bare parse at " + n, time("BM_Load/" + n), time("BM_BareParse/" + n));
+    Print("Load / stock parse at " + n, time("BM_Load/" + n), time("BM_StockParse/" + n));
   }
-  Print("Load 100000 / Load 10000", reporter.Time("BM_Load/100000/"),
-        reporter.Time("BM_Load/10000/"));
-  Print("bare 100000 / bare 10000", reporter.Time("BM_BareParse/100000/"),
-        reporter.Time("BM_BareParse/10000/"));
+  Print("Load 100000 / Load 10000", time("BM_Load/100000"), time("BM_Load/10000"));
+  Print("bare 100000 / bare 10000", time("BM_BareParse/100000"), time("BM_BareParse/10000"));
+  for (int size : kHostSizes) {
+    const std::string n = std::to_string(size);
+    const double without = time("BM_LoadWithoutPlatform/" + n), with = time("BM_Load/" + n);
+    Print("no platform / held at " + n, without, with);
+    if (without > 0 && with > 0) {
+      std::printf("%-28s %.0f us\n", ("no platform - held at " + n).c_str(),
+                  without - with);  // the unit of HostSizes
+    }
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const KOLVXercesInit platform;  // one platform for the whole run; readers only nest
   Files();
   kolv_bench::MedianReporter reporter;
   kolv_bench::RunInterleaved(argc, argv, reporter);

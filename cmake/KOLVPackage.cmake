@@ -45,34 +45,63 @@ add_custom_command(OUTPUT ${generated}/changelog.Debian.gz
   DEPENDS ${generated}/changelog.Debian WORKING_DIRECTORY ${generated} VERBATIM)
 set(package_docs ${generated}/changelog.Debian.gz)
 
-# Manual pages, made from each tool's --help (man/help-to-man.sh), so that they never differ.
+# Manual pages: the tools' from their --help (man/help-to-man.sh) with their own sections
+# (man/TOOL.sections) and the finding codes of the docs' tables, so that they never differ; the
+# formats' from their pages of docs/ (man/md-to-man.sh), in section 5, with the tools, so
+# that a rule author who installs the tools alone has the reference.
+# kolv_add_man_page(PAGE SECTION MAKER ARGUMENT... DEPENDS FILE... [CHECK PROGRAM]): runs the
+# maker (a script of man/) with the arguments into PAGE.SECTION, installs it gzipped with the
+# tools, and checks it (tests/man_pages.sh; with CHECK, against PROGRAM --help).
+function(kolv_add_man_page page section maker)
+  cmake_parse_arguments(arg "" "CHECK" "DEPENDS" ${ARGN})
+  set(out ${generated}/${page}.${section})
+  add_custom_command(OUTPUT ${out} ${out}.gz
+    COMMAND sh ${PROJECT_SOURCE_DIR}/man/${maker} ${arg_UNPARSED_ARGUMENTS} > ${out}
+    COMMAND ${KOLV_GZIP} -9nc ${out} > ${out}.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/${maker} ${PROJECT_SOURCE_DIR}/man/md-to-man.sh
+            ${arg_DEPENDS}
+    WORKING_DIRECTORY ${generated} VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY KOLV_MAN_PAGES ${out})
+  install(FILES ${out}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT Tools)
+  if(KOLV_TESTING)
+    set(check "")
+    if(arg_CHECK)
+      set(check $<TARGET_FILE:${arg_CHECK}>)
+    endif()
+    add_test(NAME ManPage.${page} COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man_pages.sh ${out} ${check})
+  endif()
+endfunction()
+
 if(TARGET xmplant-rules AND TARGET xmplant-demo)
-  set(see_also "The reference for rule authors and integrators (rules-file.md, configuration.md, "
-               "host-integration.md, statistics-json.md) is installed with the development "
-               "files in ${CMAKE_INSTALL_FULL_DOCDIR}/docs.")
+  set(see_also "xmplant-rules(1), xmplant-demo(1), xmplant-rules-file(5), XmPlant.ini(5); the "
+               "host integrator's reference is installed with the development files in "
+               "${CMAKE_INSTALL_FULL_DOCDIR}/docs.")
   string(CONCAT see_also ${see_also})
   string(TIMESTAMP KOLV_MAN_DATE "%Y-%m-%d" UTC)
-  foreach(tool IN ITEMS xmplant-rules xmplant-demo)
-    if(tool STREQUAL "xmplant-rules")
-      set(summary "check advanced merge rules files and the rules file in effect")
-    else()
-      set(summary "simulated XMpLant translation with the statistics it yields")
-    endif()
-    add_custom_command(OUTPUT ${generated}/${tool}.1 ${generated}/${tool}.1.gz
-      COMMAND sh ${PROJECT_SOURCE_DIR}/man/help-to-man.sh $<TARGET_FILE:${tool}> ${tool}
-              ${summary} ${PROJECT_VERSION} ${KOLV_MAN_DATE} ${see_also} > ${tool}.1
-      COMMAND ${KOLV_GZIP} -9nc ${tool}.1 > ${tool}.1.gz
-      DEPENDS ${tool} ${PROJECT_SOURCE_DIR}/man/help-to-man.sh
-      WORKING_DIRECTORY ${generated} VERBATIM)
-    list(APPEND KOLV_MAN_PAGES ${generated}/${tool}.1)
-    install(FILES ${generated}/${tool}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-            COMPONENT Tools)
-    if(KOLV_TESTING)
-      add_test(NAME ManPage.${tool} COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man_pages.sh
-               $<TARGET_FILE:${tool}> ${generated}/${tool}.1)
-    endif()
-  endforeach()
-  add_custom_target(kolv_man_pages ALL DEPENDS ${KOLV_MAN_PAGES})
+  set(docs ${PROJECT_SOURCE_DIR}/docs)
+  set(man ${PROJECT_SOURCE_DIR}/man)
+  kolv_add_man_page(xmplant-rules 1 help-to-man.sh $<TARGET_FILE:xmplant-rules> xmplant-rules
+    "check advanced merge rules files and the rules file in effect" ${PROJECT_VERSION}
+    ${KOLV_MAN_DATE} ${see_also} ${man}/xmplant-rules.sections ${docs}/rules-file.md
+    ${docs}/configuration.md
+    DEPENDS xmplant-rules ${man}/xmplant-rules.sections ${docs}/rules-file.md
+            ${docs}/configuration.md
+    CHECK xmplant-rules)
+  kolv_add_man_page(xmplant-demo 1 help-to-man.sh $<TARGET_FILE:xmplant-demo> xmplant-demo
+    "simulated XMpLant translation with the statistics it yields" ${PROJECT_VERSION}
+    ${KOLV_MAN_DATE} ${see_also} ${man}/xmplant-demo.sections
+    DEPENDS xmplant-demo ${man}/xmplant-demo.sections
+    CHECK xmplant-demo)
+  kolv_add_man_page(xmplant-rules-file 5 md-to-man.sh ${docs}/rules-file.md xmplant-rules-file
+    "advanced merge rules file of an XMpLant home" ${PROJECT_VERSION} ${KOLV_MAN_DATE}
+    ${see_also}
+    DEPENDS ${docs}/rules-file.md)
+  kolv_add_man_page(XmPlant.ini 5 md-to-man.sh ${docs}/configuration.md XmPlant.ini
+    "XMpLant home, XmPlant.ini and the advanced merging switch" ${PROJECT_VERSION}
+    ${KOLV_MAN_DATE} ${see_also}
+    DEPENDS ${docs}/configuration.md)
+  get_property(pages GLOBAL PROPERTY KOLV_MAN_PAGES)
+  add_custom_target(kolv_man_pages ALL DEPENDS ${pages})
 endif()
 add_custom_target(kolv_package_docs ALL DEPENDS ${package_docs})
 
@@ -104,6 +133,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/${CMAKE_IN
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${KOLV_DEBIAN_RUNTIME})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${packaging}/debian/triggers)
+# The trigger runs ldconfig; the scripts CPack adds for it are taken out again.
+set(CPACK_POST_BUILD_SCRIPTS ${packaging}/debian/drop-ldconfig-scripts.cmake)
+set(CPACK_KOLV_DEBIAN_RUNTIME ${KOLV_DEBIAN_RUNTIME})
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
     "Advanced merge rules and translation statistics for XMpLant translators
 The shared library that an XMpLant data translator loads: it finds the

@@ -1,9 +1,8 @@
 // The merge switch's scan of XmPlant.ini over arbitrary text, in memory, once without and once
 // with an observer. Checked: the observer changes nothing; a value found is a piece of one
-// line of the text; every report names a line of the text (or none).
+// line of the text, within its bound; every report names a line of the text (or none).
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -29,24 +28,24 @@ class LineChecker : public KOLVAdvMergeObserver {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::istringstream plain(text);
-  const KOLVMergeSwitch::IniScan scan = KOLVMergeSwitch(nullptr).ScanIni(plain, "XmPlant.ini");
+  const KOLVMergeSwitch::IniScan scan = KOLVMergeSwitch(nullptr).ScanIni(text, "XmPlant.ini");
 
   unsigned long lines = 0;
   for (const char c : text) {
     lines += c == '\n' ? 1 : 0;
   }
   LineChecker checker(lines);
-  std::istringstream observed(text);
-  const KOLVMergeSwitch::IniScan explained =
-      KOLVMergeSwitch(&checker).ScanIni(observed, "XmPlant.ini");
-  kolv_fuzz::Check(explained.value == scan.value && explained.line == scan.line);
-  kolv_fuzz::Check(!scan.unreadable);
+  const KOLVMergeSwitch::IniScan explained = KOLVMergeSwitch(&checker).ScanIni(text, "XmPlant.ini");
+  kolv_fuzz::Check(explained.value == scan.value && explained.line == scan.line &&
+                   explained.unreadable == scan.unreadable);
+  // Only a bound makes text unreadable, and it leaves no value.
+  kolv_fuzz::Check(!scan.unreadable || !scan.value);
 
   if (scan.value) {
     kolv_fuzz::Check(scan.line >= 1 && scan.line <= lines + 1);
     kolv_fuzz::Check(scan.value->find('\n') == std::string::npos);
     kolv_fuzz::Check(text.find(*scan.value) != std::string::npos);
+    kolv_fuzz::Check(scan.value->size() <= KOLVMergeSwitch::kMaxValueBytes);
   }
   return 0;
 }

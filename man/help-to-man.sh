@@ -1,14 +1,17 @@
 #!/bin/sh
 # Writes the manual page of a tool from its --help text, so that the two never differ:
-#   help-to-man.sh PROGRAM NAME SUMMARY VERSION DATE SEE_ALSO > NAME.1
+#   help-to-man.sh PROGRAM NAME SUMMARY VERSION DATE SEE_ALSO SECTIONS [DOC...] > NAME.1
 # The help text is read in its sections: the usage lines (SYNOPSIS), the paragraphs up to
 # "Options:" (DESCRIPTION; lines indented by two spaces are examples), the options (each
 # "  --option  text", continued on deeper-indented lines) and "Exit status:" ("  N  text").
+# SECTIONS, a file of the page's own sections in roff (ENVIRONMENT, FILES, EXAMPLES), follows;
+# then, when DOCs are named, FINDING CODES: every row of their tables of codes.
 set -eu
-program=$1 name=$2 summary=$3 version=$4 date=$5 see_also=$6
+program=$1 name=$2 summary=$3 version=$4 date=$5 see_also=$6 sections=$7
+shift 7
 
 "$program" --help | awk -v name="$name" -v summary="$summary" -v version="$version" \
-  -v date="$date" -v see_also="$see_also" '
+  -v date="$date" '
 function roff(text) {
   gsub(/\\/, "\\e", text)
   gsub(/-/, "\\-", text)
@@ -59,6 +62,12 @@ section == "exit" && /^  [0-9]/ {
 END {
   flush_item()
   if (example) { print ".fi"; print ".RE" }
-  print ".SH SEE ALSO"
-  print roff(see_also)
 }'
+cat "$sections"
+if [ $# -gt 0 ]; then
+  echo ".SH FINDING CODES"
+  echo "Each finding ends in its code, in brackets."
+  sh "$(dirname "$0")/md-to-man.sh" --codes "$@"
+fi
+echo ".SH SEE ALSO"
+printf '%s\n' "$see_also" | sed -e 's/\\/\\e/g' -e 's/-/\\-/g'

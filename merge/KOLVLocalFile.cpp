@@ -56,22 +56,35 @@ bool IsFaithfulPath(const char* path) {
 
 #if defined(_WIN32)
 
-KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes) {
-  if (!IsFaithfulPath(path)) {
-    status_ = Status::kUnfaithfulPath;
-    return;
+namespace {
+
+// Opens `path` for reading; a UTF-8 path as Windows' own UTF-16, never through the code page of
+// the process, a native one through that code page, as the runtime's fopen reads it.
+HANDLE OpenForReading(const char* path, KOLVLocalFile::PathForm form) {
+  if (form == KOLVLocalFile::PathForm::kNative) {
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  // The path as Windows' own UTF-16, never through the code page of the process.
   const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
   if (length <= 0) {
-    status_ = Status::kUnfaithfulPath;
-    return;
+    return INVALID_HANDLE_VALUE;
   }
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &wide[0], length);
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes, PathForm form) {
+  if (form == PathForm::kUtf8 && !IsFaithfulPath(path)) {
+    status_ = Status::kUnfaithfulPath;
+    return;
+  }
+  HANDLE handle = OpenForReading(path, form);
   if (handle == INVALID_HANDLE_VALUE) {
+    openError_ = std::error_code(static_cast<int>(GetLastError()), std::system_category());
     return;
   }
   // A pipe, a console or another device is not a disk file; a directory does not open without
@@ -112,8 +125,8 @@ long long KOLVLocalFile::Read(void* buffer, std::size_t size) {
 
 #else
 
-KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes) {
-  if (!IsFaithfulPath(path)) {
+KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes, PathForm form) {
+  if (form == PathForm::kUtf8 && !IsFaithfulPath(path)) {
     status_ = Status::kUnfaithfulPath;
     return;
   }
@@ -121,6 +134,7 @@ KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes) {
   // a carrier, returns at once; no terminal becomes the controlling one.
   const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
+    openError_ = std::error_code(errno, std::generic_category());
     return;
   }
   struct stat status;

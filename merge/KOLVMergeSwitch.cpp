@@ -1,26 +1,32 @@
 // Home discovery and the merge switch, with the reasons behind their answers.
 //
-// Nothing here has a length limit: a line of XmPlant.ini is read whole however long it is (so a
-// long "Merge=" value is kept entire, and the tail of a long line can never pose as a line of
-// its own such as a "[filter]" header), and paths are composed as std::string, leaving it to the
-// file system to say whether a very long path exists. Every call works on its own strings and
+// The environment and XmPlant.ini are untrusted input: the ini is read once, through a
+// non-blocking open of a regular file of bounded size, and a line of it is read whole up to its
+// bound (so a long "Merge=" value is kept entire, and the tail of a long line can never pose as a
+// line of its own such as a "[filter]" header); what passes a bound switches merging off with a
+// finding, instead of being cut. Paths are composed as std::string, leaving it to the file
+// system to say whether a path within the bound exists. Every call works on its own strings and
 // file; the environment is read with getenv only.
 //
 // Each decision reports itself, where it is taken, to the observer when there is one; the
-// texts of a report are composed only then, so without an observer the switch does what it
-// always did and nothing more.
+// texts of a report are composed only then, and the lint (KOLVIniLint) runs only then, so
+// without an observer the switch does what it always did and nothing more.
 #include "KOLVMergeSwitch.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "KOLVFindingKind.h"
-#include "KOLVNearestName.h"
+#include "KOLVIniFile.h"
+#include "KOLVIniLint.h"
+#include "KOLVSwitchReport.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -49,16 +55,17 @@ constexpr char kFilterFolder[] = "Filter";
 constexpr char kDefaultRulesFile[] = "Advanced_Merge.xml";
 constexpr char kFilterHeader[] = "[filter]";
 constexpr char kMergeKey[] = "Merge=";
-constexpr char kBlanks[] = " \t";
-constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-constexpr std::size_t kShownBytes = 80;  // longer texts are shortened in reports
 
-// Whether the file system reports the path, file or directory alike (file-status query).
-bool StatusExists(const std::string& path) {
+// Whether the file system reports the path, file or directory alike (file-status query). A path
+// beyond the bound is not composed, and is taken as missing.
+bool StatusExists(std::string_view path) {
+  if (path.size() >= KOLVMergeSwitch::kMaxPathBytes) {
+    return false;
+  }
 #if defined(_WIN32)
   // The Windows runtime's _stat refuses a directory path with a trailing separator (other than
   // a root such as "C:\"), and every home candidate has one: query the path without them.
-  std::string queried = path;
+  std::string queried(path);
   while (queried.size() > 1 && (queried.back() == '\\' || queried.back() == '/') &&
          !(queried.size() == 3 && queried[1] == ':')) {
     queried.pop_back();
@@ -67,7 +74,7 @@ bool StatusExists(const std::string& path) {
   return _stat(queried.c_str(), &status) == 0;
 #else
   struct stat status;
-  return stat(path.c_str(), &status) == 0;
+  return stat(std::string(path).c_str(), &status) == 0;
 #endif
 }
 
@@ -80,307 +87,169 @@ bool AccessExists(const std::string& path) {
 #endif
 }
 
+// Whether XmPlant.ini may exist: unless the system says that nothing is there, the ini decides.
+// A link that leads nowhere or into a loop, and a file in a folder that may not be searched,
+// are there for a user with other rights or another link target, so they switch merging off
+// (the ini cannot be read) instead of letting the default rules file decide.
+bool IniMayExist(const std::string& path) {
+#if defined(_WIN32)
+  if (_access(path.c_str(), 0) == 0) {
+    return true;
+  }
+#else
+  if (access(path.c_str(), F_OK) == 0) {
+    return true;
+  }
+  struct stat status;
+  if ((errno == ENOENT || errno == ENOTDIR) && lstat(path.c_str(), &status) == 0) {
+    return true;  // a link that leads nowhere
+  }
+#endif
+  return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
+}
+
+using Kind = KOLVFindingKind;
+
 // home + folder + separator + file: the form in which a file under the home is tested.
 std::string PathUnderHome(const std::string& home, const char* folder, const char* file) {
   return home + folder + kPathSeparator + file;
 }
 
-// Reads the next line whole into line, without its line end. False at the end of the text.
-// A read error throws std::ios_base::failure, so that a line cut short by an error is never
-// taken for a whole one; the allocator's exception leaves as it is.
-bool ReadLine(std::istream& ini, std::string& line) {
-  if (!std::getline(ini, line)) {
-    return false;
+// The system's words for an error, without the line end some systems add.
+std::string Words(const std::error_code& error) {
+  std::string words = error.message();
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
+    words.pop_back();
   }
-  // XmPlant.ini is often written on Windows: a CR LF pair is one line end on every platform, as
-  // Windows text mode reads it, and a lone CR stays an ordinary character. The file is read in
-  // binary mode everywhere, so this is the one place that folds, for files and strings alike.
-  if (!line.empty() && line.back() == '\r') {
-    line.pop_back();
+  return words;
+}
+
+// Why a file that exists was not read, for reports: code and message.
+std::pair<Kind, std::string> WhyNotRead(const KOLVIniFile& file) {
+  switch (file.GetStatus()) {
+    case KOLVIniFile::Status::kCannotOpen:
+      return {Kind::kIniUnreadable,
+              "cannot be opened (" + Words(file.OpenError()) + "): advanced merging is off"};
+    case KOLVIniFile::Status::kNotRegular:
+      return {Kind::kIniUnreadable,
+              "is not a regular file (a directory, a named pipe or a device): it is not read, "
+              "and advanced merging is off"};
+    case KOLVIniFile::Status::kTooLarge:
+      return {Kind::kIniTooLarge, "is larger than " + std::to_string(KOLVIniFile::kMaxBytes) +
+                                      " bytes, which no XmPlant.ini needs: it is not read, and "
+                                      "advanced merging is off"};
+    case KOLVIniFile::Status::kReadError:
+    case KOLVIniFile::Status::kRead:
+      break;
   }
-  return true;
-}
-
-// --- reports (composed only for an observer) ---
-
-using Kind = KOLVFindingKind;
-
-// Calls the observer, if any, with what `compose` makes.
-template <typename Compose>
-void Tell(KOLVAdvMergeObserver* observer, Compose compose) {
-  if (observer != nullptr) {
-    observer->Report(compose());
-  }
-}
-
-KOLVAdvMergeFinding AboutFile(KOLVAdvMergeFinding::Severity severity, const char* code,
-                              const std::string& file, unsigned long line, unsigned long column,
-                              std::string message) {
-  KOLVAdvMergeFinding finding;
-  finding.severity = severity;
-  finding.code = code;
-  finding.file = file;
-  finding.line = line;
-  finding.column = column;
-  finding.message = std::move(message);
-  return finding;
-}
-
-KOLVAdvMergeFinding FileNote(const std::string& file, unsigned long line, std::string message) {
-  return AboutFile(KOLVAdvMergeFinding::Severity::kNote, "", file, line, line != 0 ? 1 : 0,
-                   std::move(message));
-}
-
-KOLVAdvMergeFinding FileWarning(Kind kind, const std::string& file, unsigned long line,
-                                unsigned long column, std::string message) {
-  return AboutFile(KOLVFindingKindOf(kind).severity, KOLVFindingKindOf(kind).code, file, line,
-                   column, std::move(message));
-}
-
-KOLVAdvMergeFinding AboutVariable(KOLVAdvMergeFinding::Severity severity, const char* code,
-                                  const char* variable, std::string message) {
-  KOLVAdvMergeFinding finding;
-  finding.severity = severity;
-  finding.code = code;
-  finding.variable = variable;
-  finding.message = std::move(message);
-  return finding;
-}
-
-KOLVAdvMergeFinding VariableNote(const char* variable, std::string message) {
-  return AboutVariable(KOLVAdvMergeFinding::Severity::kNote, "", variable, std::move(message));
-}
-
-KOLVAdvMergeFinding VariableWarning(Kind kind, const char* variable, std::string message) {
-  return AboutVariable(KOLVFindingKindOf(kind).severity, KOLVFindingKindOf(kind).code, variable,
-                       std::move(message));
-}
-
-// The text in double quotes, with \" and \\ for those two and \xNN for control characters,
-// shortened when long.
-std::string Shown(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string shown = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kShownBytes; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) {
-      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-    } else if (c == '"' || c == '\\') {
-      shown += {'\\', static_cast<char>(c)};
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown + (text.size() > kShownBytes ? "...\"" : "\"");
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-// " (names are case-sensitive)" when the two differ in case only, else nothing.
-std::string CaseNote(std::string_view written, std::string_view meant) {
-  return written.size() == meant.size() && KOLVEditDistance(written, meant) == 0
-             ? " (names are case-sensitive)"
-             : "";
-}
-
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
+  return {Kind::kIniUnreadable,
+          "cannot be read (a read error, or the file changed while it was read): advanced "
+          "merging is off"};
 }
 
 // --- the scan of XmPlant.ini ---
 
 // The [filter]-section scan, one line at a time: each line's decision and, for an observer,
-// why the line was or was not taken.
+// the steps and the lint's findings about it.
 class IniScanner {
  public:
   IniScanner(KOLVAdvMergeObserver* observer, const std::string& path)
-      : observer_(observer), path_(path) {}
+      : observer_(observer), path_(path) {
+    if (observer != nullptr) {
+      lint_.emplace(*observer, path);
+    }
+  }
 
-  // Takes the next line; true when it is the key line, whose value then is in scan.
-  bool Take(const std::string& line, KOLVMergeSwitch::IniScan& scan) {
+  // Takes the next line, without its line end; true when the scan ends there: at the key line,
+  // whose value then is in scan, or at a bound, which makes the scan unreadable.
+  bool Take(std::string_view line, KOLVMergeSwitch::IniScan& scan) {
     ++number_;
-    if (observer_ != nullptr) {
-      CheckEncoding(line);
+    if (line.size() > KOLVMergeSwitch::kMaxIniLineBytes) {
+      return Refuse(scan, Kind::kIniLineTooLong, KOLVMergeSwitch::kMaxIniLineBytes + 1,
+                    "the line is longer than " + std::to_string(KOLVMergeSwitch::kMaxIniLineBytes) +
+                        " bytes, which no line of an XmPlant.ini needs: the file is not read "
+                        "further, and advanced merging is off");
+    }
+    if (lint_) {
+      lint_->CheckEncoding(number_, line);
     }
     if (!line.empty() && line.front() == '[') {
       if (observer_ != nullptr) {
         section_ = line;
       }
       if (inFilterSection_ && line != kFilterHeader) {
-        Tell(observer_, [&] { return FileNote(path_, number_, "ends the filter section"); });
+        KOLVTell(observer_,
+                 [&] { return KOLVFileNote(path_, number_, "ends the filter section"); });
       }
       inFilterSection_ = false;
     }
     const std::size_t key = line.find(kMergeKey);
-    if (inFilterSection_ && key != std::string::npos) {
-      // The value is what follows the line's first "=", which need not be the key's.
-      scan.value = line.substr(line.find('=') + 1);
-      scan.line = number_;
-      if (observer_ != nullptr) {
-        ExplainKeyLine(line, key, *scan.value);
-      }
-      return true;
+    if (inFilterSection_ && key != std::string_view::npos) {
+      return TakeKeyLine(line, key, scan);
     }
-    if (observer_ != nullptr) {
-      ExplainLineNotTaken(line, key);
+    if (lint_) {
+      lint_->CheckLineNotTaken(number_, line, key, section_, inFilterSection_);
     }
     if (line == kFilterHeader) {
       inFilterSection_ = true;
       sawFilterHeader_ = true;
-      Tell(observer_, [&] { return FileNote(path_, number_, "opens a filter section"); });
-    } else if (observer_ != nullptr) {
-      ExplainHeaderNearMiss(line);
+      KOLVTell(observer_, [&] { return KOLVFileNote(path_, number_, "opens a filter section"); });
+    } else if (lint_) {
+      lint_->CheckHeaderNearMiss(number_, line);
     }
     return false;
   }
 
-  void ReadFailed() const {
-    Tell(observer_, [&] {
-      return FileWarning(Kind::kIniUnreadable, path_, number_ + 1, 0,
-                         "cannot be read (a read error on line " + std::to_string(number_ + 1) +
-                             "): advanced merging is off");
-    });
-  }
-
   void EndedWithoutKey() const {
-    Tell(observer_, [&] {
+    KOLVTell(observer_, [&] {
       std::string why = number_ == 0        ? "is empty"
                         : !sawFilterHeader_ ? "has no line that is exactly \"[filter]\""
                                             : "has no line with \"Merge=\" in a [filter] section";
-      return FileWarning(Kind::kIniNoKey, path_, 0, 0,
-                         why +
-                             ": advanced merging is off (when XmPlant.ini exists, the default "
-                             "rules file is not considered)");
+      return KOLVFileWarning(Kind::kIniNoKey, path_, 0, 0,
+                             why +
+                                 ": advanced merging is off (when XmPlant.ini exists, the "
+                                 "default rules file is not considered)");
     });
   }
 
  private:
-  void Warn(Kind kind, unsigned long column, std::string message) const {
-    observer_->Report(FileWarning(kind, path_, number_, column, std::move(message)));
-  }
-
-  void CheckEncoding(const std::string& line) {
-    if (number_ == 1 && (StartsWith(line, "\xFF\xFE") || StartsWith(line, "\xFE\xFF"))) {
-      sawNul_ = true;
-      Warn(Kind::kIniNotText, 1,
-           "XmPlant.ini is UTF-16 (it begins with a UTF-16 byte order mark); it is read byte by "
-           "byte, so no line can be \"[filter]\" or hold \"Merge=\": save it as plain text "
-           "(UTF-8 without a byte order mark)");
-    } else if (number_ == 1 && StartsWith(line, kUtf8Mark)) {
-      Warn(Kind::kIniBom, 1,
-           "XmPlant.ini begins with a UTF-8 byte order mark, which becomes part of the first "
-           "line (a \"[filter]\" there is no header): save the file without a byte order mark");
-    } else if (!sawNul_ && line.find('\0') != std::string::npos) {
-      sawNul_ = true;
-      Warn(Kind::kIniNotText, line.find('\0') + 1,
-           "holds NUL bytes, so XmPlant.ini is probably UTF-16; it is read byte by byte, so no "
-           "line can be \"[filter]\" or hold \"Merge=\": save it as plain text (UTF-8 without "
-           "a byte order mark)");
-    }
-  }
-
-  void ExplainKeyLine(const std::string& line, std::size_t key, const std::string& value) const {
+  // The value is what follows the line's first "=", which need not be the key's.
+  bool TakeKeyLine(std::string_view line, std::size_t key, KOLVMergeSwitch::IniScan& scan) {
     const std::size_t firstEquals = line.find('=');
-    const unsigned long valueColumn = firstEquals + 2;
-    observer_->Report(
-        FileNote(path_, number_,
-                 "holds \"Merge=\" inside a filter section: the rules file is " + Shown(value)));
-    const std::string_view before = Trimmed(std::string_view(line).substr(0, key));
-    if (!before.empty() && (before.front() == ';' || before.front() == '#')) {
-      Warn(Kind::kIniComment, 1,
-           "XmPlant.ini has no comment syntax: this line is the key line all the same, and "
-           "names the rules file " +
-               Shown(value));
-    } else if (firstEquals < key) {
-      Warn(Kind::kIniValueAfterFirstEquals, valueColumn,
-           "the value is everything behind the first \"=\" of the line, not behind \"Merge=\": " +
-               Shown(value));
-    } else if (!before.empty()) {
-      Warn(Kind::kIniKeyInsideLine, key + 1,
-           "\"Merge=\" is found inside " + Shown(line.substr(0, key + 6)) +
-               ": this line is taken as the key line");
+    const std::string_view value = line.substr(firstEquals + 1);
+    if (value.size() > KOLVMergeSwitch::kMaxValueBytes) {
+      return Refuse(scan, Kind::kIniValueTooLong, firstEquals + 2,
+                    "the value is longer than " + std::to_string(KOLVMergeSwitch::kMaxValueBytes) +
+                        " bytes, more than any rules file's name: advanced merging is off");
     }
-    if (!value.empty() && (value.front() == '"' || value.front() == '\'' || value.back() == '"' ||
-                           value.back() == '\'')) {
-      Warn(Kind::kIniQuotedValue, valueColumn,
-           "quotes are not removed: they become part of the rules file's name " + Shown(value));
+    scan.value = std::string(value);
+    scan.line = number_;
+    KOLVTell(observer_, [&] {
+      return KOLVFileNote(
+          path_, number_,
+          "holds \"Merge=\" inside a filter section: the rules file is " + KOLVShown(value));
+    });
+    if (lint_) {
+      lint_->CheckKeyLine(number_, line, key, value);
     }
-    if (!value.empty() && (std::string_view(kBlanks).find(value.front()) != std::string::npos ||
-                           std::string_view(kBlanks).find(value.back()) != std::string::npos)) {
-      Warn(Kind::kIniValueBlanks, valueColumn,
-           "blanks around the value are not removed: they become part of the rules file's "
-           "name " +
-               Shown(value));
-    }
-    if (value.empty()) {
-      Warn(Kind::kIniEmptyValue, valueColumn,
-           "the value is empty: the rules file's path names the Filter folder itself");
-    }
+    return true;
   }
 
-  // A line that was not the key line: says so when it looks as if it was meant to be one.
-  void ExplainLineNotTaken(const std::string& line, std::size_t key) const {
-    if (key != std::string::npos) {
-      Warn(Kind::kIniKeyOutsideFilter, key + 1,
-           section_.empty() ? "\"Merge=\" before any section header: not read"
-                            : "\"Merge=\" in section " + Shown(section_) +
-                                  ", not in a [filter] section: not read");
-      return;
-    }
-    const std::size_t equals = line.find('=');
-    if (!inFilterSection_ || equals == std::string::npos) {
-      return;
-    }
-    const std::string_view name = std::string_view(line).substr(0, equals);
-    if (Trimmed(name) == "Merge") {
-      Warn(Kind::kIniKeyMisspelled, 1,
-           Shown(line.substr(0, equals + 1)) +
-               " is not the key: the key is exactly \"Merge=\", with no blank before \"=\"");
-    } else if (KOLVNearestName(Trimmed(name), {"Merge"}) != nullptr) {
-      Warn(Kind::kIniKeyMisspelled, 1,
-           Shown(line.substr(0, equals + 1)) + " is not the key" +
-               CaseNote(Trimmed(name), "Merge") + ": did you mean \"Merge=\"?");
-    }
-  }
-
-  void ExplainHeaderNearMiss(const std::string& line) const {
-    std::string_view text = line;
-    const bool marked = number_ == 1 && StartsWith(text, kUtf8Mark);
-    if (marked) {
-      text.remove_prefix(3);
-    }
-    text = Trimmed(text);
-    if (text.size() < 2 || text.front() != '[' || text.back() != ']') {
-      return;
-    }
-    if (text == kFilterHeader) {
-      if (!marked || text.size() + 3 != line.size()) {
-        Warn(Kind::kIniSectionMisspelled, 1,
-             Shown(line) +
-                 " is not the header \"[filter]\": the line must be exactly "
-                 "\"[filter]\", with no blank before or behind");
-      }
-      return;
-    }
-    if (KOLVNearestName(text.substr(1, text.size() - 2), {"filter"}) != nullptr) {
-      Warn(Kind::kIniSectionMisspelled, 1,
-           Shown(line) + " is not the header \"[filter]\"" + CaseNote(text, kFilterHeader) +
-               ": did you mean \"[filter]\"?");
-    }
+  bool Refuse(KOLVMergeSwitch::IniScan& scan, Kind kind, unsigned long column,
+              std::string message) const {
+    scan.unreadable = true;
+    scan.line = number_;
+    KOLVTell(observer_,
+             [&] { return KOLVFileWarning(kind, path_, number_, column, std::move(message)); });
+    return true;
   }
 
   KOLVAdvMergeObserver* observer_;
   const std::string& path_;
-  unsigned long number_ = 0;      // the number of the line taken last
-  bool inFilterSection_ = false;  // between a "[filter]" line and the next line opening "["
+  std::optional<KOLVIniLint> lint_;  // only while an observer listens
+  unsigned long number_ = 0;         // the number of the line taken last
+  bool inFilterSection_ = false;     // between a "[filter]" line and the next line opening "["
   bool sawFilterHeader_ = false;
-  bool sawNul_ = false;  // the file's encoding was reported already
   std::string section_;  // the last line opening "[", for reports
 };
 
@@ -413,11 +282,12 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::Decide() const {
                                                            : HomeMiss::kNoVariable};
   }
   const std::string iniPath = PathUnderHome(home, kIniFolder, kIniFile);
-  if (AccessExists(iniPath)) {
+  if (IniMayExist(iniPath)) {
     return DecideByIni(home, iniPath);
   }
-  Tell(observer_,
-       [&] { return FileNote(iniPath, 0, "does not exist: the default rules file decides"); });
+  KOLVTell(observer_, [&] {
+    return KOLVFileNote(iniPath, 0, "does not exist: the default rules file decides");
+  });
   return DecideByDefaultRulesFile(home);
 }
 
@@ -425,69 +295,69 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::Decide() const {
 // alone, even when its path does not exist; a value that ends with a separator still gets one.
 std::string KOLVMergeSwitch::FindHome() const {
   if (const char* overridePath = std::getenv(kOverrideVariable)) {
-    std::string home(overridePath);
-    if (!StatusExists(home)) {
-      Tell(observer_, [&] {
-        return VariableWarning(Kind::kOverrideMissing, kOverrideVariable,
-                               "names " + Shown(home) +
-                                   ", which does not exist: there is no XMpLant home, and "
-                                   "QABInstallPath is not tried");
+    if (!StatusExists(overridePath)) {
+      KOLVTell(observer_, [&] {
+        return KOLVVariableWarning(Kind::kOverrideMissing, kOverrideVariable,
+                                   "names " + KOLVShown(overridePath) +
+                                       ", which does not exist: there is no XMpLant home, and "
+                                       "QABInstallPath is not tried");
       });
       return {};
     }
-    home += kPathSeparator;
-    Tell(observer_, [&] {
-      return VariableNote(
-          kOverrideVariable,
-          "names " + Shown(overridePath) + ", which exists: the XMpLant home is " + Shown(home));
+    const std::string home = overridePath + std::string(kPathSeparator);
+    KOLVTell(observer_, [&] {
+      return KOLVVariableNote(kOverrideVariable, "names " + KOLVShown(overridePath) +
+                                                     ", which exists: the XMpLant home is " +
+                                                     KOLVShown(home));
     });
     return home;
   }
-  Tell(observer_,
-       [&] { return VariableNote(kOverrideVariable, "is not set: QABInstallPath is tried"); });
+  KOLVTell(observer_, [&] {
+    return KOLVVariableNote(kOverrideVariable, "is not set: QABInstallPath is tried");
+  });
   const char* installPaths = std::getenv(kInstallPathVariable);
   if (installPaths == nullptr) {
-    Tell(observer_, [&] {
-      return VariableWarning(Kind::kNoHome, kInstallPathVariable,
-                             "is not set either: there is no XMpLant home");
+    KOLVTell(observer_, [&] {
+      return KOLVVariableWarning(Kind::kNoHome, kInstallPathVariable,
+                                 "is not set either: there is no XMpLant home");
     });
     return {};
   }
   return FindHomeInInstallPaths(installPaths);
 }
 
+// Tries the entries up to the bound; an entry too long to make a path within the bound is not
+// composed, as no such path can exist.
 std::string KOLVMergeSwitch::FindHomeInInstallPaths(const char* installPaths) const {
   // Every entry counts, empty ones too; entries are neither trimmed nor unquoted.
   std::string_view rest(installPaths);
-  for (unsigned entry = 1;; ++entry) {
+  for (unsigned long entry = 1;; ++entry) {
+    if (entry > kMaxInstallEntries) {
+      KOLVTell(observer_, [&] {
+        return KOLVVariableWarning(
+            Kind::kInstallListTooLong, kInstallPathVariable,
+            "holds more than " + std::to_string(kMaxInstallEntries) +
+                " entries, and none of those leads to an existing resources/XMpLant folder: the "
+                "rest are not tried, and there is no XMpLant home");
+      });
+      return {};
+    }
     const std::size_t end = rest.find(kListSeparator);
     const std::string_view text = rest.substr(0, end);
-    std::string candidate(text);
-    candidate += kHomeSuffix;
-    const bool exists = StatusExists(candidate);
-    Tell(observer_, [&] {
-      std::string message = "entry " + std::to_string(entry) + " " + Shown(text) + ": " +
-                            Shown(candidate) +
-                            (exists ? " exists: it is the XMpLant home" : " does not exist");
-      if (text.empty()) {
-        message += " (an empty entry names a path from the root)";
-      } else if (!exists && Trimmed(text).size() != text.size()) {
-        message += " (entries are not trimmed)";
-      } else if (!exists && (text.front() == '"' || text.back() == '"')) {
-        message += " (entries are not unquoted)";
-      }
-      return VariableNote(kInstallPathVariable, message);
-    });
+    const bool tooLong = text.size() + (sizeof kHomeSuffix - 1) >= kMaxPathBytes;
+    const std::string candidate = tooLong ? std::string() : std::string(text) + kHomeSuffix;
+    const bool exists = !tooLong && StatusExists(candidate);
+    KOLVTell(observer_, [&] { return EntryNote(entry, text, candidate, exists); });
     if (exists) {
       return candidate;
     }
     if (end == std::string_view::npos) {
-      Tell(observer_, [&] {
-        return VariableWarning(Kind::kNoHome, kInstallPathVariable,
-                               (entry == 1 ? std::string("its one entry leads to no existing")
-                                           : "none of its " + std::to_string(entry) +
-                                                 " entries leads to an existing") +
-                                   " resources/XMpLant folder: there is no XMpLant home");
+      KOLVTell(observer_, [&] {
+        return KOLVVariableWarning(Kind::kNoHome, kInstallPathVariable,
+                                   (entry == 1 ? std::string("its one entry leads to no existing")
+                                               : "none of its " + std::to_string(entry) +
+                                                     " entries leads to an existing") +
+                                       " resources/XMpLant folder: there is no XMpLant home");
       });
       return {};
     }
@@ -495,21 +365,34 @@ std::string KOLVMergeSwitch::FindHomeInInstallPaths(const char* installPaths) co
   }
 }
 
+// What one entry of QABInstallPath led to; `candidate` is empty for an entry too long to try.
+KOLVAdvMergeFinding KOLVMergeSwitch::EntryNote(unsigned long entry, std::string_view text,
+                                               const std::string& candidate, bool exists) {
+  std::string message = "entry " + std::to_string(entry) + " " + KOLVShown(text) + ": ";
+  if (candidate.empty()) {
+    message +=
+        "too long to name a path of at most " + std::to_string(kMaxPathBytes) + " bytes: not tried";
+  } else {
+    message +=
+        KOLVShown(candidate) + (exists ? " exists: it is the XMpLant home" : " does not exist");
+  }
+  if (text.empty()) {
+    message += " (an empty entry names a path from the root)";
+  } else if (!exists && KOLVTrimmed(text).size() != text.size()) {
+    message += " (entries are not trimmed)";
+  } else if (!exists && (text.front() == '"' || text.back() == '"')) {
+    message += " (entries are not unquoted)";
+  }
+  return KOLVVariableNote(kInstallPathVariable, message);
+}
+
 // XmPlant.ini exists, so it decides alone: there is no fallback to the default rules file.
 KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByIni(const std::string& home,
                                                      const std::string& iniPath) const {
-  Tell(observer_, [&] {
-    return FileNote(iniPath, 0, "exists: it alone decides whether advanced merging is on");
+  KOLVTell(observer_, [&] {
+    return KOLVFileNote(iniPath, 0, "exists: it alone decides whether advanced merging is on");
   });
-  std::ifstream ini(iniPath, std::ios::binary);
-  if (!ini.is_open()) {
-    Tell(observer_, [&] {
-      return FileWarning(Kind::kIniUnreadable, iniPath, 0, 0,
-                         "cannot be opened: advanced merging is off");
-    });
-    return {Reason::kIniUnreadable, {}};
-  }
-  const IniScan scan = ScanIni(ini, iniPath);
+  const IniScan scan = ScanIniFile(KOLVIniFile(iniPath), iniPath);
   if (scan.unreadable) {
     return {Reason::kIniUnreadable, {}};
   }
@@ -519,10 +402,10 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByIni(const std::string& home,
   // The home ends with a separator, so the reported path doubles it before "Filter"; that is
   // the form hosts receive. The named file's existence is not checked.
   Answer on{Reason::kOn, home + kFilterFolderPart + *scan.value};
-  Tell(observer_, [&] {
-    return FileNote(iniPath, scan.line,
-                    "advanced merging is on with " + Shown(on.rulesFilePath) +
-                        " (whether that file exists is not checked here)");
+  KOLVTell(observer_, [&] {
+    return KOLVFileNote(iniPath, scan.line,
+                        "advanced merging is on with " + KOLVShown(on.rulesFilePath) +
+                            " (whether that file exists is not checked here)");
   });
   return on;
 }
@@ -530,37 +413,51 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByIni(const std::string& home,
 KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByDefaultRulesFile(const std::string& home) const {
   const std::string path = PathUnderHome(home, kFilterFolder, kDefaultRulesFile);
   if (!AccessExists(path)) {
-    Tell(observer_, [&] {
-      return FileWarning(Kind::kNoRulesFile, path, 0, 0,
-                         "does not exist, and neither does Ini/XmPlant.ini: advanced merging "
-                         "is off");
+    KOLVTell(observer_, [&] {
+      return KOLVFileWarning(Kind::kNoRulesFile, path, 0, 0,
+                             "does not exist, and neither does Ini/XmPlant.ini: advanced merging "
+                             "is off");
     });
     return {Reason::kNoDefaultRulesFile, {}};
   }
   Answer on{Reason::kOn, home + kFilterFolderPart + kDefaultRulesFile};
-  Tell(observer_, [&] {
-    return FileNote(path, 0, "exists: advanced merging is on with " + Shown(on.rulesFilePath));
+  KOLVTell(observer_, [&] {
+    return KOLVFileNote(path, 0,
+                        "exists: advanced merging is on with " + KOLVShown(on.rulesFilePath));
   });
   return on;
 }
 
-KOLVMergeSwitch::IniScan KOLVMergeSwitch::ScanIni(std::istream& ini,
+KOLVMergeSwitch::IniScan KOLVMergeSwitch::ScanIniFile(const KOLVIniFile& file,
+                                                      const std::string& iniPath) const {
+  if (file.GetStatus() != KOLVIniFile::Status::kRead) {
+    KOLVTell(observer_, [&] {
+      auto [kind, message] = WhyNotRead(file);
+      return KOLVFileWarning(kind, iniPath, 0, 0, std::move(message));
+    });
+    IniScan scan;
+    scan.unreadable = true;
+    return scan;
+  }
+  return ScanIni(file.Text(), iniPath);
+}
+
+KOLVMergeSwitch::IniScan KOLVMergeSwitch::ScanIni(std::string_view ini,
                                                   const std::string& iniPath) const {
   IniScan scan;
   IniScanner scanner(observer_, iniPath);
-  std::string line;
-  try {
-    // A read error throws, and so never passes for the end of the file.
-    ini.exceptions(std::ios::badbit);
-    while (ReadLine(ini, line)) {
-      if (scanner.Take(line, scan)) {
-        return scan;
-      }
+  for (std::size_t start = 0; start < ini.size();) {
+    const std::size_t end = ini.find('\n', start);
+    std::string_view line = ini.substr(start, end - start);
+    start = end == std::string_view::npos ? ini.size() : end + 1;
+    // XmPlant.ini is often written on Windows: a CR LF pair is one line end on every platform,
+    // as Windows text mode reads it, and a lone CR stays an ordinary character.
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
     }
-  } catch (const std::ios_base::failure&) {
-    scanner.ReadFailed();
-    scan.unreadable = true;
-    return scan;
+    if (scanner.Take(line, scan)) {
+      return scan;
+    }
   }
   scanner.EndedWithoutKey();
   return scan;

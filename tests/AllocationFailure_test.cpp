@@ -16,21 +16,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 
+#include "CaseName.h"
 #include "CountingOperatorNew.h"
 #include "KOLCEventBus.h"
 #include "KOLVAdvMerge.h"
+#include "KOLVAdvMergeInitialize.h"
 #include "KOLVAdvMergeReader.h"
 #include "KOLVAdvMergeSelection.h"
 #include "KOLVFailureInfoEvent.h"
@@ -238,6 +242,73 @@ TEST_F(AllocationFailure, ParseAllocatesNoMoreThanItsCapForTheFileSize) {
   const std::size_t cap = KOLVRulesFileParser::AllocationCapFor(bomb.size());
   EXPECT_LE(allocated, cap + cap / 10);
 }
+
+// ---- The merge switch ----
+
+// A home under a temporary directory that XMpLantHomeOVERRIDE names, with the files of a case.
+struct SwitchCase {
+  const char* name;
+  const char* ini;  // the text of Ini/XmPlant.ini; null for none (the default rules file decides)
+  const char* rulesFile;  // the file name the switch reports
+};
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AllocationFailureOfTheSwitch : public testing::TestWithParam<SwitchCase> {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path home = directory_.path();
+    std::filesystem::create_directories(home / "Ini");
+    std::filesystem::create_directories(home / "Filter");
+    std::ofstream(home / "Filter" / "Advanced_Merge.xml") << "<AdvancedMerge/>\n";
+    if (GetParam().ini != nullptr) {
+      std::ofstream(home / "Ini" / "XmPlant.ini", std::ios::binary) << GetParam().ini;
+    }
+  }
+
+  kolv_test::TemporaryDirectory directory_{"switch-allocation"};
+  kolv_test::ScopedEnv override_{"XMpLantHomeOVERRIDE", directory_.path().string()};
+  kolv_test::ScopedEnv installPath_{"QABInstallPath", std::nullopt};
+};
+
+// A host calls the switch at its start: running out of memory anywhere in the call gives 0 with
+// the caller's text as it was, never an exception that would end the host.
+TEST_P(AllocationFailureOfTheSwitch, GivesZeroAndLeavesTheArgument) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the switch allocates through std::string alone, whose growth the runtime DLL "
+                  "makes where no test can fail it";
+#endif
+  std::string complete;
+  ASSERT_EQ(KOLVAdvMergeInitialize(complete), 1);
+  ASSERT_NE(complete.find(GetParam().rulesFile), std::string::npos) << complete;
+  const long allocations = ForEveryAllocation([&](long k) {
+    std::string path = "caller's text";
+    int result = -1;
+    bool threw = false;
+    bool injected;
+    {
+      FailingAllocation failing(k);
+      try {
+        result = KOLVAdvMergeInitialize(path);
+      } catch (...) {
+        threw = true;
+      }
+      injected = failing.Injected();
+    }
+    EXPECT_FALSE(threw) << "allocation " << k;
+    EXPECT_EQ(result, injected ? 0 : 1) << "allocation " << k;
+    EXPECT_EQ(path, injected ? "caller's text" : complete) << "allocation " << k;
+    return injected;
+  });
+  EXPECT_GT(allocations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switch, AllocationFailureOfTheSwitch,
+    testing::Values(SwitchCase{"ini", "[general]\nX=1\n[filter]\nMerge=Mine.xml\n", "Mine.xml"},
+                    SwitchCase{"default", nullptr, "Advanced_Merge.xml"}),
+    kolv_test::CaseNameOfRow());
 
 // ---- Copies of a rule ----
 

@@ -6,18 +6,33 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include "CaseName.h"
+#if !defined(_WIN32)
+#include "HostileIni.h"
+#endif
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVMergeSwitch.h"
+#include "KOLVVisibleText.h"
+#include "OpenWatch.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -305,6 +320,8 @@ void PrintTo(const ScanCase& c, std::ostream* os) {
 std::vector<ScanCase> ScanCases() {
   const std::string longValue(300, 'v');
   const std::string filler(252, 'y');
+  const std::string longKey = "[filter]\nMerge=" + longValue;
+  const std::string boundValue(KOLVMergeSwitch::kMaxValueBytes, 'w');
   return {
       {"key in the filter section", "[filter]\nMerge=MyRules.xml\n", "MyRules.xml"},
       {"key after other keys and a blank line", "[filter]\nA=1\n\nMerge=R.xml\n", "R.xml"},
@@ -338,6 +355,11 @@ std::vector<ScanCase> ScanCases() {
        std::nullopt},
       {"tail of a long line does not end the section",
        "[filter]\n" + std::string(255, 'x') + "[other]\nMerge=A.xml\n", "A.xml"},
+      {"line at its bound", std::string(KOLVMergeSwitch::kMaxIniLineBytes, 'x') + "\n" + longKey,
+       longValue},
+      {"value at its bound", "[filter]\nMerge=" + boundValue + "\n", boundValue},
+      {"long line after the key line is not read", longKey + "\n" + std::string(60000, 'x'),
+       longValue},
   };
 }
 
@@ -368,8 +390,7 @@ TEST_P(FilterSectionScan, OfTheHomesIni) {
 // The same text scanned in memory gives the same value.
 TEST_P(FilterSectionScan, InMemory) {
   const ScanCase& c = GetParam();
-  std::istringstream ini(c.ini);
-  EXPECT_EQ(KOLVMergeSwitch(nullptr).ScanIni(ini, "XmPlant.ini").value, c.value);
+  EXPECT_EQ(KOLVMergeSwitch(nullptr).ScanIni(c.ini, "XmPlant.ini").value, c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(MergeSwitch, FilterSectionScan,
@@ -395,6 +416,41 @@ TEST_F(MergeSwitchTest, LongPathsAreComposedWhole) {
   WriteIni(home, "[filter]\nMerge=Deep.xml\n");
   ExpectOutcome(Reported(home, "Deep.xml"));
 }
+
+// Windows text mode ends a file at its first Ctrl-Z, and the switch reads the ini as that mode
+// does there; elsewhere a Ctrl-Z is an ordinary byte.
+struct CtrlZCase {
+  const char* name;
+  std::string ini;
+  std::optional<std::string> onWindows;  // the value; nullopt: no key line
+  std::optional<std::string> elsewhere;
+};
+void PrintTo(const CtrlZCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CtrlZ : public MergeSwitchTest, public ::testing::WithParamInterface<CtrlZCase> {};
+
+TEST_P(CtrlZ, EndsTheIniOnWindowsOnly) {
+  const CtrlZCase& c = GetParam();
+#if defined(_WIN32)
+  const std::optional<std::string>& value = c.onWindows;
+#else
+  const std::optional<std::string>& value = c.elsewhere;
+#endif
+  const std::string home = NewInstalledHome();
+  WriteIni(home, c.ini);
+  ExpectOutcome(value ? std::optional<std::string>(Reported(home, *value)) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeSwitch, CtrlZ,
+    ::testing::Values(
+        CtrlZCase{"after the value", "[filter]\r\nMerge=R.xml\x1A", "R.xml", "R.xml\x1A"},
+        CtrlZCase{"inside the value", "[filter]\r\nMerge=R\x1A.xml\r\n", "R", "R\x1A.xml"},
+        CtrlZCase{"before the key line", "[filter]\r\n\x1A\r\nMerge=R.xml\r\n", std::nullopt,
+                  "R.xml"}),
+    kolv_test::CaseNameOfRow());
 
 TEST_F(MergeSwitchTest, EveryCallReadsTheEnvironmentAndFilesAgain) {
   const std::string home = NewInstalledHome();
@@ -608,16 +664,142 @@ INSTANTIATE_TEST_SUITE_P(
     kolv_test::CaseNameOfRow());
 
 #if !defined(_WIN32)
-// Linux opens a directory, and the first read fails.
+// The ini's path comes from the environment, never through the host string: a home whose name
+// is not UTF-8 (Latin-1, as an older installer may have written it) is read as it is named.
+TEST_F(MergeSwitchTest, IniOfAHomeNamedInLatin1IsRead) {
+  const std::string home = NewDirectory("Anlage_M\xFCnchen") + "/";
+  WriteIni(home, "[filter]\nMerge=Mine.xml\n");
+  kolv_test::SetEnv(kOverrideVariable, home.substr(0, home.size() - 1));
+  ExpectOutcome(home + "/Filter/Mine.xml");
+}
+
+// A directory is no regular file: it is refused at its open, before a read.
 TEST_F(MergeSwitchTest, IniThatCannotBeReadIsExplained) {
   const std::string home = NewInstalledHome();
   fs::create_directories(home + "Ini/XmPlant.ini");
   Recorder recorder;
   EXPECT_EQ(KOLVMergeSwitch(&recorder).Decide().reason, Reason::kIniUnreadable);
   ASSERT_FALSE(recorder.findings.empty());
-  EXPECT_EQ(Step(recorder.findings.back()), "ini:1 ini-unreadable");
+  EXPECT_EQ(Step(recorder.findings.back()), "ini ini-unreadable");
 }
+
+// What Ini/XmPlant.ini is made into, each a file that exists but cannot be read as an ini:
+// merging is off with the finding that says why, the call returns at once (it runs in a child
+// process that the test ends, failing, after a generous 30 s), its memory grows by less than
+// 100 MB, and it opens the ini once and nothing else.
+class HostileIniFile : public MergeSwitchTest,
+                       public ::testing::WithParamInterface<kolv_test::HostileIni> {
+ protected:
+  void TearDown() override {
+    if (!ini_.empty()) {
+      kolv_test::RestoreRights(ini_);
+    }
+  }
+
+  // Runs `call` in a child process; its text, or nullopt when the child did not finish in
+  // time or did not exit normally.
+  static std::optional<std::string> InChild(const std::function<std::string()>& call) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+      return std::nullopt;
+    }
+    std::cout.flush();
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      const std::string text = call();
+      _exit(write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0
+                                                                                             : 3);
+    }
+    close(channel[1]);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (child > 0 && waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        close(channel[0]);
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(channel[0]);
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::optional(text)
+                                                                      : std::nullopt;
+  }
+
+  static long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  }
+
+  std::string ini_;
+};
+
+TEST_P(HostileIniFile, SwitchesMergingOffAtOnceWithItsReason) {
+  const kolv_test::HostileIni& c = GetParam();
+  if (c.needsRights && geteuid() == 0) {
+    GTEST_SKIP() << "root reads the file whatever its rights";
+  }
+  const std::string home = NewInstalledHome();
+  WriteDefaultRules(home);
+  fs::create_directories(home + "Ini");
+  ini_ = home + "Ini/XmPlant.ini";
+  c.make(ini_);
+
+  const std::optional<std::string> seen = InChild([&] {
+    const long before = PeakKilobytes();
+    std::string path = kCallerText;
+    const int result = KOLVAdvMergeInitialize(path);
+    Recorder recorder;
+    const kolv_test::OpenWatch watch;
+    const Reason reason = KOLVMergeSwitch(&recorder).Decide().reason;
+    const bool opensTheIniOnce = kolv_test::OpenedExactly(watch.Opened(), {ini_});
+    const bool small = PeakKilobytes() - before < 100 * 1024;
+    return std::to_string(result) + (path == kCallerText ? " kept " : " changed ") +
+           KOLVMergeSwitch::ReasonName(reason) + " " +
+           (recorder.findings.empty() ? "" : Step(recorder.findings.back())) +
+           (opensTheIniOnce ? " one-open" : " other-opens") + (small ? " small" : " large");
+  });
+  ASSERT_TRUE(seen) << "the call did not return";
+  EXPECT_EQ(*seen, std::string("0 kept ini-unreadable ini ") + c.code + " one-open small");
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeSwitch, HostileIniFile, ::testing::ValuesIn(kolv_test::HostileInis()),
+                         kolv_test::CaseNameOfRow());
 #endif
+
+// The installation list is tried within its bounds: an entry too long to name a path is passed
+// over without a look, and a home behind the last entry tried is not found.
+TEST_F(MergeSwitchTest, InstallListIsTriedWithinItsBounds) {
+  const std::string install = NewInstall();
+  WriteDefaultRules(HomeOf(install));
+  const std::string found = Reported(HomeOf(install), "Advanced_Merge.xml");
+  kolv_test::SetEnv(kInstallPathVariable,
+                    std::string(KOLVMergeSwitch::kMaxPathBytes, 'x') + ";" + install);
+  ExpectOutcome(found);
+
+  // Short, so that the whole list fits into a Windows environment variable (32,767 characters).
+  const std::string missing = "absent-install";
+  std::string before;
+  for (unsigned long entry = 1; entry < KOLVMergeSwitch::kMaxInstallEntries; ++entry) {
+    before += missing + ";";
+  }
+  kolv_test::SetEnv(kInstallPathVariable, before + install);
+  ExpectOutcome(found);
+  kolv_test::SetEnv(kInstallPathVariable, before + missing + ";" + install);
+  ExpectOutcome(std::nullopt);
+  Recorder recorder;
+  EXPECT_EQ(KOLVMergeSwitch(&recorder).Decide().reason, Reason::kNoHome);
+  ASSERT_FALSE(recorder.findings.empty());
+  EXPECT_EQ(Step(recorder.findings.back()), "QABInstallPath install-list-too-long");
+}
 
 // An ini text scanned in memory: the warnings it gets (code, line, column), the value, and a
 // phrase of the first warning's message.
@@ -637,8 +819,7 @@ class IniFindings : public ::testing::TestWithParam<IniFindingsCase> {};
 TEST_P(IniFindings, NameTheFaultAndItsLine) {
   const IniFindingsCase& c = GetParam();
   Recorder recorder;
-  std::istringstream ini(c.ini);
-  const KOLVMergeSwitch::IniScan scan = KOLVMergeSwitch(&recorder).ScanIni(ini, "XmPlant.ini");
+  const KOLVMergeSwitch::IniScan scan = KOLVMergeSwitch(&recorder).ScanIni(c.ini, "XmPlant.ini");
   EXPECT_EQ(scan.value, c.value);
   std::vector<std::string> warnings;
   const KOLVAdvMergeFinding* first = nullptr;
@@ -650,6 +831,9 @@ TEST_P(IniFindings, NameTheFaultAndItsLine) {
     }
   }
   EXPECT_EQ(warnings, c.warnings);
+  for (const KOLVAdvMergeFinding& finding : recorder.findings) {
+    EXPECT_TRUE(KOLVIsVisibleText(finding.message)) << finding.message;
+  }
   if (c.phrase != nullptr) {
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first->message.find(c.phrase), std::string::npos) << first->message;
@@ -752,7 +936,36 @@ INSTANTIATE_TEST_SUITE_P(
                         "[filter]\nMerge=\n",
                         "",
                         {"ini-empty-value@2:7"},
-                        "Filter folder itself"}),
+                        "Filter folder itself"},
+        IniFindingsCase{"keys that begin with Merge",
+                        "[filter]\nMergeLevel=2\nMergeMode=fast\nMerge=R.xml\n",
+                        "R.xml",
+                        {},
+                        nullptr},
+        IniFindingsCase{"inline comment",
+                        "[filter]\nMerge=rules.xml ; old\n",
+                        "rules.xml ; old",
+                        {"ini-inline-comment@2:17"},
+                        "\"; old\" is part of the rules file's name"},
+        IniFindingsCase{
+            "semicolon inside a name", "[filter]\nMerge=rules;2.xml\n", "rules;2.xml", {}, nullptr},
+        IniFindingsCase{"control character",
+                        "[filter]\nMerge=rules\x1B]0;x\x07.xml\n",
+                        "rules\x1B]0;x\x07.xml",
+                        {"ini-control-character@2:12"},
+                        "the control character \"\\x1B\""},
+        IniFindingsCase{"line beyond the bound",
+                        "[general]\n" + std::string(KOLVMergeSwitch::kMaxIniLineBytes + 1, 'x') +
+                            "\n[filter]\nMerge=R.xml\n",
+                        std::nullopt,
+                        {"ini-line-too-long@2:4097"},
+                        "longer than 4096 bytes"},
+        IniFindingsCase{
+            "value beyond the bound",
+            "[filter]\nMerge=" + std::string(KOLVMergeSwitch::kMaxValueBytes + 1, 'v') + "\n",
+            std::nullopt,
+            {"ini-value-too-long@2:7"},
+            "longer than 1024 bytes"}),
     kolv_test::CaseNameOfRow());
 
 }  // namespace

@@ -216,7 +216,7 @@ const MalformedCase kMalformed[] = {
      "abcdefghijklmno" + kReplacement + "X"},
     {"stray continuation opening the second sixteen", "abcdefghijklmnop\x80",
      "abcdefghijklmnop" + kReplacement},
-    {"three-byte sequence cut at the end of a block of sixteen", "abcdefghijklmn\xE2\x82",
+    {"three-byte sequence cut at the end of sixteen", "abcdefghijklmn\xE2\x82",
      "abcdefghijklmn" + kReplacement},
     {"lead where the second continuation is due", "abcdef\xE2\x82\xC3\xA9",
      "abcdef" + kReplacement + "\xC3\xA9"},

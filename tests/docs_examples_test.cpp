@@ -1,14 +1,16 @@
-// The examples of docs/ are files under examples/, so that the docs cannot drift: every code
-// block of the docs must be a verbatim part of the example file it names, every example
-// file the docs name is loaded here with the outcome the docs state for it, and every console
-// block (a command of xmplant-rules and its output) gives that very output when it is run in
-// the examples folder.
+// The examples of the README and docs/ are files under examples/, so that the docs cannot
+// drift: every code block of the docs must be a verbatim part of the example file it names
+// (which the build compiles), every example file the docs name is loaded here with the outcome
+// the docs state for it, and every console block (a command of xmplant-rules and its output)
+// gives that very output when it is run in the examples folder. The shell commands of the docs
+// are run by docs_commands.sh, against an install folder and the packages (.ci/package.sh).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -28,6 +30,7 @@ using hostrules::MapKind;
 
 const fs::path kSourceDir = KOLV_SOURCE_DIR;
 const std::string kExamples = (kSourceDir / "examples").string();
+const std::string kSeparator = (fs::path("a") / "b").string().substr(1, 1);
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -36,8 +39,9 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+// The README and every page of docs/.
 std::vector<fs::path> DocFiles() {
-  std::vector<fs::path> docs;
+  std::vector<fs::path> docs = {kSourceDir / "README.md"};
   for (const auto& entry : fs::directory_iterator(kSourceDir / "docs")) {
     if (entry.path().extension() == ".md") {
       docs.push_back(entry.path());
@@ -141,7 +145,7 @@ const std::vector<RulesExample> kRulesExamples = {
 const std::set<std::string> kOtherExamples = {
     "examples/Ini/XmPlant.ini",        // SampleHomeSwitchesMergingOn
     "examples/Advanced_Merge.xsd",     // rules_schema_test validates the examples with it
-    "examples/host/minimal_host.cpp",  // MinimalHostRunsAsDescribed
+    "examples/host/minimal_host.cpp",  // MinimalHost
     "examples/host/CMakeLists.txt",    // CI builds the minimal host with it, installed
     "examples/model/SamplePlant.xml",  // xmplant_demo_test translates it
 };
@@ -303,23 +307,64 @@ TEST(DocsExamplesTest, SampleHomeSwitchesMergingOn) {
   kolv_test::ScopedEnv installPath("QABInstallPath", std::nullopt);
   std::string rulesFile;
   EXPECT_EQ(KOLVAdvMergeInitialize(rulesFile), 1);
-  const std::string separator = (fs::path("a") / "b").string().substr(1, 1);
   EXPECT_EQ(rulesFile,
-            kExamples + separator + separator + "Filter" + separator + "Advanced_Merge.xml");
+            kExamples + kSeparator + kSeparator + "Filter" + kSeparator + "Advanced_Merge.xml");
 }
 
-TEST(DocsExamplesTest, MinimalHostRunsAsDescribed) {
-  kolv_test::ScopedEnv home("XMpLantHomeOVERRIDE", kExamples);
+// The minimal host in three environments: what it says of the merge switch, then the rules and
+// the figures.
+struct MinimalHostRun {
+  std::string name;
+  std::optional<std::string> override;  // XMpLantHomeOVERRIDE; QABInstallPath is unset
+  std::string merging;                  // the lines up to the figures
+};
+void PrintTo(const MinimalHostRun& run, std::ostream* os) {
+  *os << run.name;
+}
+
+const std::vector<MinimalHostRun> kMinimalHostRuns = {
+    {"SampleHome", kExamples,
+     "advanced merging is on: rules file " + kExamples + kSeparator + kSeparator + "Filter" +
+         kSeparator +
+         "Advanced_Merge.xml\n"
+         "rules made 6, filed 3 by S3DType and 3 by ComponentClass\n"
+         "S3DType Grating: discard\n"
+         "S3DType HandWheel: collapse\n"
+         "S3DType Pipe: merge\n"
+         "ComponentClass Handrail: merge\n"
+         "ComponentClass Nozzle: collapse\n"
+         "ComponentClass PipeSupport: discard\n"},
+    {"NoHome", std::nullopt,
+     "advanced merging is off: no XMpLant home, neither XMpLantHomeOVERRIDE nor QABInstallPath "
+     "is set\n"
+     "  (xmplant-rules, run without a file in the same environment, says why)\n"
+     "rules made 0, filed 0 by S3DType and 0 by ComponentClass\n"},
+    {"MissingHome", "no-such-home",
+     "advanced merging is off: XMpLantHomeOVERRIDE is \"no-such-home\", QABInstallPath is not "
+     "set\n"
+     "  (xmplant-rules, run without a file in the same environment, says why)\n"
+     "rules made 0, filed 0 by S3DType and 0 by ComponentClass\n"},
+};
+
+class MinimalHost : public ::testing::TestWithParam<MinimalHostRun> {};
+
+TEST_P(MinimalHost, RunsAsDescribed) {
+  const MinimalHostRun& c = GetParam();
+  kolv_test::ScopedEnv home("XMpLantHomeOVERRIDE", c.override);
   kolv_test::ScopedEnv installPath("QABInstallPath", std::nullopt);
   const kolv_test::ProgramRun run = kolv_test::RunProgram(XMPLANT_MINIMAL_HOST);
   EXPECT_EQ(run.status, 0) << run.output;
-  const std::regex expected(
-      "rules made 6, filed 3 by S3DType and 3 by ComponentClass\n"
+  ASSERT_EQ(run.output.substr(0, c.merging.size()), c.merging) << run.output;
+  const std::regex figures(
       "untyped read 0, created 0, discarded 0; products 0, instances 0, geometry 3\n"
       "created Elbow: 1\n"
       "created Pipe: 2\n"
+      "failed X-1: no ComponentClass\n"
       "source file , type XMpLant to 3D model, took [0-9.e-]+ s\n");
-  EXPECT_TRUE(std::regex_match(run.output, expected)) << run.output;
+  EXPECT_TRUE(std::regex_match(run.output.substr(c.merging.size()), figures)) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Docs, MinimalHost, ::testing::ValuesIn(kMinimalHostRuns),
+                         kolv_test::CaseNameOfRow());
 
 }  // namespace

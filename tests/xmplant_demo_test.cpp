@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -12,8 +13,15 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "CaseName.h"
 #include "HostileFile.h"
+#if !defined(_WIN32)
+#include "HostileIni.h"
+#endif
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
 
@@ -133,6 +141,42 @@ TEST_F(XmplantDemoTest, WithoutRulesEveryConvertibleItemIsConvertedOnItsOwn) {
        Line("discarded", "0  (0 by type, 0 without a type)"), Line("product instances", "29"),
        Line("geometry objects", "29"), Line("option", "AdvancedMerge = off")});
 }
+
+#if !defined(_WIN32)
+// A home whose Ini/XmPlant.ini exists but cannot be read as one: the translation runs at once
+// without rules (a hang is ended after a generous 30 s, and fails).
+class XmplantDemoHostileIniTest : public XmplantDemoTest,
+                                  public ::testing::WithParamInterface<kolv_test::HostileIni> {
+ protected:
+  void TearDown() override {
+    if (!ini_.empty()) {
+      kolv_test::RestoreRights(ini_);
+    }
+  }
+  std::filesystem::path ini_;
+};
+
+TEST_P(XmplantDemoHostileIniTest, TranslatesWithoutRules) {
+  if (GetParam().needsRights && geteuid() == 0) {
+    GTEST_SKIP() << "root reads the file whatever its rights";
+  }
+  const std::filesystem::path home = scratch_.path() / "home";
+  std::filesystem::create_directories(home / "Ini");
+  std::filesystem::create_directories(home / "Filter");
+  std::filesystem::copy_file(kExamples + "/Filter/Advanced_Merge.xml",
+                             home / "Filter" / "Advanced_Merge.xml");
+  ini_ = home / "Ini" / "XmPlant.ini";
+  GetParam().make(ini_);
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", home.string());
+  const ProgramRun run =
+      kolv_test::RunProgram("timeout", "30 " + Quote(XMPLANT_DEMO) + " " + Quote(kExamples));
+  EXPECT_EQ(run.status, 0) << run.output;
+  ExpectContains(run.output, {"Advanced merging is off: no rules apply.\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(XmplantDemo, XmplantDemoHostileIniTest,
+                         ::testing::ValuesIn(kolv_test::HostileInis()), kolv_test::CaseNameOfRow());
+#endif
 
 TEST_F(XmplantDemoTest, UnreadableModelFails) {
   kolv_test::TemporaryDirectory examples;

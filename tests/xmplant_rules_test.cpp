@@ -12,8 +12,15 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "CaseName.h"
 #include "HostileFile.h"
+#if !defined(_WIN32)
+#include "HostileIni.h"
+#endif
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
 
@@ -377,8 +384,70 @@ INSTANTIATE_TEST_SUITE_P(
                           0},
         SwitchFindingCase{"quoted value", "[filter]\nMerge=\"x.xml\"\n", "ini-quoted-value", 2, 2},
         SwitchFindingCase{"trailing blank", "[filter]\nMerge=Advanced_Merge.xml \n",
-                          "ini-value-blanks", 2, kNameWithTrailingBlankStatus}),
+                          "ini-value-blanks", 2, kNameWithTrailingBlankStatus},
+        SwitchFindingCase{"inline comment", "[filter]\nMerge=Advanced_Merge.xml ; old\n",
+                          "ini-inline-comment", 2, 2},
+        SwitchFindingCase{"control character", "[filter]\nMerge=Advanced_Merge.xml\x1B\n",
+                          "ini-control-character", 2, 2},
+        SwitchFindingCase{"line beyond the bound", "[filter]\n" + std::string(5000, 'x') + "\n",
+                          "ini-line-too-long", 2, 1}),
     kolv_test::CaseNameOfRow());
+
+#if !defined(_WIN32)
+// An Ini/XmPlant.ini that exists but cannot be read as one, checked in the home and alone:
+// the checker names it at once (a hang is ended after a generous 30 s, and fails).
+class HostileIniCheck : public HomeCheck,
+                        public ::testing::WithParamInterface<kolv_test::HostileIni> {
+ protected:
+  void SetUp() override {
+    HomeCheck::SetUp();
+    if (GetParam().needsRights && geteuid() == 0) {
+      GTEST_SKIP() << "root reads the file whatever its rights";
+    }
+    std::filesystem::create_directories(Home() + "/Ini");
+    ini_ = Home() + "/Ini/XmPlant.ini";
+    GetParam().make(ini_);
+  }
+  void TearDown() override {
+    if (!ini_.empty()) {
+      kolv_test::RestoreRights(ini_);
+    }
+  }
+  static ProgramRun RunWithin(const std::string& arguments) {
+    return kolv_test::RunProgram("timeout", "30 " + Quote(XMPLANT_RULES) + " " + arguments);
+  }
+
+  std::string ini_;
+};
+
+// True when one line of output begins with `start` and ends with `end`.
+bool HasLine(const std::string& output, const std::string& start, const std::string& end) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() >= start.size() + end.size() && line.rfind(start, 0) == 0 &&
+        line.compare(line.size() - end.size(), end.size(), end) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_P(HostileIniCheck, InTheHomeSwitchesMergingOff) {
+  const ProgramRun run = RunWithin("--quiet");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(HasLine(run.output, ini_ + ": warning: ", std::string(" [") + GetParam().code + "]"))
+      << run.output;
+}
+
+TEST_P(HostileIniCheck, AloneIsRefused) {
+  const ProgramRun run = RunWithin("--quiet --ini " + Quote(ini_));
+  EXPECT_EQ(run.status, 2) << run.output;
+  const std::string code = GetParam().refusedAtOpen ? "not-readable" : GetParam().code;
+  EXPECT_TRUE(HasLine(run.output, ini_ + ": ", " [" + code + "]")) << run.output;
+}
+INSTANTIATE_TEST_SUITE_P(XmplantRules, HostileIniCheck,
+                         ::testing::ValuesIn(kolv_test::HostileInis()), kolv_test::CaseNameOfRow());
+#endif
 
 TEST_F(HomeCheck, ExplainsTheSwitchStepByStep) {
   const std::string ini = WriteIni("[general]\nX=1\n[filter]\nMerge=Advanced_Merge.xml\n");

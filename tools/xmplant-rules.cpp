@@ -6,7 +6,6 @@
 // See kUsage for the options and exit codes.
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "HostRules.h"
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVFindingKind.h"
+#include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
 #include "KOLVRulesLoad.h"
 
@@ -465,15 +465,16 @@ Json DocumentJson(const Options& options, const std::optional<SwitchCheck>& swit
 ExitStatus CheckIni(const Options& options, const std::string& path) {
   Collector collector;
   KOLVMergeSwitch::IniScan scan;
-  std::ifstream ini(path, std::ios::binary);
-  if (ini.is_open()) {
-    scan = KOLVMergeSwitch(&collector).ScanIni(ini, path);
+  const KOLVIniFile ini(path);
+  const bool opened = ini.GetStatus() != KOLVIniFile::Status::kCannotOpen;
+  if (opened) {
+    scan = KOLVMergeSwitch(&collector).ScanIniFile(ini, path);
   } else {
     collector.reports.push_back(
         FileFinding(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
   }
   const Findings& reports = collector.reports;
-  const ExitStatus status = !ini.is_open() || scan.unreadable       ? kFailed
+  const ExitStatus status = !opened || scan.unreadable              ? kFailed
                             : !scan.value                           ? kNoRules
                             : options.strict && AnyFinding(reports) ? kFound
                                                                     : kLoaded;

@@ -3,16 +3,19 @@
 // or a device between a check and an open can neither block a load nor be read. One object per
 // open file, used by one thread; it owns the descriptor and closes it with itself.
 //
-// The path is UTF-8. A path that is not valid UTF-8, or that holds U+FFFD, is refused and
-// nothing is opened: the host string turns every byte that is not UTF-8 into U+FFFD, so such a
-// path may stand for another file than the one meant (name_\xFF.xml arrives as
-// name_\xEF\xBF\xBD.xml), and the host string keeps no other form of it. A file whose name
-// really holds U+FFFD cannot be named, and is refused the same way.
+// A path that came through the host string is UTF-8. One that is not valid UTF-8, or that
+// holds U+FFFD, is refused and nothing is opened: the host string turns every byte that is not
+// UTF-8 into U+FFFD, so such a path may stand for another file than the one meant
+// (name_\xFF.xml arrives as name_\xEF\xBF\xBD.xml), and the host string keeps no other form of
+// it. A file whose name really holds U+FFFD cannot be named, and is refused the same way. A
+// path composed from the environment never passed the host string: its bytes are the system's
+// own (on Windows, in the code page of the process), and are opened as they are.
 #ifndef KOLV_LOCAL_FILE_H
 #define KOLV_LOCAL_FILE_H
 
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
 
 class KOLVLocalFile {
  public:
@@ -24,10 +27,16 @@ class KOLVLocalFile {
     kTooLarge,        // larger than the limit: closed again unread
   };
 
-  // Opens the file at `path` (UTF-8) for reading without waiting for anything: a named pipe or
-  // device is opened non-blocking and closed again as soon as the opened descriptor shows what
-  // it is. A file of more than `maxBytes` bytes is not read.
-  KOLVLocalFile(const char* path, std::uint64_t maxBytes);
+  // How the bytes of a path are to be read.
+  enum class PathForm {
+    kUtf8,    // from the host string: checked as UTF-8 first
+    kNative,  // from the environment: the system's own bytes, opened as they are
+  };
+
+  // Opens the file at `path` for reading without waiting for anything: a named pipe or device
+  // is opened non-blocking and closed again as soon as the opened descriptor shows what it is.
+  // A file of more than `maxBytes` bytes is not read.
+  KOLVLocalFile(const char* path, std::uint64_t maxBytes, PathForm form = PathForm::kUtf8);
   KOLVLocalFile(const KOLVLocalFile&) = delete;
   KOLVLocalFile& operator=(const KOLVLocalFile&) = delete;
   ~KOLVLocalFile();
@@ -35,6 +44,9 @@ class KOLVLocalFile {
   Status GetStatus() const { return status_; }
   // The size of the open file when it was opened; 0 unless kOpen.
   std::uint64_t Size() const { return size_; }
+  // Why the system refused to open the file (no right, a link that leads nowhere, a loop of
+  // links); empty unless kCannotOpen.
+  std::error_code OpenError() const { return openError_; }
 
   // Reads up to `size` bytes into `buffer`. Returns the number read, 0 at the end of the file,
   // -1 when the system fails the read (or the file is not open).
@@ -43,6 +55,7 @@ class KOLVLocalFile {
  private:
   Status status_ = Status::kCannotOpen;
   std::uint64_t size_ = 0;
+  std::error_code openError_;
 #if defined(_WIN32)
   void* handle_ = nullptr;  // a HANDLE; null unless kOpen
 #else

@@ -1,0 +1,47 @@
+// The ini lint: what in an XmPlant.ini is probably a mistake, told to an observer as the merge
+// switch's scan meets each line. The scan decides; the lint only explains, and is made only
+// while an observer listens. It borrows the observer and the path, which must outlive it; one
+// lint per scan, used by the scanning thread.
+#ifndef KOLV_INI_LINT_H
+#define KOLV_INI_LINT_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "KOLVAdvMergeObserver.h"
+#include "KOLVFindingKind.h"
+
+class KOLVIniLint {
+ public:
+  KOLVIniLint(KOLVAdvMergeObserver& observer, const std::string& path)
+      : observer_(observer), path_(path) {}
+
+  // Every line, first: the file's encoding, from line 1 and the first NUL byte.
+  void CheckEncoding(unsigned long number, std::string_view line);
+
+  // The key line, with `key` the position of "Merge=" in it: how its value was found, and
+  // what in the value is probably not meant to be part of a file name.
+  void CheckKeyLine(unsigned long number, std::string_view line, std::size_t key,
+                    std::string_view value) const;
+
+  // A line that was not the key line, with `key` the position of "Merge=" in it (npos for
+  // none), `section` the last line opening "[": says so when it looks as if it was meant as
+  // the key.
+  void CheckLineNotTaken(unsigned long number, std::string_view line, std::size_t key,
+                         std::string_view section, bool inFilterSection) const;
+
+  // A line that opened no filter section: says so when it looks as if it was meant to.
+  void CheckHeaderNearMiss(unsigned long number, std::string_view line) const;
+
+ private:
+  void Warn(KOLVFindingKind kind, unsigned long number, unsigned long column,
+            std::string message) const;
+  void CheckValue(unsigned long number, unsigned long valueColumn, std::string_view value) const;
+
+  KOLVAdvMergeObserver& observer_;
+  const std::string& path_;
+  bool sawNul_ = false;  // the file's encoding was reported already
+};
+
+#endif

@@ -1,0 +1,41 @@
+// The findings of the merge switch and its ini lint, composed only for an observer: who is
+// about what (a file and line, or a variable), and text from the files and the environment
+// shown so that it reads as one quoted value. Pure functions, safe from any thread; a finding
+// is a plain value that the observer copies.
+#ifndef KOLV_SWITCH_REPORT_H
+#define KOLV_SWITCH_REPORT_H
+
+#include <string>
+#include <string_view>
+
+#include "KOLVAdvMergeObserver.h"
+#include "KOLVFindingKind.h"
+
+// Calls the observer, if any, with what `compose` makes: without one, nothing is composed.
+template <typename Compose>
+void KOLVTell(KOLVAdvMergeObserver* observer, Compose compose) {
+  if (observer != nullptr) {
+    observer->Report(compose());
+  }
+}
+
+// A step about a file; column 1 when it names a line.
+KOLVAdvMergeFinding KOLVFileNote(const std::string& file, unsigned long line, std::string message);
+// A finding of `kind` (its code and severity from the kinds' table) about a file.
+KOLVAdvMergeFinding KOLVFileWarning(KOLVFindingKind kind, const std::string& file,
+                                    unsigned long line, unsigned long column, std::string message);
+KOLVAdvMergeFinding KOLVVariableNote(const char* variable, std::string message);
+KOLVAdvMergeFinding KOLVVariableWarning(KOLVFindingKind kind, const char* variable,
+                                        std::string message);
+
+// The text in double quotes, with \" and \\ for those two and everything else that must not
+// reach a terminal escaped as KOLVVisibleText escapes it; shortened, on a character boundary,
+// when long.
+std::string KOLVShown(std::string_view text);
+
+// The text without the blanks (spaces and tabs) at either end.
+std::string_view KOLVTrimmed(std::string_view text);
+
+bool KOLVStartsWith(std::string_view text, std::string_view start);
+
+#endif
