@@ -25,6 +25,7 @@ using Kind = KOLVFindingKind;
 struct KOLVRulesElementKind {
   const char* name;
   std::initializer_list<const char*> attributes;
+  std::initializer_list<const XMLCh*> xmlAttributes;  // the same names, as the DOM spells them
 };
 
 namespace {
@@ -32,13 +33,13 @@ namespace {
 using ElementKind = KOLVRulesElementKind;
 
 const ElementKind kElements[] = {
-    {"MergeSet", {}},
-    {"Merge", {}},
-    {"Operation", {"Action"}},
-    {"Selection", {"S3DType", "ComponentClass"}},
-    {"Exclusion", {"S3DType", "ComponentClass"}},
-    {"ItemAttribute", {"Name", "Value"}},
-    {"GenericAttribute", {"Name", "Value"}},
+    {"MergeSet", {}, {}},
+    {"Merge", {}, {}},
+    {"Operation", {"Action"}, {u"Action"}},
+    {"Selection", {"S3DType", "ComponentClass"}, {u"S3DType", u"ComponentClass"}},
+    {"Exclusion", {"S3DType", "ComponentClass"}, {u"S3DType", u"ComponentClass"}},
+    {"ItemAttribute", {"Name", "Value"}, {u"Name", u"Value"}},
+    {"GenericAttribute", {"Name", "Value"}, {u"Name", u"Value"}},
 };
 
 const ElementKind* KindNamed(const std::string& name) {
@@ -190,6 +191,13 @@ const KOLVRulesReport::Name& KOLVRulesReport::NameOf(const DOMElement& element) 
   name.kind = KindNamed(name.utf8);
   name.nearMergeSet = KOLVNearestName(name.utf8, {"MergeSet"}) != nullptr;
   return names_.emplace(tag, std::move(name)).first->second;
+}
+
+// Attribute names are kept once by the document too: each is converted once.
+const std::string& KOLVRulesReport::AttributeName(const XMLCh* name) {
+  const auto found = attributeNames_.find(name);
+  return found != attributeNames_.end() ? found->second
+                                        : attributeNames_.emplace(name, Utf8(name)).first->second;
 }
 
 // The lines read so far; a last line left empty by the final LF is none.
@@ -352,7 +360,7 @@ void KOLVRulesReport::CheckNames(const DOMElement& element, const Name& elementN
   }
   const xercesc::DOMNamedNodeMap* attributes = element.getAttributes();
   for (XMLSize_t i = 0; attributes != nullptr && i < attributes->getLength(); ++i) {
-    const std::string attribute = Utf8(attributes->item(i)->getNodeName());
+    const std::string& attribute = AttributeName(attributes->item(i)->getNodeName());
     // Namespace declarations and prefixed attributes (xsi:...) belong to XML, not to rules.
     if (attribute.find(':') != std::string::npos || attribute == "xmlns") {
       continue;
@@ -376,9 +384,9 @@ void KOLVRulesReport::CheckValues(const DOMElement& element, const Name& name) {
   if (kind == nullptr || name.utf8 == "Operation") {
     return;  // an Action is compared as it is, not converted
   }
+  const XMLCh* const* xmlName = kind->xmlAttributes.begin();
   for (const char* attribute : kind->attributes) {
-    const std::u16string name(attribute, attribute + std::char_traits<char>::length(attribute));
-    const XMLCh* value = kolv_dom::AttributeValue(&element, name.c_str());
+    const XMLCh* value = kolv_dom::AttributeValue(&element, *xmlName++);
     char buffer[KOLVUtf8Text::kCapacity];
     if (!KOLVUtf8Text::Encode(value, buffer, sizeof buffer)) {
       Warn(Kind::kValueTooLong, element,

@@ -92,6 +92,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void Note(const xercesc::DOMElement& element, std::string message);
   void NotExactlyOne(KOLVFindingKind kind, const XMLCh* name);
   const Name& NameOf(const xercesc::DOMElement& element);
+  const std::string& AttributeName(const XMLCh* name);
   void CheckNames(const xercesc::DOMElement& element, const Name& name);
   void CheckValues(const xercesc::DOMElement& element, const Name& name);
   std::string RuleName() const;
@@ -106,6 +107,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   Cursor cursor_;
   std::unordered_map<const xercesc::DOMElement*, Position> positions_;
   std::unordered_map<const XMLCh*, Name> names_;  // by the document's copy of each name
+  std::unordered_map<const XMLCh*, std::string> attributeNames_;  // likewise, as UTF-8
   bool nestedSets_ = false;  // some MergeSet is inside another, so a Merge may be read twice
   std::unordered_set<const xercesc::DOMElement*> read_;  // Merges read once already
   // The line of the Merge that filed each key, per map.
