@@ -3,6 +3,7 @@
 // checker alone.
 #include "KOLVRulesReport.h"
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -247,12 +248,59 @@ void KOLVRulesReport::ElementMade(const DOMElement& element, XMLFileLoc line, XM
       break;
     }
   }
-  positions_[&element] = where;
+  positions_.Set(&element, where);
 }
 
 KOLVRulesReport::Position KOLVRulesReport::Where(const DOMElement& element) const {
-  const auto found = positions_.find(&element);
-  return found != positions_.end() ? found->second : Position{};
+  return positions_.Get(&element);
+}
+
+std::size_t KOLVRulesReport::PositionTable::First(const DOMElement* element) const {
+  // Elements are at least 16 bytes apart: the low bits carry nothing; a multiplicative hash
+  // spreads the rest.
+  const auto bits = reinterpret_cast<std::uintptr_t>(element) >> 4;
+  return static_cast<std::size_t>(bits * 0x9E3779B97F4A7C15ull) & (slots_.size() - 1);
+}
+
+void KOLVRulesReport::PositionTable::Set(const DOMElement* element, Position position) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    Grow();
+  }
+  for (std::size_t i = First(element);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].element == nullptr) {
+      slots_[i] = {element, position};
+      ++used_;
+      return;
+    }
+    if (slots_[i].element == element) {
+      slots_[i].position = position;
+      return;
+    }
+  }
+}
+
+KOLVRulesReport::Position KOLVRulesReport::PositionTable::Get(const DOMElement* element) const {
+  for (std::size_t i = slots_.empty() ? 0 : First(element); i < slots_.size();
+       i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].element == element) {
+      return slots_[i].position;
+    }
+    if (slots_[i].element == nullptr) {
+      break;
+    }
+  }
+  return {};
+}
+
+void KOLVRulesReport::PositionTable::Grow() {
+  std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
+  old.swap(slots_);
+  used_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.element != nullptr) {
+      Set(slot.element, slot.position);
+    }
+  }
 }
 
 void KOLVRulesReport::Tell(KOLVAdvMergeFinding finding, Position where, std::string message) {

@@ -105,7 +105,26 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   std::vector<std::size_t> lineStarts_{0};
   bool eightBit_ = true;
   Cursor cursor_;
-  std::unordered_map<const xercesc::DOMElement*, Position> positions_;
+  // Where each element's start tag begins, by element: open addressing with linear probing,
+  // so that the hundreds of thousands of elements of a large file cost one probe each and no
+  // allocation of their own.
+  class PositionTable {
+   public:
+    void Set(const xercesc::DOMElement* element, Position position);
+    Position Get(const xercesc::DOMElement* element) const;  // {} when none was set
+
+   private:
+    struct Slot {
+      const xercesc::DOMElement* element = nullptr;  // null: free
+      Position position;
+    };
+    std::size_t First(const xercesc::DOMElement* element) const;
+    void Grow();
+
+    std::vector<Slot> slots_;  // a power of two in size, at most half used
+    std::size_t used_ = 0;
+  };
+  PositionTable positions_;
   std::unordered_map<const XMLCh*, Name> names_;  // by the document's copy of each name
   std::unordered_map<const XMLCh*, std::string> attributeNames_;  // likewise, as UTF-8
   bool nestedSets_ = false;  // some MergeSet is inside another, so a Merge may be read twice
