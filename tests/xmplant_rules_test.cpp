@@ -515,6 +515,18 @@ std::string OneRule(const std::string& action, const std::string& selection,
          "\n" + more + "  </Merge>\n</MergeSet>\n";
 }
 
+// ASCII `text` as UTF-16 little-endian with a byte order mark.
+std::string Utf16LE(const std::string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+const std::string kPipeRule = OneRule("merge", "<Selection S3DType=\"Pipe\"/>");
+
 class RulesFindings : public XmplantRulesTest,
                       public ::testing::WithParamInterface<RulesFindingCase> {
  protected:
@@ -742,7 +754,58 @@ INSTANTIATE_TEST_SUITE_P(
                          {"parse-error@1:31"},
                          -1,
                          {},
-                         "byte order mark that contradicts"}),
+                         "byte order mark that contradicts"},
+        // Odd bytes that the parser reads with every rule intact: a warning, and the rules.
+        RulesFindingCase{"UTF-8 declared UTF-16",
+                         "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kPipeRule,
+                         {"encoding-declared-utf16@1:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "declare encoding=\"UTF-8\""},
+        RulesFindingCase{"UTF-16 declared past the first kilobyte",
+                         "<?xml version=\"1.0\"" + std::string(1500, ' ') +
+                             "encoding=\"UTF-16\"?>\n" + kPipeRule,
+                         {"encoding-declared-utf16@1:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "is read as UTF-8"},
+        RulesFindingCase{"UTF-8 byte order mark, UCS-2 declared",
+                         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UCS-2\"?>\n" + kPipeRule,
+                         {"encoding-declared-utf16@1:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "is read as UTF-8"},
+        RulesFindingCase{"NUL padding after the root element",
+                         kPipeRule + std::string(512, '\0'),
+                         {"nul-padding@7:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "remove them"},
+        RulesFindingCase{"UTF-16 ending in U+0000",
+                         Utf16LE(kPipeRule) + std::string(2, '\0'),
+                         {"nul-padding@7:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "where reading stops"},
+        RulesFindingCase{"UTF-16 with a stray last byte",
+                         Utf16LE(kPipeRule) + "\n",
+                         {"stray-utf16-byte@7:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "is not read"},
+        // The same bytes where they would change what is read: refused.
+        RulesFindingCase{"NUL bytes inside the root element",
+                         kPipeRule.substr(0, 30) + std::string(8, '\0'),
+                         {"parse-error@3:10"},
+                         -1,
+                         {},
+                         "a NUL byte"},
+        RulesFindingCase{"UTF-32 file",
+                         std::string("\xFF\xFE\0\0<\0\0\0M\0\0\0/\0\0\0>\0\0\0", 20),
+                         {"parse-error@1:1"},
+                         -1,
+                         {},
+                         "save the file as UTF-8"}),
     kolv_test::CaseNameOfRow());
 
 #if !defined(_WIN32)
