@@ -1,6 +1,6 @@
 // What the checker pays over Load: the load with a reporter that keeps every report, sorted
 // into the file's order as xmplant-rules sorts them, against the host's Load of the same file,
-// for files of 1,000 to 250,000 rules in three layouts (indented, compact, one line). After the
+// for files of 1,000 to 16,000 rules in three layouts (indented, compact, one line). After the
 // run, the program prints the check over Load per layout and size, which stays near 1 (at
 // most 1.5) when the check grows as Load does.
 #include <benchmark/benchmark.h>
@@ -25,7 +25,8 @@ namespace {
 
 using kolv_generated::Layout;
 
-constexpr int kSizes[] = {1000, 10000, 100000, 250000};
+// Up to about the largest file the size limit lets through (16,000 rules indented: 1.9 MB).
+constexpr int kSizes[] = {1000, 4000, 16000};
 constexpr Layout kLayouts[] = {Layout::kIndented, Layout::kCompact, Layout::kOneLine};
 const char* const kLayoutNames[] = {"indented", "compact", "one-line"};
 
