@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "KOLVTextPieces.h"
+
 namespace {
 
 // The start-tag count: a state machine over the few characters that open and close markup,
@@ -184,14 +186,6 @@ constexpr Transitions kTransitions = MakeTransitions();
 // Families of declared encoding names, as Xerces knows them.
 enum class Declared { kNone, kUtf8, kUtf16, kUtf16BE, kUtf16LE, kUcs4, kOther };
 
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // `name` in capitals, into `upper` (the first kNameBytes characters of it).
 constexpr std::size_t kNameBytes = 32;
 std::string_view Upper(std::string_view name, char (&upper)[kNameBytes]) {
@@ -209,14 +203,14 @@ Declared Classify(std::string_view declared) {
   if (name == "UTF-8" || name == "UTF8") {
     return Declared::kUtf8;
   }
-  if (StartsWith(name, "UTF-16") || StartsWith(name, "UTF16") || name == "UCS-2" ||
+  if (KOLVStartsWith(name, "UTF-16") || KOLVStartsWith(name, "UTF16") || name == "UCS-2" ||
       name == "ISO-10646-UCS-2") {
-    return EndsWith(name, "BE")   ? Declared::kUtf16BE
-           : EndsWith(name, "LE") ? Declared::kUtf16LE
-                                  : Declared::kUtf16;
+    return KOLVEndsWith(name, "BE")   ? Declared::kUtf16BE
+           : KOLVEndsWith(name, "LE") ? Declared::kUtf16LE
+                                      : Declared::kUtf16;
   }
-  if (StartsWith(name, "UCS-4") || StartsWith(name, "UCS4") || StartsWith(name, "UTF-32") ||
-      StartsWith(name, "ISO-10646-UCS-4")) {
+  if (KOLVStartsWith(name, "UCS-4") || KOLVStartsWith(name, "UCS4") ||
+      KOLVStartsWith(name, "UTF-32") || KOLVStartsWith(name, "ISO-10646-UCS-4")) {
     return Declared::kUcs4;
   }
   return Declared::kOther;
@@ -237,7 +231,7 @@ std::size_t SkipSpace(std::string_view text, std::size_t i) {
 // The encoding name of an XML declaration at the start of `text` (ASCII), and the index of its
 // first character; kNone when there is no declaration or it names no encoding.
 Declared DeclaredEncoding(std::string_view text, std::size_t& at) {
-  if (!StartsWith(text, "<?xml") || text.size() < 6 || !IsXmlSpace(text[5])) {
+  if (!KOLVStartsWith(text, "<?xml") || text.size() < 6 || !IsXmlSpace(text[5])) {
     return Declared::kNone;
   }
   const std::size_t end = text.find("?>");
@@ -362,7 +356,7 @@ void KOLVEncodingCheck::Decide() {
   // the same for every chunking of the file.
   const std::size_t deciding = std::min(DecisionEnd(), prefixSize_);
   const std::string_view b(reinterpret_cast<const char*>(prefix_), deciding);
-  auto starts = [b](const char* bytes, std::size_t n) { return StartsWith(b, {bytes, n}); };
+  auto starts = [b](const char* bytes, std::size_t n) { return KOLVStartsWith(b, {bytes, n}); };
   std::size_t bom = 0;
   Form byBytes = Form::kUtf8;  // what the bytes say
   bool eightBit = true;
