@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks (.ci/deps.sh), configures, builds, and then:
-#   ./build.sh demo [args]   builds the two tools alone (no tests), quietly, and runs the demo
-#                            host on the bundled sample home: standard output is its report
+#   ./build.sh demo [args]   builds the demo host alone, quietly, and runs it on the bundled
+#                            sample home: standard output is its report
 #   ./build.sh test [args]   runs every test suite (args go to ctest)
-#   ./build.sh build         only builds
+#   ./build.sh build [TARGET...]   only builds: everything, or the targets named
 # KOLV_PRESET names the CMake preset (CMakePresets.json; default: default, which builds in
 # ./build), KOLV_BUILD_DIR another build folder, KOLV_CMAKE_ARGS extra configure arguments.
 set -euo pipefail
@@ -26,8 +26,8 @@ configure_and_build() {
 build_demo_quietly() {
   local log
   log=$(mktemp)
-  echo "Building xmplant-demo and xmplant-rules in $(build_dir)/ ..." >&2
-  if ! { .ci/deps.sh build && configure_and_build xmplant-demo xmplant-rules; } >"$log" 2>&1; then
+  echo "Building xmplant-demo in $(build_dir)/ ..." >&2
+  if ! { .ci/deps.sh build && configure_and_build xmplant-demo; } >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"
     return 1
@@ -68,10 +68,10 @@ case "$command" in
     ;;
   build)
     .ci/deps.sh build
-    configure_and_build
+    configure_and_build "$@"
     ;;
   *)
-    echo "usage: ./build.sh demo|test|build" >&2
+    echo "usage: ./build.sh demo|test|build [TARGET...]" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,5 @@
 // Hostile rules files at full size, each loaded by a fresh child process, and ordinary rules
-// files of 1,000, 10,000 and 100,000 rules: for each, what Load returned, its time, and the
+// files of 1,000, 10,000 and 16,000 rules: for each, what Load returned, its time, and the
 // peak resident memory the child gained during Load. A child that overruns the time allowed or
 // its address-space cap is stopped and reported as such, so that the program finishes on a
 // reader that would hang or take the machine's memory. Not a test: it prints, and checks
@@ -40,6 +40,10 @@ namespace fs = std::filesystem;
 using namespace kolv_generated;
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+// The size of the files that fill the size limit of rules files (2 MiB) without passing it.
+constexpr std::uint64_t kFull = 2000000;
+// The elements of the files that come near the bound on elements (131,072) without passing it.
+constexpr std::uint64_t kElements = 130000;
 
 struct Input {
   const char* family;  // the item of the hardening issue it belongs to
@@ -88,10 +92,25 @@ std::vector<Input> Inputs() {
       {"10", "5,000,000 processing instructions (25 MB)",
        [] { return RuleAmong("<?p?>", 5000000); }},
       {"11", "nesting 30,000 deep", [] { return DeepNesting(30000); }},
+      {"12", "a 1 MB entity referenced 999 times in content",
+       [] { return EntityReferences(std::string(1 << 20, 'x'), 999); }},
+      {"12", "7,500,000 empty elements (30 MB)", [] { return RuleAmong("<x/>", 7500000); }},
+      {"12", "520,000 empty elements (2 MB)", [] { return RuleAmong("<x/>", 520000); }},
+      {"12", "a 30 MB comment",
+       [] { return RuleAmong("<!--" + std::string(30000000, 'c') + "-->", 1); }},
+      {"12", "EBCDIC, one element with 400,000 attributes",
+       [] { return Ebcdic(ManyAttributes(400000)); }},
+      {"12", "UTF-32, one element with 400,000 attributes",
+       [] { return Utf32LE(ManyAttributes(400000)); }},
+      {"12", "an entity's element with 400,000 attributes",
+       [] { return EntityReferences(StartTagOf(400000), 1); }},
+      {"12", "UTF-32 with an unpaired surrogate",
+       [=] { return Utf32LE(utf16Rule + "A", {0xD800}, "\"/></Merge></MergeSet>"); }},
+
       {"11", "45,000 distinct element names", [] { return DistinctElementNames(45000); }},
       {"11", "100,000 attributes on one element", [] { return ManyAttributes(100000); }},
   };
-  // The worst that each bound still lets through, repeated up to about 30 MB.
+  // The worst that each bound still lets through, repeated up to about the largest file.
   std::string attributes, nesting;
   for (int i = 0; i < 64; ++i) {
     attributes += " a" + std::to_string(i) + "=\"\"";
@@ -100,26 +119,26 @@ std::vector<Input> Inputs() {
     nesting = "<d>" + nesting + "</d>";
   }
   // The rules of a file without its declaration, its <MergeSet> and its </MergeSet>.
-  const std::string full = RulesFile(60000);
+  const std::string full = RulesFile(4000);
   const std::string rules = full.substr(50, full.size() - 50 - 12);
   inputs.insert(
       inputs.end(),
       {
-          {"in", "64 attributes on each element, 30 MB",
-           [=] { return RuleAmong("<x" + attributes + "/>", 30000000 / (attributes.size() + 4)); },
-           0, true},
-          {"in", "1,000 distinct names, 30 MB",
+          {"in", "64 attributes on each element, 2 MB",
+           [=] { return RuleAmong("<x" + attributes + "/>", kFull / (attributes.size() + 4)); }, 0,
+           true},
+          {"in", "1,000 distinct names, 130,000 elements",
            [] {
              std::string names;
              for (int i = 0; i < 990; ++i) {
                names += "<n" + std::to_string(i) + "/>";
              }
-             return RuleAmong(names, 30000000 / names.size());
+             return RuleAmong(names, kElements / 990);
            },
            0, true},
-          {"in", "elements 251 deep, 30 MB", [=] { return RuleAmong(nesting, 30000000 / 1750); }, 0,
-           true},
-          {"in", "4 nested MergeSets of 60,000 rules each",
+          {"in", "elements 251 deep, 130,000 elements",
+           [=] { return RuleAmong(nesting, kElements / 250); }, 0, true},
+          {"in", "4 nested MergeSets of 4,000 rules each",
            [=] {
              std::string text;
              for (int i = 0; i < 4; ++i) {
@@ -129,7 +148,7 @@ std::vector<Input> Inputs() {
            },
            0, true},
       });
-  for (int rules : {1000, 10000, 100000}) {
+  for (int rules : {1000, 10000, 16000}) {
     inputs.push_back(
         {"ok", std::to_string(rules) + " rules", [=] { return RulesFile(rules); }, 0, true});
   }

@@ -1,9 +1,9 @@
-// Load of generated rules files of 1,000, 10,000 and 100,000 Merge elements against two
+// Load of generated rules files of 1,000, 10,000 and 16,000 Merge elements against two
 // baselines: a bare DOM parse of the same file with the reader's own parser settings (the
 // parse alone, without the reader's walk and rule making), and a stock DOM parse with Xerces'
 // default settings. Filing is part of Load; deleting the
 // filed rules afterwards is the host's work and is not timed. After the run, the program
-// prints Load against the bare parse per size and the growth of Load from 10,000 to 100,000
+// prints Load against the bare parse per size and the growth of Load from 1,000 to 10,000
 // rules, which stays linear when it is near 10.
 //
 // A host that keeps no XML platform up pays its start and end inside every Load: Load of 10
@@ -34,7 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSizes[] = {1000, 10000, 100000};
+// Up to about the largest file the size limit lets through.
+constexpr int kSizes[] = {1000, 10000, 16000};
 // The sizes of the comparison with and without a platform held.
 constexpr int kHostSizes[] = {10, 100};
 
@@ -175,8 +176,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       Print("Load / bare parse at " + n, Time("BM_Load/" + n), Time("BM_BareParse/" + n));
       Print("Load / stock parse at " + n, Time("BM_Load/" + n), Time("BM_StockParse/" + n));
     }
-    Print("Load 100000 / Load 10000", Time("BM_Load/100000"), Time("BM_Load/10000"));
-    Print("bare 100000 / bare 10000", Time("BM_BareParse/100000"), Time("BM_BareParse/10000"));
+    Print("Load 10000 / Load 1000", Time("BM_Load/10000"), Time("BM_Load/1000"));
+    Print("bare 10000 / bare 1000", Time("BM_BareParse/10000"), Time("BM_BareParse/1000"));
     for (int size : kHostSizes) {
       const std::string n = std::to_string(size);
       const double without = Time("BM_LoadWithoutPlatform/" + n), with = Time("BM_Load/" + n);

@@ -1,10 +1,18 @@
 // The encoding check over arbitrary bytes, whole and in chunks: the first input byte chooses
-// the chunk size, and the check must find the same first fault, at the same place, however
-// the bytes come. A difference traps; the sanitizers judge the rest.
+// the chunk size, and the check must find the same first fault, and note the same oddities, at
+// the same places, however the bytes come. A difference traps; the sanitizers judge the rest.
 #include <cstddef>
 #include <cstdint>
 
 #include "KOLVEncodingCheck.h"
+
+namespace {
+
+bool Same(const KOLVEncodingCheck::Result& a, const KOLVEncodingCheck::Result& b) {
+  return a.fault == b.fault && a.offset == b.offset && a.line == b.line && a.column == b.column;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {
@@ -18,11 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chunked.Feed(data + at, size - at < chunk ? size - at : chunk);
   }
   chunked.Finish();
-  const KOLVEncodingCheck::Result whole = KOLVEncodingCheck::Check(data, size);
-  const KOLVEncodingCheck::Result& parts = chunked.GetResult();
-  if (whole.fault != parts.fault || whole.offset != parts.offset || whole.line != parts.line ||
-      whole.column != parts.column) {
+  KOLVEncodingCheck whole;
+  whole.Feed(data, size);
+  whole.Finish();
+  if (!Same(whole.GetResult(), chunked.GetResult())) {
     __builtin_trap();
+  }
+  using Oddity = KOLVEncodingCheck::Oddity;
+  for (int i = 0; i < static_cast<int>(Oddity::kOddities) && whole.GetResult().Ok(); ++i) {
+    if (!Same(whole.GetOddity(static_cast<Oddity>(i)), chunked.GetOddity(static_cast<Oddity>(i)))) {
+      __builtin_trap();
+    }
   }
   return 0;
 }

@@ -266,7 +266,7 @@ KOLVString::KOLVString(const char* text, const char* encoding) : KOLVString() {
   std::size_t count = 0;
   for (const unsigned char* p = bytes; *p; ++count)
     AppendUTF8(repaired, DecodeOne(p));
-  Assign(repaired.data(), repaired.size(), count);
+  Assign(repaired.data(), repaired.size(), count, true);
 }
 
 KOLVString::KOLVString(const wchar_t* text) : KOLVString() {
@@ -274,6 +274,7 @@ KOLVString::KOLVString(const wchar_t* text) : KOLVString() {
     return;
   std::string utf8;
   std::size_t count = 0;
+  bool repaired = false;
   for (const wchar_t* p = text; *p; ++p, ++count) {
     char32_t cp = static_cast<char32_t>(*p);
     if constexpr (sizeof(wchar_t) == 2) {
@@ -292,9 +293,10 @@ KOLVString::KOLVString(const wchar_t* text) : KOLVString() {
     } else if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
       cp = kReplacement;
     }
+    repaired = repaired || (cp == kReplacement && static_cast<char32_t>(*p) != kReplacement);
     AppendUTF8(utf8, cp);
   }
-  Assign(utf8.data(), utf8.size(), count);
+  Assign(utf8.data(), utf8.size(), count, repaired);
 }
 
 KOLVString::KOLVString(int number) : KOLVString() {
@@ -302,7 +304,7 @@ KOLVString::KOLVString(int number) : KOLVString() {
   Assign(digits.data(), digits.size(), digits.size());
 }
 
-void KOLVString::Assign(const char* utf8, std::size_t size, std::size_t codePoints) {
+void KOLVString::Assign(const char* utf8, std::size_t size, std::size_t codePoints, bool repaired) {
   if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     throw std::length_error("KOLVString: text longer than INT_MAX bytes");
   }
@@ -313,7 +315,7 @@ void KOLVString::Assign(const char* utf8, std::size_t size, std::size_t codePoin
     storage_.heap = NewBlock(utf8, size);
   }
   size_ = static_cast<std::uint32_t>(size);  // only now: the block, if any, is there
-  codePoints_ = static_cast<std::uint32_t>(codePoints);
+  codePoints_ = static_cast<std::uint32_t>(codePoints) | (repaired ? kRepaired : 0);
 }
 
 KOLVString::SharedText* KOLVString::NewBlock(const char* bytes, std::size_t size) {

@@ -94,7 +94,11 @@ class KOLVHOST_EXPORT KOLVString {
   unsigned int hashCode() const;
 
   // The number of Unicode characters (code points): 0 exactly for the empty string.
-  int length() const { return static_cast<int>(codePoints_); }
+  int length() const { return static_cast<int>(codePoints_ & ~kRepaired); }
+  // True when the text it was made from was not valid (malformed UTF-8, unpaired surrogates or
+  // values above U+10FFFF in wide text) and U+FFFD stands for what was not: a name made so may
+  // stand for another one. Copies keep it; it takes no part in comparisons.
+  bool IsRepaired() const { return (codePoints_ & kRepaired) != 0; }
 
   // Writes the text as zero-terminated UTF-8 into `buffer`, never more than `size` bytes.
   // When the text and its terminator do not fit, writes an empty string (when `size` > 0)
@@ -109,7 +113,7 @@ class KOLVHOST_EXPORT KOLVString {
 
  private:
   // Holds `size` bytes of valid UTF-8 with `codePoints` characters.
-  void Assign(const char* utf8, std::size_t size, std::size_t codePoints);
+  void Assign(const char* utf8, std::size_t size, std::size_t codePoints, bool repaired = false);
   // A long text's heap block: the number of strings that hold it, then the text and its zeros.
   struct SharedText {
     std::atomic<std::size_t> holders;
@@ -150,8 +154,10 @@ class KOLVHOST_EXPORT KOLVString {
     ClearFirstWord(other.storage_.local);
   }
 
-  std::uint32_t size_ = 0;        // bytes of UTF-8, at most INT_MAX
-  std::uint32_t codePoints_ = 0;  // characters in those bytes
+  std::uint32_t size_ = 0;  // bytes of UTF-8, at most INT_MAX
+  // The characters in those bytes, at most INT_MAX, and above them kRepaired.
+  static constexpr std::uint32_t kRepaired = std::uint32_t{1} << 31;
+  std::uint32_t codePoints_ = 0;
   // The text, then zeros up to the next multiple of eight bytes (at least one zero), so that
   // the order may read whole words.
   union Storage {

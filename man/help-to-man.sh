@@ -66,7 +66,8 @@ END {
 cat "$sections"
 if [ $# -gt 0 ]; then
   echo ".SH FINDING CODES"
-  echo "Each finding ends in its code, in brackets."
+  echo "Each finding ends in its code, in brackets. The example files named are in"
+  echo "/usr/share/KOLVXMpLantUtils/ when the packages are installed."
   sh "$(dirname "$0")/md-to-man.sh" --codes "$@"
 fi
 echo ".SH SEE ALSO"

@@ -48,10 +48,11 @@ class KOLVXMPLANTUTILS_EXPORT KOLVAdvMergeReader {
   //   1 when Xerces offers no "LS" implementation (nothing read; the reader stays unused);
   //   -1 when the reader was used before or the path is longer than 255 bytes in UTF-8
   //     (nothing is opened, and the reader stays unused), or when the file is refused: a path
-  //     that is not UTF-8 or holds U+FFFD (the host string's replacement of bytes that were not
-  //     UTF-8, so that the path may name another file: nothing is opened); no regular file
-  //     (missing, unreadable, a directory, a named pipe or a device: nothing is read); larger
-  //     than 32 MiB (not read); bytes that break their encoding; not well-formed; beyond a
+  //     that the host string repaired (its U+FFFD stand for bytes that were not UTF-8, so that
+  //     the path may name another file: nothing is opened; a path that really holds U+FFFD is
+  //     opened); no regular file (missing, unreadable, a directory, a named pipe or a device:
+  //     nothing is read); larger than 2 MiB (not read); bytes that break their encoding or
+  //     that no rules file is written in (UCS-4, EBCDIC); not well-formed; beyond a
   //     limit of the rules-file format; referring to an external entity (external DTDs are not
   //     read, external entities are refused); expanding entities beyond the parser's limits on
   //     expansions and memory; or an allocation failure inside the parse. The maps are then

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kolv_generated {
@@ -57,25 +58,81 @@ inline std::string Declared(const std::string& encoding, const std::string& body
   return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n" + body;
 }
 
-// `text` as UTF-16 little-endian with a byte order mark; ASCII only, plus `extra` code units
-// appended before `tail`.
-inline std::string Utf16LE(const std::string& text, const std::vector<char16_t>& extra = {},
-                           const std::string& tail = "") {
-  std::string bytes = "\xFF\xFE";
-  auto put = [&bytes](char16_t unit) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
+// `bom`, then `text` (ASCII only) in little-endian code units of `unitBytes` bytes, plus
+// `extra` code units appended before `tail`.
+inline std::string LittleEndian(std::string bom, int unitBytes, const std::string& text,
+                                const std::vector<char32_t>& extra, const std::string& tail) {
+  std::string bytes = std::move(bom);
+  auto put = [&bytes, unitBytes](char32_t unit) {
+    for (int i = 0; i < unitBytes; ++i) {
+      bytes += static_cast<char>(unit >> (8 * i) & 0xFF);
+    }
   };
   for (char c : text) {
     put(static_cast<unsigned char>(c));
   }
-  for (char16_t unit : extra) {
+  for (char32_t unit : extra) {
     put(unit);
   }
   for (char c : tail) {
     put(static_cast<unsigned char>(c));
   }
   return bytes;
+}
+
+// `text` as UTF-16 little-endian with a byte order mark; ASCII only, plus `extra` code units
+// appended before `tail`.
+inline std::string Utf16LE(const std::string& text, const std::vector<char16_t>& extra = {},
+                           const std::string& tail = "") {
+  return LittleEndian("\xFF\xFE", 2, text, {extra.begin(), extra.end()}, tail);
+}
+
+// `text` as UTF-32 little-endian with a byte order mark; ASCII only, plus `extra` code points
+// appended before `tail`.
+inline std::string Utf32LE(const std::string& text, const std::vector<char32_t>& extra = {},
+                           const std::string& tail = "") {
+  return LittleEndian(std::string("\xFF\xFE\0\0", 4), 4, text, extra, tail);
+}
+
+// `text` (the printable ASCII of markup: letters, digits, blanks and <>?!/="'-_.) in EBCDIC
+// (code page 037), declared so.
+inline std::string Ebcdic(const std::string& text) {
+  static const std::string kFrom =
+      " <>?!/=\"'-_.0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
+  static const std::string kTo =
+      "\x40\x4C\x6E\x6F\x5A\x61\x7E\x7F\x7D\x60\x6D\x4B"
+      "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9"
+      "\x81\x82\x83\x84\x85\x86\x87\x88\x89\x91\x92\x93\x94\x95\x96\x97\x98\x99"
+      "\xA2\xA3\xA4\xA5\xA6\xA7\xA8\xA9"
+      "\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xD1\xD2\xD3\xD4\xD5\xD6\xD7\xD8\xD9"
+      "\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\x25";
+  std::string bytes;
+  for (char c : "<?xml version=\"1.0\" encoding=\"IBM037\"?>\n" + text) {
+    bytes += kTo[kFrom.find(c)];
+  }
+  return bytes;
+}
+
+// A DOCTYPE declaring the entity e as `value`, then a rule and `references` references to e
+// in the content of one element.
+inline std::string EntityReferences(const std::string& value, std::uint64_t references) {
+  std::string text =
+      "<!DOCTYPE MergeSet [<!ENTITY e \"" + value + "\">]><MergeSet>" + kRule + "<x>";
+  text.reserve(text.size() + 3 * references + 16);
+  for (std::uint64_t i = 0; i < references; ++i) {
+    text += "&e;";
+  }
+  return text + "</x></MergeSet>";
+}
+
+// The start tag of one element carrying `count` attributes a0='', a1='', ... (in apostrophes,
+// so that it can be an entity's value).
+inline std::string StartTagOf(std::uint64_t count) {
+  std::string text = "<Extra";
+  for (std::uint64_t i = 0; i < count; ++i) {
+    text += " a" + std::to_string(i) + "=''";
+  }
+  return text + "/>";
 }
 
 // One element carrying `count` attributes a0="", a1="", ...

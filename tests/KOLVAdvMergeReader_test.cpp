@@ -41,6 +41,7 @@
 #endif
 
 #include "CaseName.h"
+#include "GeneratedRulesFiles.h"
 #include "HostileFile.h"
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeSelection.h"
@@ -637,8 +638,8 @@ INSTANTIATE_TEST_SUITE_P(Reader, OpensTheRulesFileAsALocalFileOnly, testing::Val
 
 #if !defined(_WIN32)
 // The host string turns a byte that is not UTF-8 into U+FFFD: the path then names the file
-// beside it whose name holds U+FFFD. Neither may be loaded in place of the other, so both
-// are refused, with the report, and neither is opened.
+// beside it whose name holds U+FFFD. The repaired path is refused, with the report, and
+// nothing is opened; a path that really holds U+FFFD names its own file, which loads.
 struct TwinCase {
   const char* name;
   bool loadTwin;  // load the file named with U+FFFD rather than the one named in Latin-1
@@ -651,15 +652,22 @@ void PrintTo(const TwinCase& c, std::ostream* os) {
 class NonUtf8PathIsNotLoadedAsItsReplacementTwin : public ReaderTest,
                                                    public testing::WithParamInterface<TwinCase> {};
 
-TEST_P(NonUtf8PathIsNotLoadedAsItsReplacementTwin, NorTheReverse) {
+TEST_P(NonUtf8PathIsNotLoadedAsItsReplacementTwin, ButTheTwinLoads) {
   const std::string latin1 = Write("R\xE8gles.xml", Set(Merge("merge", S3D("Latin1"))));
   const std::string twin = Write("R\xEF\xBF\xBDgles.xml", Set(Merge("merge", S3D("Twin"))));
   const Outcome outcome = LoadPath(GetParam().loadTwin ? twin : latin1);
+  if (GetParam().loadTwin) {
+    EXPECT_EQ(outcome.result, 1);
+    ASSERT_EQ(outcome.s3dType.size(), 1u);
+    EXPECT_EQ(outcome.s3dType.begin()->first, "Twin");
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_TRUE(kolv_test::OpenedExactly(outcome.opened, {twin}));
+    return;
+  }
   EXPECT_EQ(outcome.result, -1);
   EXPECT_TRUE(outcome.s3dType.empty());
-  EXPECT_EQ(outcome.output, kReportStart +
-                                "the path is not UTF-8 or holds U+FFFD, so it may name another "
-                                "file: not opened\n");
+  EXPECT_EQ(outcome.output,
+            kReportStart + "the path is not UTF-8, so it may name another file: not opened\n");
   EXPECT_TRUE(kolv_test::OpenedExactly(outcome.opened, {}));
 }
 
@@ -732,7 +740,7 @@ TEST_F(ReaderTest, RefusesAFileLargerThanTheLimitUnread) {
   const Outcome outcome = LoadPath(path);
   EXPECT_EQ(outcome.result, -1);
   EXPECT_EQ(outcome.output, kReportStart +
-                                "the rules file is larger than 32 MiB, the most a rules file "
+                                "the rules file is larger than 2 MiB, the most a rules file "
                                 "may take\n");
   EXPECT_TRUE(outcome.OpenedOnlyTheRulesFile());
 }
@@ -782,11 +790,14 @@ std::string Laughs() {
   return TenfoldEntities("l", "lol", [](int i) { return "&l" + std::to_string(i) + ";"; });
 }
 
-// Each bomb expands a short file into gigabytes unless the parser is bounded; each must fail
-// with the parser's report and nothing filed. Time and peak memory are printed, not checked.
+// Each bomb expands a short file into gigabytes unless the parser is bounded, or makes it
+// gather at full size what would take it seconds and hundreds of megabytes; each must fail
+// with the parser's report (naming the bound or the reason, where one is given) and nothing
+// filed. Time and peak memory are printed, not checked.
 struct BombCase {
   const char* name;
   std::string (*text)();
+  const char* reason = "";  // in the report
 };
 const BombCase kBombs[] = {
     {"billion laughs",
@@ -811,6 +822,23 @@ const BombCase kBombs[] = {
            "% p", "<!-- x -->", [](int i) { return "&#37;p" + std::to_string(i) + ";"; });
        return "<!DOCTYPE MergeSet [" + fanOut + "%p9;]>" + Set(Merge("merge", S3D("A")));
      }},
+    {"a 1 MB entity referenced 999 times in content",
+     [] { return kolv_generated::EntityReferences(std::string(1 << 20, 'x'), 999); },
+     "more than 1048576 characters of text produced by entity references"},
+    {"an entity's element with 150,000 attributes",
+     [] { return kolv_generated::EntityReferences(kolv_generated::StartTagOf(150000), 1); },
+     "more than 64 attributes on one element"},
+    {"empty elements up to the size limit",
+     [] { return kolv_generated::RuleAmong("<x/>", 520000); }, "more than 131072 elements"},
+    {"EBCDIC, an element with 150,000 attributes",
+     [] { return kolv_generated::Ebcdic(kolv_generated::ManyAttributes(150000)); },
+     "an encoding rules files are not read in"},
+    {"UTF-32, an element with 40,000 attributes",
+     [] { return kolv_generated::Utf32LE(kolv_generated::ManyAttributes(40000)); },
+     "an encoding rules files are not read in"},
+    {"a 30 MB comment",
+     [] { return kolv_generated::RuleAmong("<!--" + std::string(30000000, 'c') + "-->", 1); },
+     "larger than 2 MiB"},
 };
 
 class RefusesEntityBomb : public ReaderTest, public testing::WithParamInterface<BombCase> {};
@@ -826,6 +854,7 @@ TEST_P(RefusesEntityBomb, WithTheParsersReport) {
   EXPECT_EQ(outcome.result, -1);
   EXPECT_TRUE(outcome.s3dType.empty());
   EXPECT_EQ(outcome.output.rfind(kReportStart, 0), 0u) << outcome.output;
+  EXPECT_NE(outcome.output.find(GetParam().reason), std::string::npos) << outcome.output;
   EXPECT_TRUE(outcome.OpenedOnlyTheRulesFile());
 }
 INSTANTIATE_TEST_SUITE_P(Reader, RefusesEntityBomb, testing::ValuesIn(kBombs),

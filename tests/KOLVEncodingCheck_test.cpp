@@ -1,6 +1,7 @@
 // The encoding check of rules files: a table of byte strings, each with the first fault the
-// check must find (kind, offset, line and column) or none; every row is checked whole and fed
-// in chunks of several sizes, which must give the same answer.
+// check must find (kind, offset, line and column) or none, or the oddity it must note there;
+// every row is checked whole and fed in chunks of several sizes, which must give the same
+// answer.
 #include "KOLVEncodingCheck.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,15 @@
 namespace {
 
 using Fault = KOLVEncodingCheck::Fault;
+using Oddity = KOLVEncodingCheck::Oddity;
+constexpr Oddity kNoOddity = Oddity::kOddities;
 
 struct Case {
   const char* name;
   std::string bytes;
   Fault fault;
-  std::uint64_t offset, line, column;  // of the fault; unused for kNone
+  std::uint64_t offset, line, column;  // of the fault, or of the oddity; unused for neither
+  Oddity oddity = kNoOddity;           // noted, where no fault is found
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) {
@@ -85,8 +89,11 @@ const Case kCases[] = {
     {"UTF-16BE with BOM, no declaration", Utf16BE(u"<a b=\"\x00E9\"/>"), Fault::kNone, 0, 0, 0},
     {"UTF-16LE without BOM", Utf16LE(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><a/>", false),
      Fault::kNone, 0, 0, 0},
-    {"UCS-4 is left to the parser", std::string("\0\0\0<\0\0\0a", 8), Fault::kNone, 0, 0, 0},
     {"empty file", "", Fault::kNone, 0, 0, 0},
+    {"Shift_JIS declared", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a b=\"\x82\xA0\"/>",
+     Fault::kNone, 0, 0, 0},
+    {"DOS code page declared", "<?xml version=\"1.0\" encoding=\"IBM437\"?><a/>", Fault::kNone, 0,
+     0, 0},
 
     // Strict UTF-8: the first bad byte, at its line and column (characters, not bytes).
     {"F5 lead byte past the first 32 bytes", "<MergeSet><Selection S3D\xF5\x80\x80\x80Type=\"P\"/>",
@@ -103,11 +110,21 @@ const Case kCases[] = {
     {"beyond U+10FFFF", "<a>\xF4\x90\x80\x80</a>", Fault::kUtf8BeyondUnicode, 3, 1, 4},
     {"lead byte cut by ASCII", "<a>\xE2\x82<</a>", Fault::kTruncatedUtf8, 3, 1, 4},
     {"lead byte at the end of the file", "<a/>\xF0\x9F\x98", Fault::kTruncatedUtf8, 4, 1, 5},
-    {"NUL after the root element", "<a/>" + std::string(64, '\0'), Fault::kNulByte, 4, 1, 5},
-    {"NUL inside a long line", kLong + std::string(1, '\0'), Fault::kNulByte, 100, 1, 101},
-    {"NUL in a Latin-1 file",
-     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>\n" + std::string(1, '\0'),
-     Fault::kNulByte, 48, 2, 1},
+    // NUL bytes: padding to the end of the file, where the parser stops, is an oddity; a NUL
+    // before other bytes is a fault.
+    {"NUL after the root element", "<a/>" + std::string(64, '\0'), Fault::kNone, 4, 1, 5,
+     Oddity::kNulPadding},
+    {"NUL at the end of a long line", kLong + std::string(1, '\0'), Fault::kNone, 100, 1, 101,
+     Oddity::kNulPadding},
+    {"NUL at the end of a Latin-1 file",
+     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>\n" + std::string(1, '\0'), Fault::kNone,
+     48, 2, 1, Oddity::kNulPadding},
+    {"NUL before an element", "<a>\n<b/>" + std::string(3, '\0') + "</a>", Fault::kNulByte, 8, 2,
+     5},
+    {"padding, then a byte", "<a/>" + std::string(9, '\0') + "x", Fault::kNulByte, 4, 1, 5},
+    {"NUL before a Latin-1 byte",
+     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>" + std::string(1, '\0') + "\xE9",
+     Fault::kNulByte, 47, 1, 48},
     {"a declaration cut by the first >",
      "<?xml version=\"1.0\" encoding=\"UTF><a b=\"\xC0\xA9\" encoding=\"ISO-8859-1\"?>",
      Fault::kOverlongUtf8, 40, 1, 41},
@@ -118,8 +135,11 @@ const Case kCases[] = {
      1, 7},
     {"lone low surrogate", Utf16BE(u"<a>\xDC00</a>"), Fault::kUnpairedUtf16Surrogate, 8, 1, 4},
     {"high surrogate at the end", Utf16LE(u"<a/>\xDBFF"), Fault::kUnpairedUtf16Surrogate, 10, 1, 5},
-    {"odd length", Utf16LE(u"<a/>") + "x", Fault::kOddUtf16Length, 10, 1, 5},
-    {"U+0000 in UTF-16", Utf16LE(u"<a/>") + std::string(2, '\0'), Fault::kNulByte, 10, 1, 5},
+    {"odd length", Utf16LE(u"<a/>") + "x", Fault::kNone, 10, 1, 5, Oddity::kStrayUtf16Byte},
+    {"U+0000 at the end of UTF-16", Utf16LE(u"<a/>") + std::string(2, '\0'), Fault::kNone, 10, 1, 5,
+     Oddity::kNulPadding},
+    {"U+0000 before UTF-16 text", Utf16LE(u"<a>") + std::string(2, '\0') + Utf16LE(u"</a>", false),
+     Fault::kNulByte, 8, 1, 4},
 
     // Attributes of a start tag: at the quote that opens the value past the limit.
     {"attributes at the limit", "<e" + Attributes(64) + "/>", Fault::kNone, 0, 0, 0},
@@ -139,8 +159,9 @@ const Case kCases[] = {
      2 + 2 * Opening(kAfterDoctype), 1, Opening(kAfterDoctype) + 1},
 
     // Byte order marks and byte patterns against the declaration: at the declared name.
-    {"UTF-8 BOM, UTF-16 declared", "\xEF\xBB\xBF" + kDecl16 + "<a/>",
-     Fault::kBomContradictsDeclaration, 33, 1, 31},
+    // UTF-8 declared UTF-16 is read as UTF-8: an oddity, at the declaration.
+    {"UTF-8 BOM, UTF-16 declared", "\xEF\xBB\xBF" + kDecl16 + "<a/>", Fault::kNone, 3, 1, 1,
+     Oddity::kUtf8DeclaredUtf16},
     {"UTF-8 BOM, Latin-1 declared",
      "\xEF\xBB\xBF<?xml version=\"1.0\"\n encoding=\"ISO-8859-1\"?><a/>",
      Fault::kBomContradictsDeclaration, 34, 2, 12},
@@ -149,13 +170,42 @@ const Case kCases[] = {
     {"UTF-16LE BOM, UTF-16BE declared",
      Utf16LE(u"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><a/>"),
      Fault::kBomContradictsDeclaration, 62, 1, 31},
-    {"UTF-16 declared over UTF-8 bytes", kDecl16 + "<a/>", Fault::kBytesContradictDeclaration, 30,
-     1, 31},
+    {"UTF-16 declared over UTF-8 bytes", kDecl16 + "<a/>", Fault::kNone, 0, 1, 1,
+     Oddity::kUtf8DeclaredUtf16},
+    {"UCS-2 declared over UTF-8 bytes", "<?xml version='1.0' encoding='UCS-2'?><a/>", Fault::kNone,
+     0, 1, 1, Oddity::kUtf8DeclaredUtf16},
     {"UCS-4 declared over UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"UCS-4\"?><a/>",
      Fault::kBytesContradictDeclaration, 30, 1, 31},
     {"UTF-8 declared over UTF-16 bytes",
      Utf16BE(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", false),
      Fault::kBytesContradictDeclaration, 60, 1, 31},
+
+    // Encodings whose markup the check cannot see: refused, at the start or the declared name.
+    {"UCS-4 by its bytes", std::string("\0\0\0<\0\0\0a", 8), Fault::kUnreadEncoding, 0, 1, 1},
+    {"UCS-4 by its BOM", std::string("\xFF\xFE\0\0<\0\0\0", 8), Fault::kUnreadEncoding, 0, 1, 1},
+    {"EBCDIC by its bytes", "\x4C\x6F\xA7\x94\x93\x40", Fault::kUnreadEncoding, 0, 1, 1},
+    {"EBCDIC declared", "<?xml version=\"1.0\" encoding=\"IBM037\"?><a/>", Fault::kUnreadEncoding,
+     30, 1, 31},
+    {"EBCDIC code page by number", "<?xml version=\"1.0\" encoding=\"ibm-1047\"?><a/>",
+     Fault::kUnreadEncoding, 30, 1, 31},
+    {"EBCDIC code page by its full name",
+     "<?xml version=\"1.0\" encoding=\"ibm-37_P100-1995\"?><a/>", Fault::kUnreadEncoding, 30, 1,
+     31},
+    {"UTF-7 declared", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><a/>", Fault::kUnreadEncoding, 30,
+     1, 31},
+    {"ISO-2022-JP declared", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><a/>",
+     Fault::kUnreadEncoding, 30, 1, 31},
+    // The declaration is read wherever it ends.
+    {"declaration past 1,024 bytes",
+     "<?xml version=\"1.0\"" + std::string(1100, ' ') + "encoding=\"IBM037\"?><a/>",
+     Fault::kUnreadEncoding, 1129, 1, 1130},
+    {"declaration over many lines",
+     "<?xml version=\"1.0\"" + std::string(600, '\n') + "encoding=\"UTF-16\"" +
+         std::string(600, '\n') + "?><a/>",
+     Fault::kNone, 0, 1, 1, Oddity::kUtf8DeclaredUtf16},
+    {"Latin-1 after a long declaration",
+     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"" + std::string(2000, ' ') + "?><a b=\"\xE9\"/>",
+     Fault::kNone, 0, 0, 0},
 };
 
 class EncodingCheckTest : public testing::TestWithParam<std::tuple<Case, std::size_t>> {};
@@ -174,6 +224,17 @@ TEST_P(EncodingCheckTest, FindsTheFirstFaultInAnyChunking) {
     EXPECT_EQ(got.offset, c.offset);
     EXPECT_EQ(got.line, c.line);
     EXPECT_EQ(got.column, c.column);
+  }
+  for (int i = 0; i < static_cast<int>(kNoOddity) && c.fault == Fault::kNone; ++i) {
+    const auto oddity = static_cast<Oddity>(i);
+    const KOLVEncodingCheck::Result& noted = check.GetOddity(oddity);
+    if (oddity != c.oddity) {
+      EXPECT_EQ(noted.line, 0u) << KOLVEncodingCheck::Describe(oddity);
+      continue;
+    }
+    EXPECT_EQ(noted.offset, c.offset) << KOLVEncodingCheck::Describe(oddity);
+    EXPECT_EQ(noted.line, c.line);
+    EXPECT_EQ(noted.column, c.column);
   }
   const KOLVEncodingCheck::Result whole = KOLVEncodingCheck::Check(c.bytes.data(), c.bytes.size());
   EXPECT_EQ(whole.fault, got.fault);

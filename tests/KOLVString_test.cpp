@@ -82,14 +82,15 @@ const WellFormedCase kWellFormed[] = {
     {"a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"
      "z",
      L"a\u00E9\u20AC\U0001D11Ez"},
-    {"\xC2\x80", L"\u0080"},              // first 2-byte
-    {"\xDF\xBF", L"\u07FF"},              // last 2-byte
-    {"\xE0\xA0\x80", L"\u0800"},          // first 3-byte
-    {"\xED\x9F\xBF", L"\uD7FF"},          // just below the surrogates
-    {"\xEE\x80\x80", L"\uE000"},          // just above the surrogates
-    {"\xEF\xBF\xBF", L"\uFFFF"},          // last 3-byte
-    {"\xF0\x90\x80\x80", L"\U00010000"},  // first 4-byte
-    {"\xF4\x8F\xBF\xBF", L"\U0010FFFF"},  // last code point
+    {"\xC2\x80", L"\u0080"},                                // first 2-byte
+    {"\xDF\xBF", L"\u07FF"},                                // last 2-byte
+    {"\xE0\xA0\x80", L"\u0800"},                            // first 3-byte
+    {"\xED\x9F\xBF", L"\uD7FF"},                            // just below the surrogates
+    {"\xEE\x80\x80", L"\uE000"},                            // just above the surrogates
+    {"\xEF\xBF\xBF", L"\uFFFF"},                            // last 3-byte
+    {"Anlage_M\xEF\xBF\xBDnchen", L"Anlage_M\uFFFDnchen"},  // U+FFFD that the text holds
+    {"\xF0\x90\x80\x80", L"\U00010000"},                    // first 4-byte
+    {"\xF4\x8F\xBF\xBF", L"\U0010FFFF"},                    // last code point
     {"\x7F", L"\x7F"},
     // Non-ASCII after the first eight bytes and in the tail of a long text.
     {"abcdefghij\xC3\xA9", L"abcdefghij\u00E9"},
@@ -146,6 +147,9 @@ TEST_P(WellFormedTextTest, RoundTripsThroughUTF8AndWide) {
   EXPECT_EQ(fromUtf8.length(), static_cast<int>(CodePoints(c.wide).size()));
   EXPECT_TRUE(fromUtf8 == fromWide);
   EXPECT_EQ(fromUtf8.hashCode(), fromWide.hashCode());
+  // Nothing was repaired, a U+FFFD of the text included.
+  EXPECT_FALSE(fromUtf8.IsRepaired());
+  EXPECT_FALSE(fromWide.IsRepaired());
 
   char buffer[256];
   ASSERT_TRUE(fromUtf8.convertToUTF8(buffer, sizeof buffer).Succeeded());
@@ -238,6 +242,10 @@ TEST_P(MalformedTextTest, BecomesReplacementCharacters) {
   // The stored text is valid UTF-8: it survives a second decoding unchanged.
   EXPECT_TRUE(KOLVString(text.ToUTF8().c_str(), "UTF-8") == text);
   EXPECT_EQ(text.length(), KOLVString(text.ToWide().c_str()).length());
+  // It says it was repaired, and so does its copy; its text, decoded again, was not.
+  EXPECT_TRUE(text.IsRepaired());
+  EXPECT_TRUE(KOLVString(text).IsRepaired());
+  EXPECT_FALSE(KOLVString(text.ToUTF8().c_str(), "UTF-8").IsRepaired());
   EXPECT_EQ(static_cast<std::size_t>(text.length()), text.ToWide().size());
 }
 
@@ -283,6 +291,7 @@ TEST_P(InvalidWideTest, UnitsBecomeReplacementCharacters) {
     expected += kReplacement;
   EXPECT_EQ(decoded.ToUTF8(), expected + "b");
   EXPECT_EQ(decoded.length(), c.replacements + 2);
+  EXPECT_TRUE(decoded.IsRepaired());
 }
 
 INSTANTIATE_TEST_SUITE_P(KOLVStringTest, InvalidWideTest, ::testing::ValuesIn(InvalidWideCases()),

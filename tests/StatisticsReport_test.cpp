@@ -51,7 +51,7 @@ TEST_P(DiscardedTotalTest, TextReportAddsTheUntypedCountWithItsSign) {
 
 TEST_P(DiscardedTotalTest, JsonTotalIsTheSignedSum) {
   const DiscardedCase& row = GetParam();
-  const auto discarded = ReportOf(row).ToJson()["sourceObjects"]["discarded"];
+  const auto discarded = ReportOf(row).ToJson()["stable"]["sourceObjects"]["discarded"];
   EXPECT_EQ(discarded["total"].dump(), row.total);
   EXPECT_EQ(discarded["withoutType"], row.untyped);
   EXPECT_EQ(discarded["byType"].value("Grating", 0), row.typed);
@@ -77,11 +77,45 @@ TEST(StatisticsReportTest, CsvHasOneRowPerTypeOfAnyTally) {
   std::ostringstream csv;
   StatisticsReport(data).WriteCsv(csv);
   EXPECT_EQ(csv.str(),
-            "type,read,created,discarded\r\n"
-            "\"Grating\",0,0,1\r\n"
-            "\"Pipe\",2,1,0\r\n"
-            "\"Say \"\"hi\"\", then\",1,0,0\r\n");
+            "type,read,created,discarded,merged,collapsed\r\n"
+            "\"Grating\",0,0,1,0,0\r\n"
+            "\"Pipe\",2,1,0,0,0\r\n"
+            "\"Say \"\"hi\"\", then\",1,0,0,0,0\r\n");
 }
+
+struct CsvCellCase {
+  std::string name;
+  std::string type;
+  std::string cell;  // the first cell of the type's row
+};
+
+void PrintTo(const CsvCellCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class CsvCellTest : public ::testing::TestWithParam<CsvCellCase> {};
+
+// A type that a spreadsheet would evaluate is written as text; any other type as it is.
+TEST_P(CsvCellTest, TypeIsTextToASpreadsheet) {
+  KOLVObjectInfoData data;
+  data.IncrementReadMap(Utf8(GetParam().type.c_str()));
+  std::ostringstream csv;
+  StatisticsReport(data).WriteCsv(csv);
+  EXPECT_EQ(csv.str(), "type,read,created,discarded,merged,collapsed\r\n" + GetParam().cell +
+                           ",1,0,0,0,0\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StatisticsReport, CsvCellTest,
+    ::testing::Values(CsvCellCase{"formula", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                      CsvCellCase{"plus", "+cmd|' /C calc'!A0", "\"'+cmd|' /C calc'!A0\""},
+                      CsvCellCase{"at", "@SUM(A1)", "\"'@SUM(A1)\""},
+                      CsvCellCase{"minus", "-2+3", "\"'-2+3\""},
+                      CsvCellCase{"tab", "\t=1+1", "\"'\t=1+1\""},
+                      CsvCellCase{"carriage return", "\r=1", "\"'\r=1\""},
+                      CsvCellCase{"equals inside", "Pipe=1", "\"Pipe=1\""},
+                      CsvCellCase{"quote first", "'quoted", "\"'quoted\""}),
+    kolv_test::CaseNameOfRow());
 
 // A type text is data: it may not end the page's script or add markup.
 TEST(StatisticsReportTest, HtmlKeepsTypeTextsOutOfTheMarkup) {

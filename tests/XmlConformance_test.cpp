@@ -42,6 +42,10 @@ using xercesc::XMLString;
 const std::map<std::string, std::string> kParserDisagreements = {
     // Valid, yet refused:
     {"x-rmt-008b", "version=\"1.7\": Xerces knows only 1.0 and 1.1, not the fifth edition's 1.x"},
+    // Not well-formed, yet loaded:
+    {"rmt-e2e-61",
+     "8-bit bytes declared UTF-16: Xerces reads them as UTF-8 with a warning, and "
+     "so does the reader, as rules files exported this way hold every rule intact"},
 };
 
 // XML text from narrow text, released on destruction.

@@ -9,10 +9,9 @@
 #   docs_commands.sh packages   the packages are installed: the commands that use what is
 #                               installed run again, and the builds are not repeated
 # The caller chooses HOME and the working folder (.ci/package.sh: a copy of the source tree).
-# A command may end in
-# "# exit status N" when N is what the docs say it gives. No command's standard output may
-# hold a build line ("[3/109] ...") unless the command is a build (cmake --build). Prints each
-# command it runs, and each it does not run with the reason.
+# A command may end in "# exit status N" when N is what the docs say it gives. No command's
+# standard output may hold a build line ("[3/109] ...") unless the command is a build. Prints
+# each command it runs, and each it does not run with the reason.
 set -euo pipefail
 stage=$1
 case "$stage" in
@@ -24,13 +23,18 @@ docs=(README.md docs/*.md)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Whether the command is a build, whose lines are its output.
+is_build() {
+  [[ $1 == *"cmake --build"* || $1 == "./build.sh build"* ]]
+}
+
 # Why a command is not run at this stage; nothing when it is.
 not_run_because() {
   case "$1" in
     "./build.sh test"*) echo "the tests step of CI runs it, in a build of its own" ;;
     "sudo dpkg -i "*) echo ".ci/package.sh installs the packages itself, after lintian" ;;
-    "./build.sh demo"* | "cmake --preset "* | "cmake --build build-release"* | \
-      "cmake --install "* | "(cd build-release && cpack)"*)
+    "./build.sh demo"* | "./build.sh build"* | "cmake --preset "* | \
+      "cmake --build build-release"* | "cmake --install "* | "(cd build-release && cpack)"*)
       [ "$stage" = folder ] || echo "a build, made once before the packages were installed" ;;
     *" /usr/"*) [ "$stage" = packages ] || echo "it uses the packages, not installed yet" ;;
   esac
@@ -66,7 +70,7 @@ run() {
     echo "$1: exit status $status, the docs give $expected" >&2
     exit 1
   fi
-  if [[ $2 != *"cmake --build"* ]] && grep -q -E '^\[[0-9]+/[0-9]+\] ' "$work/out"; then
+  if ! is_build "$2" && grep -q -E '^\[[0-9]+/[0-9]+\] ' "$work/out"; then
     echo "$1: build lines on standard output" >&2
     exit 1
   fi

@@ -170,7 +170,8 @@ TEST(DocsExamplesTest, EveryCodeBlockIsPartOfTheExampleItNames) {
   EXPECT_GT(blocks, 0u) << "no example blocks found in docs/";
 }
 
-// A console block: "$ [NAME=VALUE ...] xmplant-rules ARGUMENTS", then what the checker prints.
+// A console block: "$ [NAME=VALUE ...] PROGRAM ARGUMENTS" (xmplant-rules or xmplant-demo), then
+// what the program prints.
 struct ConsoleRun {
   std::string name;  // doc and line, as a test name
   std::vector<std::pair<std::string, std::string>> environment;
@@ -223,7 +224,7 @@ std::set<std::string> ExamplesRunInConsoleBlocks() {
   return names;
 }
 
-class DocumentedCheckerOutput : public ::testing::TestWithParam<ConsoleRun> {
+class DocumentedConsoleOutput : public ::testing::TestWithParam<ConsoleRun> {
  protected:
   void SetUp() override { fs::current_path(kExamples); }
   void TearDown() override { fs::current_path(before_); }
@@ -234,10 +235,15 @@ class DocumentedCheckerOutput : public ::testing::TestWithParam<ConsoleRun> {
   kolv_test::ScopedEnv installPath_{"QABInstallPath", std::nullopt};
 };
 
-TEST_P(DocumentedCheckerOutput, IsWhatTheCheckerPrints) {
+// The programs a console block may run, by the name the docs give them.
+const std::map<std::string, std::string> kPrograms = {{"xmplant-rules", XMPLANT_RULES},
+                                                      {"xmplant-demo", XMPLANT_DEMO}};
+
+TEST_P(DocumentedConsoleOutput, IsWhatTheProgramPrints) {
   const ConsoleRun& c = GetParam();
   ASSERT_FALSE(c.arguments.empty()) << "no command in the block";
-  ASSERT_EQ(c.arguments.front(), "xmplant-rules");
+  const auto program = kPrograms.find(c.arguments.front());
+  ASSERT_NE(program, kPrograms.end()) << c.arguments.front() << " is no program of the docs";
   for (const auto& [name, value] : c.environment) {
     kolv_test::SetEnv(name.c_str(), value);
   }
@@ -245,11 +251,12 @@ TEST_P(DocumentedCheckerOutput, IsWhatTheCheckerPrints) {
   for (std::size_t i = 1; i < c.arguments.size(); ++i) {
     arguments += " " + kolv_test::Quote(c.arguments[i]);
   }
-  EXPECT_EQ(kolv_test::WithSlashSeparators(kolv_test::RunProgram(XMPLANT_RULES, arguments).output),
-            c.output);
+  EXPECT_EQ(
+      kolv_test::WithSlashSeparators(kolv_test::RunProgram(program->second, arguments).output),
+      c.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Docs, DocumentedCheckerOutput, ::testing::ValuesIn(ConsoleRuns()),
+INSTANTIATE_TEST_SUITE_P(Docs, DocumentedConsoleOutput, ::testing::ValuesIn(ConsoleRuns()),
                          kolv_test::CaseNameOfRow());
 
 TEST(DocsExamplesTest, EveryExampleTheDocsNameIsCheckedHere) {

@@ -1,6 +1,7 @@
 // The demo's HTML statistics page in a real browser (headless Chromium): it loads without a
-// console message, its script draws one bar per type and tally with the height the store's
-// counts give, and a screenshot shows those bars.
+// console message, its script draws one row of bars per type (most read first) with the
+// lengths the store's counts give, a screenshot shows those bars, and the chart keeps its width
+// for any number of types.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
 
@@ -25,13 +27,15 @@ namespace {
 using kolv_test::ProgramRun;
 using kolv_test::Quote;
 
-const char* const kSeries[] = {"read", "created", "discarded"};
-constexpr int kPlotHeight = 240;  // the chart's bar area, in pixels
+const char* const kSeries[] = {"read", "created", "discarded", "merged", "collapsed"};
+constexpr int kPlotWidth = 800;  // the length of the largest count's bar, in pixels
+constexpr int kBarHeight = 8;
 
 struct Bar {
   std::string series;
+  std::string type;
   unsigned long long count = 0;
-  int height = 0;
+  int width = 0;
 };
 
 // An RGB image read from a PNG file.
@@ -91,7 +95,7 @@ class StatisticsPageTest : public ::testing::Test {
     std::string flags =
         "--headless --disable-gpu --no-first-run --disable-background-networking "
         "--disable-component-update --disable-sync --enable-logging=stderr --v=0 "
-        "--force-device-scale-factor=1 --window-size=1400,1000 --user-data-dir=" +
+        "--force-device-scale-factor=1 --window-size=1280,1400 --user-data-dir=" +
         Quote((scratch_.path() / ("profile" + std::to_string(++runs_))).string());
     if (geteuid() == 0) {
       flags += " --no-sandbox";  // the browser refuses to run as root with its sandbox
@@ -105,24 +109,31 @@ class StatisticsPageTest : public ::testing::Test {
     return run.output;
   }
 
-  // The bars the store's tallies call for, type by type in ascending order, each with the
-  // height the page must give it.
+  // The bars the store's tallies call for: the types most read first (ties in ascending
+  // order), each with its five bars as long as the page must draw them.
   std::vector<Bar> ExpectedBars() const {
     std::map<std::string, std::map<std::string, unsigned long long>> byType;
     unsigned long long largest = 1;
     for (const char* series : kSeries) {
-      for (const auto& [type, count] : store_["sourceObjects"][series]["byType"].items()) {
+      for (const auto& [type, count] :
+           store_["stable"]["sourceObjects"][series]["byType"].items()) {
         byType[type][series] = count.get<unsigned long long>();
         largest = std::max(largest, count.get<unsigned long long>());
       }
     }
+    std::vector<std::pair<std::string, std::map<std::string, unsigned long long>>> rows(
+        byType.begin(), byType.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return a.second.count("read") != 0 &&
+             (b.second.count("read") == 0 || a.second.at("read") > b.second.at("read"));
+    });
     std::vector<Bar> bars;
-    for (auto& [type, counts] : byType) {
+    for (auto& [type, counts] : rows) {
       for (const char* series : kSeries) {
         const unsigned long long count = counts[series];
-        const int height = static_cast<int>(
-            std::lround(static_cast<double>(count) * kPlotHeight / static_cast<double>(largest)));
-        bars.push_back({series, count, height});
+        const int width = static_cast<int>(
+            std::lround(static_cast<double>(count) * kPlotWidth / static_cast<double>(largest)));
+        bars.push_back({series, type, count, width});
       }
     }
     return bars;
@@ -147,26 +158,37 @@ TEST_F(StatisticsPageTest, NeedsNothingBeyondItself) {
 }
 
 // The bars the page's script drew, read back from the browser's DOM after loading.
-TEST_F(StatisticsPageTest, DrawsOneBarPerTypeAndTallyWithTheStoresHeights) {
+TEST_F(StatisticsPageTest, DrawsFiveBarsPerTypeWithTheStoresLengths) {
   const std::string dom = Browser("--dump-dom");
   const std::regex rect(
-      R"re(<rect class="bar (\w+)" x="\d+" y="\d+" width="\d+" height="(\d+)" data-type="[^"]*" data-count="(\d+)")re");
+      R"re(<rect class="bar (\w+)" x="\d+" y="\d+" width="(\d+)" height="\d+" data-type="([^"]*)" data-count="(\d+)")re");
   std::vector<Bar> drawn;
   for (std::sregex_iterator it(dom.begin(), dom.end(), rect), end; it != end; ++it) {
-    drawn.push_back({(*it)[1], std::stoull((*it)[3]), std::stoi((*it)[2])});
+    drawn.push_back({(*it)[1], (*it)[3], std::stoull((*it)[4]), std::stoi((*it)[2])});
   }
   const std::vector<Bar> expected = ExpectedBars();
   ASSERT_EQ(drawn.size(), expected.size()) << dom;
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("bar " + std::to_string(i));
+    SCOPED_TRACE("bar " + std::to_string(i) + " of " + expected[i].type);
     EXPECT_EQ(drawn[i].series, expected[i].series);
+    EXPECT_EQ(drawn[i].type, expected[i].type);
     EXPECT_EQ(drawn[i].count, expected[i].count);
-    EXPECT_EQ(drawn[i].height, expected[i].height);
+    EXPECT_EQ(drawn[i].width, expected[i].width);
   }
+  // Each bar's count is written at its end, and the axis is labelled from 0 to the largest.
+  EXPECT_NE(dom.find("<text class=\"value\""), std::string::npos) << dom;
+  EXPECT_NE(dom.find("<text class=\"tick\" x=\"260\" y=\"16\" text-anchor=\"middle\">0</text>"),
+            std::string::npos)
+      << dom;
+  // The per-rule table below the chart.
+  EXPECT_NE(dom.find("<table id=\"rules\">"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("<td>Nozzle</td><td>collapse</td><td class=\"number\">5</td>"),
+            std::string::npos)
+      << dom;
 }
 
-// In the screenshot, the row just above the chart's base line crosses every bar that has a
-// height: runs of each tally's colour, left to right, each as tall as its bar.
+// In the screenshot, the column where the bars begin crosses every bar that has a length:
+// runs of each tally's colour, top to bottom, each as long as its bar.
 TEST_F(StatisticsPageTest, ScreenshotShowsTheBars) {
   const auto shot = scratch_.path() / "statistics.png";
   Browser("--screenshot=" + Quote(shot.string()));
@@ -175,7 +197,9 @@ TEST_F(StatisticsPageTest, ScreenshotShowsTheBars) {
   const std::map<std::string, std::vector<unsigned char>> colours = {
       {"read", {0x1f, 0x77, 0xb4}},
       {"created", {0x2c, 0xa0, 0x2c}},
-      {"discarded", {0xd6, 0x27, 0x28}}};
+      {"discarded", {0xd6, 0x27, 0x28}},
+      {"merged", {0x94, 0x67, 0xbd}},
+      {"collapsed", {0x8c, 0x56, 0x4b}}};
   const auto seriesAt = [&](int x, int y) -> std::string {
     for (const auto& [series, c] : colours) {
       const unsigned char colour[3] = {c[0], c[1], c[2]};
@@ -184,40 +208,105 @@ TEST_F(StatisticsPageTest, ScreenshotShowsTheBars) {
     }
     return "";
   };
-  // The base line: the lowest row holding a bar colour.
-  int base = -1;
-  for (int y = image.height - 1; y >= 0 && base < 0; --y) {
-    for (int x = 0; x < image.width && base < 0; ++x) {
-      if (!seriesAt(x, y).empty())
-        base = y;
+  // Where the bars begin: the leftmost coloured column of most rows (the legend's rows begin
+  // further left, and are few).
+  std::map<int, int> rowsStartingAt;
+  std::vector<int> leftmost(image.height, -1);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width && leftmost[y] < 0; ++x) {
+      if (!seriesAt(x, y).empty()) {
+        leftmost[y] = x;
+        ++rowsStartingAt[x];
+      }
     }
   }
-  ASSERT_GE(base, 0) << "no bar in the screenshot";
+  ASSERT_FALSE(rowsStartingAt.empty()) << "no bar in the screenshot";
+  const int left =
+      std::max_element(rowsStartingAt.begin(), rowsStartingAt.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; })
+          ->first;
+  // A bar's colour in the bars' first column, in a row that no legend entry begins further left.
+  const auto barAt = [&](int y) { return leftmost[y] == left ? seriesAt(left, y) : ""; };
   std::vector<Bar> shown;
-  for (int x = 0; x < image.width;) {
-    const std::string series = seriesAt(x, base);
-    int end = x + 1;
-    while (end < image.width && !series.empty() && seriesAt(end, base) == series)
+  for (int y = 0; y < image.height;) {
+    const std::string series = barAt(y);
+    int end = y + 1;
+    while (end < image.height && !series.empty() && barAt(end) == series)
       ++end;
     if (!series.empty()) {
-      const int middle = (x + end) / 2;
-      int top = base;
-      while (top > 0 && seriesAt(middle, top - 1) == series)
-        --top;
-      shown.push_back({series, 0, base - top + 1});
+      const int middle = (y + end) / 2;
+      int right = left;
+      while (right + 1 < image.width && seriesAt(right + 1, middle) == series)
+        ++right;
+      EXPECT_EQ(end - y, kBarHeight) << series << " at row " << y;
+      shown.push_back({series, "", 0, right - left + 1});
     }
-    x = end;
+    y = end;
   }
   std::vector<Bar> expected = ExpectedBars();
   expected.erase(std::remove_if(expected.begin(), expected.end(),
-                                [](const Bar& bar) { return bar.height == 0; }),
+                                [](const Bar& bar) { return bar.width == 0; }),
                  expected.end());
   ASSERT_EQ(shown.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("bar " + std::to_string(i));
+    SCOPED_TRACE("bar " + std::to_string(i) + " of " + expected[i].type);
     EXPECT_EQ(shown[i].series, expected[i].series);
-    EXPECT_EQ(shown[i].height, expected[i].height);
+    EXPECT_EQ(shown[i].width, expected[i].width);
   }
 }
+
+// A model of `types` classes, each named `prefix` and its number: the page for it keeps the
+// chart's width, shows each name whole on hover, and draws every bar.
+struct ManyTypesCase {
+  std::string name;
+  int types;
+  std::string prefix;
+};
+void PrintTo(const ManyTypesCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class ManyTypesPage : public StatisticsPageTest,
+                      public ::testing::WithParamInterface<ManyTypesCase> {
+ protected:
+  void SetUp() override {
+    const auto model = scratch_.path() / "model.xml";
+    std::ofstream out(model, std::ios::binary);
+    out << "<PlantModel>\n";
+    for (int i = 0; i < GetParam().types; ++i) {
+      out << "<Item ID=\"I" << i << "\" ComponentClass=\"" << GetParam().prefix << i << "\"/>\n";
+    }
+    out << "</PlantModel>\n";
+    out.close();
+    const ProgramRun demo = kolv_test::RunProgram(
+        XMPLANT_DEMO, "--csv --model " + Quote(model.string()) + " --html " +
+                          Quote(Page().string()) + " 2>/dev/null >/dev/null; exit $?");
+    ASSERT_EQ(demo.status, 0) << demo.output;
+  }
+};
+
+TEST_P(ManyTypesPage, FitsTheWindowAndDrawsEveryType) {
+  const std::string dom = Browser("--dump-dom");
+  EXPECT_EQ(log_.find(":CONSOLE"), std::string::npos) << log_;
+  std::smatch width;
+  ASSERT_TRUE(
+      std::regex_search(dom, width, std::regex(R"re(<svg id="chart"[^>]* width="(\d+)")re")))
+      << dom.substr(0, 2000);
+  EXPECT_LE(std::stoi(width[1]), 1280 - 2 * 24);  // the window less the page's margins
+  std::size_t bars = 0;
+  for (std::size_t at = 0; (at = dom.find("<rect class=\"bar ", at)) != std::string::npos; ++at) {
+    ++bars;
+  }
+  EXPECT_EQ(bars, 5u * static_cast<std::size_t>(GetParam().types));
+  const std::string last = GetParam().prefix + std::to_string(GetParam().types - 1);
+  EXPECT_NE(dom.find("<title>" + last + "</title>"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StatisticsPage, ManyTypesPage,
+    ::testing::Values(ManyTypesCase{"fifty long names", 50,
+                                    "ActuatingSystemNumberOfAPipingNetworkSegmentClass"},
+                      ManyTypesCase{"thirty thousand", 30000, "T"}),
+    kolv_test::CaseNameOfRow());
 
 }  // namespace

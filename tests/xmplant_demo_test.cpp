@@ -35,7 +35,7 @@ const std::string kExamples = KOLV_EXAMPLES_DIR;
 // One report line: "  label" padded to the value column, then the value.
 std::string Line(const std::string& label, const std::string& value) {
   const std::string indented = "  " + label;
-  return indented + std::string(indented.size() < 22 ? 22 - indented.size() : 0, ' ') + value +
+  return indented + std::string(indented.size() < 22 ? 22 - indented.size() : 2, ' ') + value +
          "\n";
 }
 
@@ -76,7 +76,8 @@ void ExpectContains(const std::string& output, const std::vector<std::string>& t
   }
 }
 
-// The sample model has 30 plant items (every element with a ComponentClass):
+// The sample model has 30 plant items (every element with a ComponentClass), typed by their
+// ComponentClass in the statistics:
 //   5 nozzles           collapsed by the Nozzle rule (geometry into their equipment)
 //   1 hand wheel        collapsed by the HandWheel rule
 //   2 pipes of L-1001   merged by the Pipe rule: one product instance
@@ -100,12 +101,16 @@ TEST_F(XmplantDemoTest, ReportShowsWhatTheSampleModelAndRulesImply) {
           "Translated 30 plant items: 15 converted, 4 merged, 6 collapsed, 4 discarded, "
           "1 failed\n",
           Line("read", "30  (29 by type, 1 without a type)"),
-          Line("created", "25  (24 by type, 1 without a type)"),
+          Line("created", "25  (25 by type, 0 without a type)"),
           Line("discarded", "4  (4 by type, 0 without a type)"),
+          Line("merged", "4  (4 by type, 0 without a type)"),
+          Line("collapsed", "6  (6 by type, 0 without a type)"),
           Line("products", "1"),
           Line("product instances", "17"),
           Line("geometry objects", "25"),
-          "Discarded by type, most first\n" + Line("Grating", "2") + Line("Support", "2") +
+          "Discarded by type, most first\n" + Line("Grating", "2") + Line("PipeSupport", "2") +
+              "Merged by type, most first\n" + Line("Handrail", "2") + Line("Pipe", "2") +
+              "Collapsed by type, most first\n" + Line("Nozzle", "5") + Line("HandWheel", "1") +
               "Failures (1)\n" + Line("ST-1-X1", "no ComponentClass to map to a target class"),
           Line("option", "AdvancedMerge = on"),
           Line("option", "RulesFile = " + kExamples + kolv_test::kPathSeparator +
@@ -120,13 +125,14 @@ TEST_F(XmplantDemoTest, ReportShowsWhatTheSampleModelAndRulesImply) {
 TEST_F(XmplantDemoTest, TalliesAreSortedByCount) {
   const ProgramRun run = Demo(kExamples);
   ASSERT_EQ(run.status, 0) << run.output;
-  // Nozzle and Pipe (5 each) lead the read tally, ties in name order; Anchor (1) comes late.
+  // Nozzle and Pipe (5 each) lead the read tally, ties in name order; Vessel (1) comes last.
   const std::size_t tally = run.output.find("Read by type, most first\n");
   ASSERT_NE(tally, std::string::npos) << run.output;
-  const std::string expectedStart = Line("Nozzle", "5") + Line("Pipe", "5") + Line("Support", "3");
+  const std::string expectedStart =
+      Line("Nozzle", "5") + Line("Pipe", "5") + Line("Handrail", "3") + Line("PipeSupport", "3");
   EXPECT_EQ(run.output.compare(tally + 25, expectedStart.size(), expectedStart), 0) << run.output;
   ExpectContains(run.output, {"Created by type, most first\n" + Line("Nozzle", "5") +
-                              Line("Pipe", "5") + Line("Beam", "2")});
+                              Line("Pipe", "5") + Line("Handrail", "3") + Line("Beam", "2")});
 }
 
 TEST_F(XmplantDemoTest, WithoutRulesEveryConvertibleItemIsConvertedOnItsOwn) {
@@ -247,32 +253,42 @@ TEST_F(XmplantDemoTest, JsonHasTheDocumentedShape) {
 
 TEST_F(XmplantDemoTest, JsonHoldsTheFiguresOfTheTranslation) {
   const auto document = nlohmann::json::parse(StandardOutput("--json"));
-  const auto& source = document["sourceObjects"];
+  const auto& stable = document["stable"];
+  const auto& source = stable["sourceObjects"];
   EXPECT_EQ(source["read"]["total"], 30);
   EXPECT_EQ(source["read"]["withoutType"], 1);
   EXPECT_EQ(source["read"]["byType"]["Nozzle"], 5);
   EXPECT_EQ(source["created"]["total"], 25);
-  EXPECT_EQ(source["discarded"]["byType"], nlohmann::json({{"Grating", 2}, {"Support", 2}}));
-  EXPECT_EQ(document["targetObjects"],
+  EXPECT_EQ(source["discarded"]["byType"], nlohmann::json({{"Grating", 2}, {"PipeSupport", 2}}));
+  EXPECT_EQ(source["merged"]["byType"], nlohmann::json({{"Handrail", 2}, {"Pipe", 2}}));
+  EXPECT_EQ(source["collapsed"]["byType"], nlohmann::json({{"HandWheel", 1}, {"Nozzle", 5}}));
+  EXPECT_EQ(stable["targetObjects"],
             nlohmann::json({{"products", 1}, {"productInstances", 17}, {"geometryObjects", 25}}));
-  EXPECT_EQ(document["failures"],
+  EXPECT_EQ(stable["failures"],
             nlohmann::json::parse(
                 R"([{"pid": "ST-1-X1", "reason": "no ComponentClass to map to a target class"}])"));
-  const auto& translation = document["translation"];
-  EXPECT_EQ(translation["fileExtensions"], nlohmann::json({".xml"}));
-  EXPECT_EQ(translation["translationType"], "XMpLant to 3D model");
-  EXPECT_EQ(translation["options"][0],
-            nlohmann::json({{"name", "AdvancedMerge"}, {"value", "on"}}));
-  EXPECT_EQ(translation["sourceFile"], kExamples + "/model/SamplePlant.xml");
-  EXPECT_GE(translation["totalTimeSeconds"].get<double>(), 0.0);
+  EXPECT_EQ(stable["translation"]["fileExtensions"], nlohmann::json({".xml"}));
+  EXPECT_EQ(stable["translation"]["translationType"], "XMpLant to 3D model");
+  const auto& run = document["run"];
+  EXPECT_EQ(run["options"][0], nlohmann::json({{"name", "AdvancedMerge"}, {"value", "on"}}));
+  EXPECT_EQ(run["sourceFile"], kExamples + "/model/SamplePlant.xml");
+  EXPECT_GE(run["totalTimeSeconds"].get<double>(), 0.0);
 }
 
 TEST_F(XmplantDemoTest, CsvHasTheTalliesOfEachType) {
   const std::string csv = StandardOutput("--csv");
-  EXPECT_EQ(csv.rfind("type,read,created,discarded\r\n", 0), 0u) << csv;
-  ExpectContains(csv, {"\r\n\"Grating\",2,0,2\r\n", "\r\n\"Nozzle\",5,5,0\r\n",
-                       "\r\n\"Support\",3,1,2\r\n", "\r\n\"Anchor\",1,0,0\r\n"});
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 16) << csv;  // the header and 15 types
+  EXPECT_EQ(csv.rfind("type,read,created,discarded,merged,collapsed\r\n", 0), 0u) << csv;
+  ExpectContains(csv, {"\r\n\"Grating\",2,0,2,0,0\r\n", "\r\n\"Nozzle\",5,5,0,0,5\r\n",
+                       "\r\n\"PipeSupport\",3,1,2,0,0\r\n", "\r\n\"Pipe\",5,5,0,2,0\r\n"});
+  // The header and 14 classes, then after an empty line the header and the six rules.
+  const std::size_t rules = csv.find("\r\n\r\n");
+  ASSERT_NE(rules, std::string::npos) << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.begin() + rules, '\n'), 14) << csv;
+  EXPECT_EQ(csv.substr(rules + 4, 48), "line,map,key,operation,hits,excluded,first IDs\r\n") << csv;
+  EXPECT_EQ(std::count(csv.begin() + rules + 4, csv.end(), '\n'), 7) << csv;
+  ExpectContains(csv, {"\r\n7,S3DType,\"Pipe\",merge,2,3,\"L-1001-1 L-1001-3\"\r\n",
+                       "\r\n27,ComponentClass,\"Nozzle\",collapse,5,0,\"P-101A-N1 P-101A-N2 "
+                       "P-101B-N1 P-101B-N2 V-101-N1\"\r\n"});
 }
 
 TEST_F(XmplantDemoTest, VersionAndHelpAnswerAndExit) {
@@ -308,8 +324,286 @@ INSTANTIATE_TEST_SUITE_P(
                                 "--json and --csv exclude each other"},
                       UsageCase{"html without file", "--html", "--html needs a file name"},
                       UsageCase{"unknown option", "--pdf", "unknown option --pdf"},
-                      UsageCase{"two folders", "one two", "more than one EXAMPLES_DIR"}),
+                      UsageCase{"two folders", "one two", "more than one EXAMPLES_DIR"},
+                      UsageCase{"model without file", "--model", "--model needs a value"},
+                      UsageCase{"change without compare", "--fail-on-change",
+                                "--fail-on-change needs --compare"}),
     kolv_test::CaseNameOfRow());
+
+// --- rules tried on a model in the exchange schema (examples/trial) ---
+
+const std::string kTrialModel = kExamples + "/trial/PlantModel.xml";
+const std::string kTrialRules = kExamples + "/trial/Advanced_Merge.xml";
+
+std::string TrialArguments(const std::string& more = "") {
+  return "--model " + Quote(kTrialModel) + " --rules " + Quote(kTrialRules) + " " + more;
+}
+
+// The model has no S3DType: every rule is found in the ComponentClass map. Two label rules
+// discard four labels; the segments collapse; the nozzles merge but for N2, which the
+// exclusion keeps out; one reducer is hot insulated; three rules find nothing to act on.
+TEST_F(XmplantDemoTest, EachRuleSaysWhatItDidWithItsLine) {
+  const ProgramRun run = kolv_test::RunProgram(XMPLANT_DEMO, TrialArguments());
+  ASSERT_EQ(run.status, 0) << run.output;
+  ExpectContains(
+      run.output,
+      {"Translated 23 plant items: 12 converted, 4 merged, 3 collapsed, 4 discarded\n",
+       "Effect of each rule of " + kTrialRules + "\n" +
+           "  line 7  discard  ComponentClass \"EquipmentLabel\": 2 discarded: LB-1, LB-2\n"
+           "  line 12  discard  ComponentClass \"PipingNetworkSystemLabel\": 2 discarded: LB-3, "
+           "LB-4\n"
+           "  line 18  discard  ComponentClass \"InstrumentLabels\": 0 discarded\n"
+           "  line 24  collapse  ComponentClass \"PipingNetworkSegment\": 3 collapsed: PNSG-1, "
+           "PNSG-2, PNSG-3\n"
+           "  line 29  merge  ComponentClass \"Nozzle\": 3 merged: NZ-1, NZ-4, NZ-5\n"
+           "    exclusion group 1 kept out 1: NZ-2\n"
+           "  line 39  merge  ComponentClass \"Reducer\": 1 merged: PC-2\n",
+       "Rules that acted on nothing (3)\n"
+       "  line 18  ComponentClass \"InstrumentLabels\"\n"
+       "  line 48  ComponentClass \"Flange\"\n"
+       "  line 57  ComponentClass \"GateValv\"\n",
+       Line("PipingNetworkSegment", "3"), Line("PipingNetworkSystemLabel", "2")});
+}
+
+// Every tally by class sums to its total: no item goes untyped for want of an S3DType.
+TEST_F(XmplantDemoTest, TalliesByClassSumToTheTotals) {
+  const auto out = scratch_.path() / "out";
+  const auto err = scratch_.path() / "err";
+  ASSERT_EQ(
+      kolv_test::RunProgramInto(XMPLANT_DEMO, TrialArguments("--json"), out.string(), err.string()),
+      0)
+      << ReadFile(err);
+  const auto document = nlohmann::json::parse(ReadFile(out));
+  for (const char* tally : {"read", "created", "discarded", "merged", "collapsed"}) {
+    const auto& count = document["stable"]["sourceObjects"][tally];
+    long long sum = 0;
+    for (const auto& entry : count["byType"].items()) {
+      sum += entry.value().get<long long>();
+    }
+    EXPECT_EQ(sum, count["total"].get<long long>()) << tally;
+    EXPECT_EQ(count["withoutType"], 0) << tally;
+  }
+  EXPECT_EQ(document["stable"]["sourceObjects"]["read"]["total"], 23);
+  const auto& nozzle = document["stable"]["rules"][4];
+  EXPECT_EQ(nozzle["key"], "Nozzle");
+  EXPECT_EQ(nozzle["line"], 29);
+  EXPECT_EQ(nozzle["hits"], 3);
+  EXPECT_EQ(nozzle["excluded"], 1);
+  EXPECT_EQ(nozzle["firstIds"], nlohmann::json({"NZ-1", "NZ-4", "NZ-5"}));
+  EXPECT_EQ(document["stable"]["exclusions"][0]["firstIds"], nlohmann::json({"NZ-2"}));
+}
+
+struct ExplainCase {
+  std::string name;
+  std::string id;
+  std::vector<std::string> steps;  // consecutive lines of the explanation
+};
+
+void PrintTo(const ExplainCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class XmplantDemoExplainTest : public ::testing::TestWithParam<ExplainCase> {
+ protected:
+  kolv_test::ScopedEnv override_{"XMpLantHomeOVERRIDE", std::nullopt};
+  kolv_test::ScopedEnv installPath_{"QABInstallPath", std::nullopt};
+};
+
+TEST_P(XmplantDemoExplainTest, ExplainSaysStepByStepWhatBecameOfTheItem) {
+  const ProgramRun run =
+      kolv_test::RunProgram(XMPLANT_DEMO, TrialArguments("--explain " + GetParam().id));
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::string expected;
+  for (const std::string& step : GetParam().steps) {
+    expected += step + "\n";
+  }
+  ExpectContains(run.output, {expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoExplainTest,
+    ::testing::Values(
+        ExplainCase{"excluded",
+                    "NZ-2",
+                    {"What became of item NZ-2",
+                     "  a Nozzle element with ComponentClass \"Nozzle\" and no S3DType",
+                     "  no S3DType: the S3DType map is not looked up",
+                     "  found the merge rule filed under ComponentClass \"Nozzle\" (line 29); "
+                     "its selectors:",
+                     "    ComponentClass=\"Nozzle\": matches",
+                     "  every selector matches: the rule selects the item",
+                     "  exclusion group 1 of the rule:", "    ComponentName=\"N2\": matches",
+                     "  exclusion group 1 keeps the item out", "  outcome: converted"}},
+        ExplainCase{
+            "selector fails",
+            "PC-5",
+            {"  found the merge rule filed under ComponentClass \"Flange\" (line 48); "
+             "its selectors:",
+             "    ComponentClass=\"Flange\": matches", "    Insulation=\"Hot\": does not match",
+             "  not every selector matches: the rule does not select the item",
+             "  outcome: converted"}},
+        ExplainCase{
+            "no rule",
+            "PC-1",
+            {"  the ComponentClass map has no rule under \"GateValve\"", "  outcome: converted"}},
+        ExplainCase{"discarded",
+                    "LB-5",
+                    {"  the ComponentClass map has no rule under \"InstrumentLabel\"",
+                     "  outcome: converted"}},
+        ExplainCase{"unknown", "NO-SUCH-ID", {"No item has the ID NO-SUCH-ID"}}),
+    kolv_test::CaseNameOfRow());
+
+// A hostile or broken model: a message and status 2, or a translation; never an abort, and
+// nothing of the model reaches the terminal as a control character.
+struct ModelCase {
+  std::string name;
+  std::string bytes;    // the model file
+  int status;           // the demo's exit status
+  std::string message;  // a part of what it prints
+};
+
+void PrintTo(const ModelCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+std::string Nested(int depth) {
+  std::string model = "<PlantModel>";
+  for (int i = 0; i < depth; ++i) {
+    model += "<Group>";
+  }
+  model += "<Equipment ID=\"DEEP\" ComponentClass=\"Vessel\"/>";
+  for (int i = 0; i < depth; ++i) {
+    model += "</Group>";
+  }
+  return model + "</PlantModel>";
+}
+
+// UTF-16LE with a byte order mark, each character of `text` as one unit, then `unit`.
+std::string Utf16WithUnit(const std::string& before, unsigned unit, const std::string& after) {
+  std::string bytes = "\xFF\xFE";
+  const auto add = [&bytes](unsigned u) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  };
+  for (const char c : before) {
+    add(static_cast<unsigned char>(c));
+  }
+  add(unit);
+  for (const char c : after) {
+    add(static_cast<unsigned char>(c));
+  }
+  return bytes;
+}
+
+class XmplantDemoModelTest : public ::testing::TestWithParam<ModelCase> {
+ protected:
+  kolv_test::TemporaryDirectory scratch_;
+  kolv_test::ScopedEnv override_{"XMpLantHomeOVERRIDE", std::nullopt};
+  kolv_test::ScopedEnv installPath_{"QABInstallPath", std::nullopt};
+};
+
+TEST_P(XmplantDemoModelTest, ModelIsReadOrRefusedWithAMessage) {
+  const auto model = scratch_.path() / "model.xml";
+  std::ofstream(model, std::ios::binary) << GetParam().bytes;
+  const ProgramRun run = kolv_test::RunProgram(
+      XMPLANT_DEMO, "--model " + Quote(model.string()) + " --rules " + Quote(kTrialRules));
+  EXPECT_EQ(run.status, GetParam().status) << run.output;
+  ExpectContains(run.output, {GetParam().message});
+  for (const char c : run.output) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 || c == '\n') << "control " << static_cast<int>(byte);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoModelTest,
+    ::testing::Values(
+        ModelCase{"unclosed", "<PlantModel><Equipment ID=\"E\" ComponentClass=\"Vessel\">", 2,
+                  "xmplant-demo: cannot read "},
+        ModelCase{"lone surrogate in utf16",
+                  Utf16WithUnit("<PlantModel><Equipment ID=\"", 0xD800,
+                                "\" ComponentClass=\"Vessel\"/></PlantModel>"),
+                  2, "lone surrogate"},
+        ModelCase{"nested 50000 deep", Nested(50000), 0, "Translated 1 plant items: 1 converted"},
+        ModelCase{"controls in an id",
+                  "<?xml version=\"1.1\"?><PlantModel><Equipment ID=\"&#x1B;]0;T&#x7;&#10;X\" "
+                  "ComponentClass=\"\"/></PlantModel>",
+                  0, "\\x1B]0;T\\x07\\x0AX"},
+        ModelCase{"controls in a class",
+                  "<?xml version=\"1.1\"?><PlantModel><Equipment ID=\"E\" "
+                  "ComponentClass=\"A&#x1B;[2J\"/></PlantModel>",
+                  0, "A\\x1B[2J"},
+        ModelCase{
+            "entity expansion",
+            "<!DOCTYPE PlantModel [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+            "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e "
+            "\"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f "
+            "\"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]><PlantModel ID=\"&f;\" "
+            "ComponentClass=\"X\"/>",
+            2, "xmplant-demo: cannot read "}),
+    kolv_test::CaseNameOfRow());
+
+// A change of the rules shows in the comparison of two runs, and fails the run when asked.
+TEST_F(XmplantDemoTest, CompareShowsAChangedRuleAndFailsOnIt) {
+  const auto before = scratch_.path() / "before.json";
+  const auto err = scratch_.path() / "err";
+  ASSERT_EQ(kolv_test::RunProgramInto(XMPLANT_DEMO, TrialArguments("--json"), before.string(),
+                                      err.string()),
+            0)
+      << ReadFile(err);
+  const ProgramRun same = kolv_test::RunProgram(
+      XMPLANT_DEMO, TrialArguments("--fail-on-change --compare " + Quote(before.string())));
+  EXPECT_EQ(same.status, 0) << same.output;
+  ExpectContains(same.output, {"\nChanges since " + before.string() + " (0)\n"});
+
+  // The nozzle rule loses its exclusion: N2 is merged too.
+  std::string rules = ReadFile(kTrialRules);
+  const std::string exclusion = "<ItemAttribute Name=\"ComponentName\" Value=\"N2\"/>";
+  ASSERT_NE(rules.find(exclusion), std::string::npos);
+  rules.replace(rules.find(exclusion), exclusion.size(),
+                "<ItemAttribute Name=\"ComponentName\" Value=\"N9\"/>");
+  const auto changed = scratch_.path() / "changed.xml";
+  std::ofstream(changed, std::ios::binary) << rules;
+  const ProgramRun run = kolv_test::RunProgram(
+      XMPLANT_DEMO, "--model " + Quote(kTrialModel) + " --rules " + Quote(changed.string()) +
+                        " --fail-on-change --compare " + Quote(before.string()));
+  EXPECT_EQ(run.status, 3) << run.output;
+  ExpectContains(run.output, {"\n  merged Nozzle: 3 -> 4\n", "\n  productInstances: 14 -> 13\n",
+                              "\n  rule ComponentClass \"Nozzle\" hits: 3 -> 4\n",
+                              "\n  rule ComponentClass \"Nozzle\" excluded: 1 -> 0\n"});
+}
+
+TEST_F(XmplantDemoTest, HomeOptionNamesTheHome) {
+  kolv_test::TemporaryDirectory home;  // no XmPlant.ini, no rules: merging is off
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", kExamples);
+  const ProgramRun run = kolv_test::RunProgram(
+      XMPLANT_DEMO, "--home " + Quote(home.path().string()) + " " + Quote(kExamples));
+  ASSERT_EQ(run.status, 0) << run.output;
+  ExpectContains(run.output,
+                 {"XMpLant home: given by --home\n", "Advanced merging is off: no rules apply.\n"});
+}
+
+TEST_F(XmplantDemoTest, DoubleDashEndsTheOptions) {
+  const ProgramRun run = kolv_test::RunProgram(XMPLANT_DEMO, "-- --json");
+  EXPECT_EQ(run.status, 2) << run.output;
+  ExpectContains(run.output, {"xmplant-demo: cannot read --json/model/SamplePlant.xml: "});
+}
+
+#if !defined(_WIN32)
+// Output that is lost is a failure, not a success.
+TEST_F(XmplantDemoTest, FailedWriteOfStandardOutputExitsWith2) {
+  for (const char* option : {"--json", "--csv", ""}) {
+    const auto err = scratch_.path() / "err";
+    EXPECT_EQ(kolv_test::RunProgramInto(XMPLANT_DEMO, std::string(option) + " " + Quote(kExamples),
+                                        "/dev/full", err.string()),
+              2)
+        << option;
+    EXPECT_NE(ReadFile(err).find("xmplant-demo: cannot write standard output\n"), std::string::npos)
+        << ReadFile(err);
+  }
+}
+#endif
 
 #if !defined(_WIN32)
 // A rules file in effect that is no regular file: the demo translates without those rules at

@@ -515,6 +515,18 @@ std::string OneRule(const std::string& action, const std::string& selection,
          "\n" + more + "  </Merge>\n</MergeSet>\n";
 }
 
+// ASCII `text` as UTF-16 little-endian with a byte order mark.
+std::string Utf16LE(const std::string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+const std::string kPipeRule = OneRule("merge", "<Selection S3DType=\"Pipe\"/>");
+
 class RulesFindings : public XmplantRulesTest,
                       public ::testing::WithParamInterface<RulesFindingCase> {
  protected:
@@ -742,7 +754,58 @@ INSTANTIATE_TEST_SUITE_P(
                          {"parse-error@1:31"},
                          -1,
                          {},
-                         "byte order mark that contradicts"}),
+                         "byte order mark that contradicts"},
+        // Odd bytes that the parser reads with every rule intact: a warning, and the rules.
+        RulesFindingCase{"UTF-8 declared UTF-16",
+                         "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kPipeRule,
+                         {"encoding-declared-utf16@1:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "declare encoding=\"UTF-8\""},
+        RulesFindingCase{"UTF-16 declared past the first kilobyte",
+                         "<?xml version=\"1.0\"" + std::string(1500, ' ') +
+                             "encoding=\"UTF-16\"?>\n" + kPipeRule,
+                         {"encoding-declared-utf16@1:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "is read as UTF-8"},
+        RulesFindingCase{"UTF-8 byte order mark, UCS-2 declared",
+                         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UCS-2\"?>\n" + kPipeRule,
+                         {"encoding-declared-utf16@1:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "is read as UTF-8"},
+        RulesFindingCase{"NUL padding after the root element",
+                         kPipeRule + std::string(512, '\0'),
+                         {"nul-padding@7:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "remove them"},
+        RulesFindingCase{"UTF-16 ending in U+0000",
+                         Utf16LE(kPipeRule) + std::string(2, '\0'),
+                         {"nul-padding@7:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "where reading stops"},
+        RulesFindingCase{"UTF-16 with a stray last byte",
+                         Utf16LE(kPipeRule) + "\n",
+                         {"stray-utf16-byte@7:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "is not read"},
+        // The same bytes where they would change what is read: refused.
+        RulesFindingCase{"NUL bytes inside the root element",
+                         kPipeRule.substr(0, 30) + std::string(8, '\0'),
+                         {"parse-error@3:10"},
+                         -1,
+                         {},
+                         "a NUL byte"},
+        RulesFindingCase{"UTF-32 file",
+                         std::string("\xFF\xFE\0\0<\0\0\0M\0\0\0/\0\0\0>\0\0\0", 20),
+                         {"parse-error@1:1"},
+                         -1,
+                         {},
+                         "save the file as UTF-8"}),
     kolv_test::CaseNameOfRow());
 
 #if !defined(_WIN32)
@@ -806,5 +869,126 @@ TEST_F(XmplantRulesTest, OverlongPathIsAnErrorThatSaysSo) {
                             " bytes in UTF-8, more than 255: the file is not opened "
                             "[path-too-long]\n");
 }
+
+// Rules tried on a model: each finding at its rule's Merge element (line 2, column 3), with
+// the model's own values where they help. The sample model has S3DType and ComponentClass;
+// the trial model (in the exchange schema) has no S3DType at all.
+struct ModelFindingCase {
+  const char* name;
+  std::string rules;
+  std::string model;                  // under examples/
+  std::vector<std::string> findings;  // "code@line:column"
+  const char* phrase;                 // in the first finding's message
+};
+void PrintTo(const ModelFindingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ModelFindings : public XmplantRulesTest,
+                      public ::testing::WithParamInterface<ModelFindingCase> {
+ protected:
+  kolv_test::TemporaryDirectory directory_{"xmplant-rules-model"};
+};
+
+TEST_P(ModelFindings, PointAtTheRuleWithTheModelsValues) {
+  const ModelFindingCase& c = GetParam();
+  const std::string path = (directory_.path() / "rules.xml").string();
+  std::ofstream(path, std::ios::binary) << c.rules;
+  const std::string model = "--model " + Quote(kExamples + "/" + c.model);
+
+  const ProgramRun run = RunOn(path, model + " --json");
+  const nlohmann::json document = Json(run);
+  std::vector<std::string> findings;
+  for (const auto& finding : document["findings"]) {
+    findings.push_back(finding["code"].get<std::string>() + "@" + finding["line"].dump() + ":" +
+                       finding["column"].dump());
+  }
+  EXPECT_EQ(findings, c.findings);
+  ASSERT_FALSE(document["findings"].empty());
+  const std::string message = document["findings"][0]["message"];
+  EXPECT_NE(message.find(c.phrase), std::string::npos) << message;
+  EXPECT_EQ(RunOn(path, model).status, 0);
+  EXPECT_EQ(RunOn(path, model + " --strict").status, 3);
+  EXPECT_EQ(RunOn(path, "--strict").status, 0);  // without the model, nothing to find
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantRules, ModelFindings,
+    ::testing::Values(
+        ModelFindingCase{"key matches no item",
+                         OneRule("merge", "<Selection ComponentClass=\"GateValv\"/>"),
+                         "trial/PlantModel.xml",
+                         {"matches-no-item@2:3"},
+                         "did you mean \"GateValve\" (2 items)?"},
+        ModelFindingCase{"no item has an S3DType",
+                         OneRule("discard", "<Selection S3DType=\"Nozzle\"/>"),
+                         "trial/PlantModel.xml",
+                         {"matches-no-item@2:3"},
+                         "(no item has a S3DType at all)"},
+        ModelFindingCase{"generic attribute no item has",
+                         OneRule("merge",
+                                 "<Selection><ItemAttribute Name=\"ComponentClass\" "
+                                 "Value=\"Reducer\"/><GenericAttribute Name=\"Insulation\" "
+                                 "Value=\"Hot\"/></Selection>"),
+                         "trial/PlantModel.xml",
+                         {"selector-matches-nothing@2:3"},
+                         "no item of the model has an attribute or generic attribute named "
+                         "\"Insulation\""},
+        // The element's own attribute is matched, a child element's attribute is not.
+        ModelFindingCase{"value no keyed item has",
+                         OneRule("collapse",
+                                 "<Selection><ItemAttribute Name=\"ComponentClass\" "
+                                 "Value=\"PipingNetworkSegment\"/><GenericAttribute "
+                                 "Name=\"ComponentName\" Value=\"HV-1\"/></Selection>"),
+                         "trial/PlantModel.xml",
+                         {"selector-matches-nothing@2:3"},
+                         "none of the 3 items with ComponentClass \"PipingNetworkSegment\" has "
+                         "ComponentName=\"HV-1\""},
+        ModelFindingCase{"exclusion never excludes",
+                         OneRule("merge", "<Selection ComponentClass=\"Nozzle\"/>",
+                                 "    <Exclusion><ItemAttribute Name=\"ComponentName\" "
+                                 "Value=\"N9\"/></Exclusion>\n"),
+                         "trial/PlantModel.xml",
+                         {"exclusion-never-excludes@2:3"},
+                         "exclusion group 1 of the rule keeps no item out of the 4 items"},
+        ModelFindingCase{"exclusions keep out all",
+                         OneRule("merge", "<Selection ComponentClass=\"Nozzle\"/>",
+                                 "    <Exclusion><ItemAttribute Name=\"ComponentClass\" "
+                                 "Value=\"Nozzle\"/></Exclusion>\n"),
+                         "trial/PlantModel.xml",
+                         {"excluded-all@2:3"},
+                         "keep out every one of the 4 items it selects"},
+        ModelFindingCase{"two rules select an item",
+                         "<MergeSet>\n  <Merge>\n    <Operation Action=\"Merge\"/>\n"
+                         "    <Selection ComponentClass=\"Nozzle\"/>\n  </Merge>\n"
+                         "  <Merge>\n    <Operation Action=\"Collapse\"/>\n"
+                         "    <Selection S3DType=\"Nozzle\"/>\n  </Merge>\n</MergeSet>\n",
+                         "model/SamplePlant.xml",
+                         {"rules-overlap@2:3"},
+                         "also selects 5 items (the first P-101A-N1) that the collapse rule "
+                         "under S3DType \"Nozzle\" at line 6 takes"}),
+    kolv_test::CaseNameOfRow());
+
+TEST_F(XmplantRulesTest, UnreadableModelFailsTheCheck) {
+  const ProgramRun run =
+      RunOn(kSampleRules, "--quiet --model " + Quote(kExamples + "/no-such.xml"));
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("error: the model cannot be read: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[model-unreadable]"), std::string::npos) << run.output;
+}
+
+#if !defined(_WIN32)
+TEST_F(XmplantRulesTest, FailedWriteOfStandardOutputExitsWith2) {
+  kolv_test::TemporaryDirectory directory;
+  const std::string err = (directory.path() / "err").string();
+  EXPECT_EQ(
+      kolv_test::RunProgramInto(XMPLANT_RULES, "--json " + Quote(kSampleRules), "/dev/full", err),
+      2);
+  std::ifstream in(err);
+  std::string message;
+  std::getline(in, message);
+  EXPECT_EQ(message, "xmplant-rules: cannot write standard output");
+}
+#endif
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "KOLVVisibleText.h"
+
 namespace {
 
 using Tally = std::vector<std::pair<std::string, unsigned long long>>;
@@ -25,6 +27,19 @@ StatisticsReport::SourceCount CountOf(const KOLVObjectInfoData& data, TypeTally 
   return count;
 }
 
+// The items of one fate by class; those without a class count as untyped.
+StatisticsReport::SourceCount CountOf(const RuleTrial& trial, RuleTrial::Fate fate) {
+  StatisticsReport::SourceCount count;
+  for (const auto& [type, n] : trial.ByClass(fate)) {
+    if (type.empty()) {
+      count.untyped += static_cast<int>(n);
+    } else {
+      count.byType.emplace_back(type, n);
+    }
+  }
+  return count;
+}
+
 int Value(const KOLVObjectInfoData& data, Counter counter) {
   int value = 0;
   (data.*counter)(value);
@@ -42,8 +57,12 @@ std::string TextOf(const nlohmann::ordered_json& number) {
   return number.dump();
 }
 
+// The label padded to the value column, at least two spaces after a long one.
 void PrintLine(std::ostream& out, const std::string& label, const std::string& value) {
-  out << "  " << std::left << std::setw(20) << label << value << "\n";
+  constexpr std::size_t kColumn = 20;
+  const std::string shown = KOLVVisibleText(label);
+  out << "  " << shown << std::string(shown.size() < kColumn ? kColumn - shown.size() : 2, ' ')
+      << KOLVVisibleText(value) << "\n";
 }
 
 // "30  (29 by type, 1 without a type)": the store keeps typed and untyped objects apart.
@@ -61,12 +80,94 @@ void PrintTally(std::ostream& out, const std::string& title, const Tally& tally)
   }
 }
 
+std::string Joined(const std::vector<std::string>& texts, const char* separator) {
+  std::string joined;
+  for (const std::string& text : texts) {
+    joined += (joined.empty() ? "" : separator) + text;
+  }
+  return joined;
+}
+
+std::string IdList(const RuleTrial::Items& items) {
+  std::string text;
+  for (const std::string& id : items.firstIds) {
+    text += (text.empty() ? ": " : ", ") + KOLVVisibleText(id);
+  }
+  return text + (items.count > items.firstIds.size() ? ", ..." : "");
+}
+
+const char* PastTense(KOLVAdvMerge::operation_t operation) {
+  switch (operation) {
+    case KOLVAdvMerge::OP_MERGE:
+      return "merged";
+    case KOLVAdvMerge::OP_COLLAPSE:
+      return "collapsed";
+    case KOLVAdvMerge::OP_DISCARD:
+      return "discarded";
+    default:
+      return "taken";
+  }
+}
+
+// In the order of the file: 'line 7  merge  S3DType "Pipe": 2 merged: L-1001-1, L-1001-3',
+// then what each exclusion group kept out.
+void PrintRules(std::ostream& out, const std::string& ofFile,
+                const std::vector<RuleTrial::Effect>& rules) {
+  std::vector<const RuleTrial::Effect*> ordered;
+  for (const RuleTrial::Effect& rule : rules) {
+    ordered.push_back(&rule);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto* a, const auto* b) { return a->line < b->line; });
+  out << "Effect of each rule" << KOLVVisibleText(ofFile) << "\n";
+  std::size_t idle = 0;
+  for (const RuleTrial::Effect* rule : ordered) {
+    const auto operation = rule->rule->GetOperation();
+    out << "  line " << rule->line << "  " << hostrules::OperationName(operation) << "  "
+        << hostrules::MapName(rule->map) << " \"" << KOLVVisibleText(rule->key)
+        << "\": " << rule->hits.count << " " << PastTense(operation) << IdList(rule->hits) << "\n";
+    for (std::size_t i = 0; i < rule->excluded.size(); ++i) {
+      out << "    exclusion group " << i + 1 << " kept out " << rule->excluded[i].count
+          << IdList(rule->excluded[i]) << "\n";
+    }
+    idle += rule->hits.count == 0 ? 1 : 0;
+  }
+  out << "Rules that acted on nothing (" << idle << ")\n";
+  for (const RuleTrial::Effect* rule : ordered) {
+    if (rule->hits.count == 0) {
+      out << "  line " << rule->line << "  " << hostrules::MapName(rule->map) << " \""
+          << KOLVVisibleText(rule->key) << "\"\n";
+    }
+  }
+}
+
+nlohmann::ordered_json JsonOf(const RuleTrial::Effect& rule) {
+  return {{"line", rule.line},
+          {"map", hostrules::MapName(rule.map)},
+          {"key", rule.key},
+          {"operation", hostrules::OperationName(rule.rule->GetOperation())},
+          {"hits", rule.hits.count},
+          {"firstIds", rule.hits.firstIds},
+          {"excluded", rule.ExcludedCount()}};
+}
+
 nlohmann::ordered_json JsonOf(const StatisticsReport::SourceCount& count) {
   nlohmann::ordered_json byType = nlohmann::ordered_json::object();
   for (const auto& [type, n] : count.byType) {
     byType[type] = n;
   }
   return {{"total", count.Total()}, {"byType", byType}, {"withoutType", count.untyped}};
+}
+
+// A quoted CSV cell. A text that begins with =, +, -, @, a tab or a carriage return would be
+// taken for a formula by a spreadsheet: a leading ' makes it text (the OWASP rule).
+std::string CsvCell(const std::string& text) {
+  const bool formula = !text.empty() && std::string("=+-@\t\r").find(text[0]) != std::string::npos;
+  std::string quoted = formula ? "\"'" : "\"";
+  for (const char c : text) {
+    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  }
+  return quoted + "\"";
 }
 
 // Text for HTML element content and attribute values.
@@ -104,8 +205,11 @@ std::string ScriptSafe(const std::string& json) {
   return safe;
 }
 
-// The page's style and script: the chart is drawn from the figures the page carries, one bar
-// per type and tally, heights proportional to the largest count.
+// The page's style and script: the chart is drawn from the figures the page carries, one row
+// of five bars per type, most read first, lengths proportional to the largest count, each bar
+// with its count at its end, under an axis of counts. Its width is fixed, so that it fits a
+// window of 1280 pixels for any number of types; a name too long for its column is shortened,
+// and shown whole on hover.
 const char kPageStyle[] = R"css(body { font-family: sans-serif; margin: 24px; color: #222; }
 table { border-collapse: collapse; margin-top: 16px; }
 td, th { border: 1px solid #bbb; padding: 4px 10px; text-align: left; }
@@ -114,43 +218,70 @@ td.number { text-align: right; }
 .read { fill: #1f77b4; background: #1f77b4; }
 .created { fill: #2ca02c; background: #2ca02c; }
 .discarded { fill: #d62728; background: #d62728; }
-#chart text { font-size: 12px; fill: #222; }
+.merged { fill: #9467bd; background: #9467bd; }
+.collapsed { fill: #8c564b; background: #8c564b; }
+#chart { display: block; margin-top: 8px; }
+#chart text { font-size: 10px; fill: #222; }
+#chart line { stroke: #999; stroke-width: 1; }
 )css";
 
 const char kPageScript[] = R"js(
 "use strict";
 (function () {
   const figures = JSON.parse(document.getElementById("figures").textContent);
-  const series = ["read", "created", "discarded"];
-  const barWidth = 16, gap = 24, plotHeight = 240, labelHeight = 90;
+  const series = ["read", "created", "discarded", "merged", "collapsed"];
+  const labelWidth = 260, plotWidth = 800, valueWidth = 80, axisHeight = 24;
+  const barHeight = 8, rowGap = 10, rowHeight = series.length * barHeight + rowGap;
+  const longestName = 40;
   const svgNamespace = "http://www.w3.org/2000/svg";
-  const counts = figures.types.flatMap(row => series.map(name => row[name]));
-  const largest = Math.max(1, ...counts);
+  // Not Math.max(...counts): an argument list that long overflows the stack.
+  const largest = figures.types.reduce(
+      (most, row) => series.reduce((m, name) => Math.max(m, row[name]), most), 1);
   const chart = document.getElementById("chart");
-  const groupWidth = series.length * barWidth + gap;
-  chart.setAttribute("width", String(gap + figures.types.length * groupWidth));
-  chart.setAttribute("height", String(plotHeight + labelHeight));
+  chart.setAttribute("width", String(labelWidth + plotWidth + valueWidth));
+  chart.setAttribute("height", String(axisHeight + figures.types.length * rowHeight));
+  const add = (name, attributes, text) => {
+    const element = document.createElementNS(svgNamespace, name);
+    for (const [key, value] of Object.entries(attributes)) {
+      element.setAttribute(key, String(value));
+    }
+    if (text !== undefined) {
+      element.textContent = text;
+    }
+    chart.appendChild(element);
+    return element;
+  };
+  const bottom = axisHeight + figures.types.length * rowHeight;
+  // Ticks at whole multiples of 1, 2 or 5 times a power of ten, four or five of them.
+  let step = 1;
+  while (step * 4 < largest) {
+    step = String(step)[0] === "2" ? step * 5 / 2 : step * 2;
+  }
+  for (let value = 0; value <= largest; value += step) {
+    const x = labelWidth + Math.round(value * plotWidth / largest);
+    add("line", {class: "axis", x1: x, y1: axisHeight - 4, x2: x, y2: bottom});
+    add("text", {class: "tick", x: x, y: axisHeight - 8, "text-anchor": "middle"},
+        String(value));
+  }
   figures.types.forEach((row, i) => {
-    const left = gap + i * groupWidth;
+    const top = axisHeight + i * rowHeight;
+    const shown = row.type.length > longestName ? row.type.slice(0, longestName - 1) + "\u2026"
+                                                 : row.type;
+    const label = add("text", {class: "type", x: labelWidth - 8, y: top + 3 * barHeight,
+                               "text-anchor": "end"}, shown);
+    const title = document.createElementNS(svgNamespace, "title");
+    title.textContent = row.type;
+    label.appendChild(title);
     series.forEach((name, j) => {
-      const height = Math.round(row[name] * plotHeight / largest);
-      const bar = document.createElementNS(svgNamespace, "rect");
-      bar.setAttribute("class", "bar " + name);
-      bar.setAttribute("x", String(left + j * barWidth));
-      bar.setAttribute("y", String(plotHeight - height));
-      bar.setAttribute("width", String(barWidth));
-      bar.setAttribute("height", String(height));
-      bar.setAttribute("data-type", row.type);
-      bar.setAttribute("data-count", String(row[name]));
-      chart.appendChild(bar);
+      const width = Math.round(row[name] * plotWidth / largest);
+      const y = top + j * barHeight;
+      add("rect", {class: "bar " + name, x: labelWidth, y: y, width: width, height: barHeight,
+                   "data-type": row.type, "data-count": row[name]});
+      if (row[name] > 0) {
+        add("text", {class: "value", x: labelWidth + width + 4, y: y + barHeight},
+            String(row[name]));
+      }
     });
-    const label = document.createElementNS(svgNamespace, "text");
-    const x = left + barWidth, y = plotHeight + 14;
-    label.setAttribute("x", String(x));
-    label.setAttribute("y", String(y));
-    label.setAttribute("transform", "rotate(45 " + x + " " + y + ")");
-    label.textContent = row.type;
-    chart.appendChild(label);
   });
 })();
 )js";
@@ -178,7 +309,7 @@ nlohmann::ordered_json StatisticsReport::SourceCount::Total() const {
   return -static_cast<long long>(lowered - typed);
 }
 
-StatisticsReport::StatisticsReport(KOLVObjectInfoData& data)
+StatisticsReport::StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* trial)
     : sourceFile_(data.GetSourceFilePath().GetPath().ToUTF8()),
       translationType_(data.GetTranslationType().ToUTF8()),
       startNanoseconds_(data.GetTranslationStartTime().time_since_epoch().count()),
@@ -212,12 +343,22 @@ StatisticsReport::StatisticsReport(KOLVObjectInfoData& data)
   for (auto& [pid, reason] : byPid) {
     failures_.push_back({pid, reason});
   }
+  if (trial != nullptr) {
+    merged_ = CountOf(*trial, RuleTrial::Fate::kMerged);
+    collapsed_ = CountOf(*trial, RuleTrial::Fate::kCollapsed);
+    rulesFile_ = trial->RulesFile();
+    rules_ = trial->Effects();
+  }
 }
 
 std::vector<StatisticsReport::TypeRow> StatisticsReport::TypeRows() const {
   std::map<std::string, TypeRow> rows;
   const std::pair<const SourceCount*, unsigned long long TypeRow::*> tallies[] = {
-      {&read_, &TypeRow::read}, {&created_, &TypeRow::created}, {&discarded_, &TypeRow::discarded}};
+      {&read_, &TypeRow::read},
+      {&created_, &TypeRow::created},
+      {&discarded_, &TypeRow::discarded},
+      {&merged_, &TypeRow::merged},
+      {&collapsed_, &TypeRow::collapsed}};
   for (const auto& [count, field] : tallies) {
     for (const auto& [type, n] : count->byType) {
       TypeRow& row = rows[type];
@@ -232,24 +373,33 @@ std::vector<StatisticsReport::TypeRow> StatisticsReport::TypeRows() const {
   return ordered;
 }
 
-void StatisticsReport::WriteText(std::ostream& out) const {
+void StatisticsReport::WriteText(std::ostream& out, Part part) const {
+  const bool withRun = part == Part::kAll;
   out << "\nStatistics report\nTranslation\n";
-  PrintLine(out, "source file", sourceFile_);
+  if (withRun) {
+    PrintLine(out, "source file", sourceFile_);
+  }
   for (const std::string& extension : extensions_) {
     PrintLine(out, "file extension", extension);
   }
   PrintLine(out, "translation type", translationType_);
-  for (const auto& [option, value] : options_) {
-    PrintLine(out, "option", option + " = " + value);
+  if (withRun) {
+    for (const auto& [option, value] : options_) {
+      PrintLine(out, "option", option + " = " + value);
+    }
+    std::ostringstream time;
+    time << std::fixed << std::setprecision(3) << totalSeconds_ * 1000.0 << " ms";
+    PrintLine(out, "translation time", time.str());
   }
-  std::ostringstream time;
-  time << std::fixed << std::setprecision(3) << totalSeconds_ * 1000.0 << " ms";
-  PrintLine(out, "translation time", time.str());
 
   out << "Source objects\n";
   PrintSourceCount(out, "read", read_);
   PrintSourceCount(out, "created", created_);
   PrintSourceCount(out, "discarded", discarded_);
+  if (!rulesFile_.empty()) {
+    PrintSourceCount(out, "merged", merged_);
+    PrintSourceCount(out, "collapsed", collapsed_);
+  }
   out << "Target objects\n";
   PrintLine(out, "products", std::to_string(products_));
   PrintLine(out, "product instances", std::to_string(productInstances_));
@@ -257,10 +407,17 @@ void StatisticsReport::WriteText(std::ostream& out) const {
   PrintTally(out, "Read", read_.byType);
   PrintTally(out, "Created", created_.byType);
   PrintTally(out, "Discarded", discarded_.byType);
+  if (!rulesFile_.empty()) {
+    PrintTally(out, "Merged", merged_.byType);
+    PrintTally(out, "Collapsed", collapsed_.byType);
+  }
 
   out << "Failures (" << failures_.size() << ")\n";
   for (const Failure& failure : failures_) {
     PrintLine(out, failure.pid, failure.reason);
+  }
+  if (!rulesFile_.empty()) {
+    PrintRules(out, withRun ? " of " + rulesFile_ : std::string(), rules_);
   }
 }
 
@@ -273,42 +430,88 @@ nlohmann::ordered_json StatisticsReport::ToJson() const {
   for (const Failure& failure : failures_) {
     failures.push_back({{"pid", failure.pid}, {"reason", failure.reason}});
   }
-  return {
-      {"translation",
-       {{"sourceFile", sourceFile_},
-        {"fileExtensions", extensions_},
-        {"translationType", translationType_},
-        {"options", options},
-        {"startTimeNanoseconds", startNanoseconds_},
-        {"totalTimeSeconds", totalSeconds_}}},
+  // What the model and the rules decide comes first, the same in every run of them; where the
+  // files were and how long it took, which change from run to run, come apart.
+  const nlohmann::ordered_json stable = {
+      {"translation", {{"fileExtensions", extensions_}, {"translationType", translationType_}}},
       {"sourceObjects",
-       {{"read", JsonOf(read_)}, {"created", JsonOf(created_)}, {"discarded", JsonOf(discarded_)}}},
+       {{"read", JsonOf(read_)},
+        {"created", JsonOf(created_)},
+        {"discarded", JsonOf(discarded_)},
+        {"merged", JsonOf(merged_)},
+        {"collapsed", JsonOf(collapsed_)}}},
       {"targetObjects",
        {{"products", products_},
         {"productInstances", productInstances_},
         {"geometryObjects", geometryObjects_}}},
       {"failures", failures},
+      {"rules", RulesJson()},
+      {"exclusions", ExclusionsJson()},
   };
+  const nlohmann::ordered_json run = {{"sourceFile", sourceFile_},
+                                      {"rulesFile", rulesFile_},
+                                      {"options", options},
+                                      {"startTimeNanoseconds", startNanoseconds_},
+                                      {"totalTimeSeconds", totalSeconds_}};
+  return {{"stable", stable}, {"run", run}};
+}
+
+nlohmann::ordered_json StatisticsReport::RulesJson() const {
+  nlohmann::ordered_json rules = nlohmann::ordered_json::array();
+  for (const RuleTrial::Effect& rule : rules_) {
+    rules.push_back(JsonOf(rule));
+  }
+  return rules;
+}
+
+// Each exclusion group of each merge rule with the items it kept out.
+nlohmann::ordered_json StatisticsReport::ExclusionsJson() const {
+  nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+  for (const RuleTrial::Effect& rule : rules_) {
+    for (std::size_t i = 0; i < rule.excluded.size(); ++i) {
+      groups.push_back({{"line", rule.line},
+                        {"map", hostrules::MapName(rule.map)},
+                        {"key", rule.key},
+                        {"group", i + 1},
+                        {"excluded", rule.excluded[i].count},
+                        {"firstIds", rule.excluded[i].firstIds}});
+    }
+  }
+  return groups;
 }
 
 void StatisticsReport::WriteCsv(std::ostream& out) const {
-  out << "type,read,created,discarded\r\n";
+  out << "type,read,created,discarded,merged,collapsed\r\n";
   for (const TypeRow& row : TypeRows()) {
-    std::string quoted = "\"";
-    for (const char c : row.type) {
-      quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    out << quoted << "\"," << row.read << "," << row.created << "," << row.discarded << "\r\n";
+    out << CsvCell(row.type) << "," << row.read << "," << row.created << "," << row.discarded << ","
+        << row.merged << "," << row.collapsed << "\r\n";
+  }
+  if (rulesFile_.empty()) {
+    return;
+  }
+  // The rules' table follows the types' after an empty line, as a sheet of its own would.
+  out << "\r\nline,map,key,operation,hits,excluded,first IDs\r\n";
+  for (const RuleTrial::Effect& rule : rules_) {
+    const std::string ids = Joined(rule.hits.firstIds, " ");
+    out << rule.line << "," << hostrules::MapName(rule.map) << "," << CsvCell(rule.key) << ","
+        << hostrules::OperationName(rule.rule->GetOperation()) << "," << rule.hits.count << ","
+        << rule.ExcludedCount() << "," << CsvCell(ids) << "\r\n";
   }
 }
 
 void StatisticsReport::WriteHtml(std::ostream& out) const {
+  std::vector<TypeRow> rows = TypeRows();
+  // Most read first; ties keep the ascending order of type.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const TypeRow& a, const TypeRow& b) { return a.read > b.read; });
   nlohmann::ordered_json types = nlohmann::ordered_json::array();
-  for (const TypeRow& row : TypeRows()) {
+  for (const TypeRow& row : rows) {
     types.push_back({{"type", row.type},
                      {"read", row.read},
                      {"created", row.created},
-                     {"discarded", row.discarded}});
+                     {"discarded", row.discarded},
+                     {"merged", row.merged},
+                     {"collapsed", row.collapsed}});
   }
   const std::pair<std::string, std::string> totals[] = {
       {"source file", sourceFile_},
@@ -316,6 +519,8 @@ void StatisticsReport::WriteHtml(std::ostream& out) const {
       {"source objects read", TextOf(read_.Total())},
       {"source objects created", TextOf(created_.Total())},
       {"source objects discarded", TextOf(discarded_.Total())},
+      {"source objects merged", TextOf(merged_.Total())},
+      {"source objects collapsed", TextOf(collapsed_.Total())},
       {"target products", std::to_string(products_)},
       {"target product instances", std::to_string(productInstances_)},
       {"target geometry objects", std::to_string(geometryObjects_)},
@@ -328,14 +533,35 @@ void StatisticsReport::WriteHtml(std::ostream& out) const {
       << "<title>Translation statistics</title>\n<style>\n"
       << kPageStyle << "</style>\n</head>\n<body>\n<h1>Translation statistics</h1>\n"
       << "<p class=\"legend\"><span class=\"read\">read</span><span class=\"created\">created"
-      << "</span><span class=\"discarded\">discarded</span> source objects per type</p>\n"
+      << "</span><span class=\"discarded\">discarded</span><span class=\"merged\">merged</span>"
+      << "<span class=\"collapsed\">collapsed</span> source objects per type, most read first</p>\n"
       << "<svg id=\"chart\" role=\"img\" aria-label=\"source objects per type\"></svg>\n"
       << "<table id=\"totals\">\n";
   for (const auto& [label, value] : totals) {
     out << "<tr><th>" << Escaped(label) << "</th><td>" << Escaped(value) << "</td></tr>\n";
   }
-  out << "<tr><th>translation time</th><td>" << time.str() << "</td></tr>\n</table>\n"
-      << "<script type=\"application/json\" id=\"figures\">"
+  out << "<tr><th>translation time</th><td>" << time.str() << "</td></tr>\n</table>\n";
+  WriteRulesTable(out);
+  out << "<script type=\"application/json\" id=\"figures\">"
       << ScriptSafe(nlohmann::ordered_json{{"types", types}}.dump()) << "</script>\n"
       << "<script>" << kPageScript << "</script>\n</body>\n</html>\n";
+}
+
+// What each rule did, in the order of the file, when rules were tried.
+void StatisticsReport::WriteRulesTable(std::ostream& out) const {
+  if (rulesFile_.empty()) {
+    return;
+  }
+  out << "<h2>Effect of each rule of " << Escaped(rulesFile_) << "</h2>\n<table id=\"rules\">\n"
+      << "<tr><th>line</th><th>map</th><th>key</th><th>operation</th><th>hits</th>"
+      << "<th>excluded</th><th>first IDs</th></tr>\n";
+  for (const RuleTrial::Effect& rule : rules_) {
+    const std::string ids = Joined(rule.hits.firstIds, ", ");
+    out << "<tr><td class=\"number\">" << rule.line << "</td><td>" << hostrules::MapName(rule.map)
+        << "</td><td>" << Escaped(rule.key) << "</td><td>"
+        << hostrules::OperationName(rule.rule->GetOperation()) << "</td><td class=\"number\">"
+        << rule.hits.count << "</td><td class=\"number\">" << rule.ExcludedCount() << "</td><td>"
+        << Escaped(ids) << "</td></tr>\n";
+  }
+  out << "</table>\n";
 }

@@ -1,7 +1,7 @@
 // The statistics of one translation as the demo host hands them out: a text report, one JSON
 // document, the per-type tallies as CSV, and a self-contained HTML page with a bar chart.
-// Made from a statistics store, of which it keeps a copy of every figure (the store may go
-// afterwards); single-threaded, like the store.
+// Made from a statistics store and, when rules were tried, from what each rule did; it keeps
+// a copy of every figure (the store and the trial may go afterwards); single-threaded.
 #ifndef KOLV_TOOLS_STATISTICS_REPORT_H
 #define KOLV_TOOLS_STATISTICS_REPORT_H
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KOLVObjectInfoData.h"
+#include "RuleTrial.h"
 
 class StatisticsReport {
  public:
@@ -28,17 +29,25 @@ class StatisticsReport {
   };
 
   // Reads every figure of `data`; the non-const getters of the store are why it is not const.
-  explicit StatisticsReport(KOLVObjectInfoData& data);
+  // With `trial`, also the items merged and collapsed by type and what each rule did.
+  explicit StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* trial = nullptr);
 
   // The report a person reads: the translation, the source and target objects, the per-type
   // tallies (most frequent type first) and the failures.
-  void WriteText(std::ostream& out) const;
+  // With Part::kStable, without what changes from run to run (the source file, the options,
+  // the time and the rules file's path), as the stable part of the JSON document.
+  enum class Part { kAll, kStable };
+  void WriteText(std::ostream& out, Part part = Part::kAll) const;
   // Every figure of the store in one document; docs/statistics-json.md gives its shape.
   nlohmann::ordered_json ToJson() const;
-  // One line per type that any tally holds: type,read,created,discarded, after a header line.
+  // One line per type that any tally holds: type,read,created,discarded,merged,collapsed,
+  // after a header line; when rules were tried, an empty line and one line per rule:
+  // line,map,key,operation,hits,excluded,first IDs. A text that a spreadsheet would take
+  // for a formula is written as text.
   void WriteCsv(std::ostream& out) const;
-  // A page that needs nothing beyond itself: the totals and a bar chart of read, created and
-  // discarded objects per type, drawn by the page's own script from the figures it carries.
+  // A page that needs nothing beyond itself: a bar chart of read, created, discarded, merged
+  // and collapsed objects per type, drawn by the page's own script from the figures it
+  // carries, the totals, and what each rule did.
   void WriteHtml(std::ostream& out) const;
 
  private:
@@ -53,8 +62,13 @@ class StatisticsReport {
     unsigned long long read = 0;
     unsigned long long created = 0;
     unsigned long long discarded = 0;
+    unsigned long long merged = 0;
+    unsigned long long collapsed = 0;
   };
   std::vector<TypeRow> TypeRows() const;
+  nlohmann::ordered_json RulesJson() const;
+  void WriteRulesTable(std::ostream& out) const;
+  nlohmann::ordered_json ExclusionsJson() const;
 
   std::string sourceFile_;
   std::vector<std::string> extensions_;
@@ -65,6 +79,10 @@ class StatisticsReport {
   SourceCount read_;
   SourceCount created_;
   SourceCount discarded_;
+  SourceCount merged_;  // from the trial: the store counts no merged or collapsed objects
+  SourceCount collapsed_;
+  std::string rulesFile_;
+  std::vector<RuleTrial::Effect> rules_;  // by map, then key
   int products_ = 0;
   int productInstances_ = 0;
   int geometryObjects_ = 0;

@@ -1,14 +1,15 @@
-// xmplant-demo: a small host that runs a simulated translation of the sample plant model
-// the way an XMpLant translator uses this library. It finds and loads the advanced merge
-// rules, applies the discard, merge and collapse rules to the plant items, fires the
-// statistics events while it walks the model, and prints the statistics report at the end.
+// xmplant-demo: a small host that runs a simulated translation of a plant model the way an
+// XMpLant translator uses this library. It finds and loads the advanced merge rules, applies
+// the discard, merge and collapse rules to the plant items as it reads the model, fires the
+// statistics events, and prints what each rule did and the statistics report at the end.
 //
-//   xmplant-demo [--json | --csv] [--html FILE] [EXAMPLES_DIR]
+//   xmplant-demo [--json | --csv] [--html FILE] [--model FILE] [--rules FILE] [--home DIR]
+//                [--explain ID] [EXAMPLES_DIR]
 //
 // EXAMPLES_DIR holds the sample home (Ini/, Filter/) and model/SamplePlant.xml; it defaults
 // to the sample home and model installed with the program. The statistics come out as a
 // report, a JSON document, CSV tallies or an HTML page (StatisticsReport.h). Exit status: 0
-// translated, 2 the model could not be read, the page could not be written, or bad usage.
+// translated, 2 the model could not be read, an output could not be written, or bad usage.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +31,6 @@
 #include <io.h>
 #endif
 
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/HandlerBase.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/TransService.hpp>
-
 #include "HostRules.h"
 #include "KOLCEventBus.h"
 #include "KOLVAdvMergeInitialize.h"
@@ -56,280 +51,193 @@
 #include "KOLVTranslationTimeEndEvent.h"
 #include "KOLVTranslationTimeStartEvent.h"
 #include "KOLVTranslationTypeInfoEvent.h"
-#include "KOLVXercesInit.h"
+#include "KOLVVisibleText.h"
+#include "PlantModelReader.h"
+#include "ReportCollector.h"
+#include "ReportedLoad.h"
+#include "RulePositions.h"
+#include "RuleTrial.h"
+#include "StatisticsComparison.h"
 #include "StatisticsReport.h"
 
 namespace {
 
 using hostrules::MapKind;
 using hostrules::RuleSet;
-namespace xml = XERCES_CPP_NAMESPACE;
 
-const char kUsage[] = R"(usage: xmplant-demo [--json | --csv] [--html FILE] [EXAMPLES_DIR]
+const char kUsage[] = R"(usage: xmplant-demo [--json | --csv] [--html FILE] [--model FILE]
+                    [--rules FILE] [--home DIR] [--explain ID] [--stable]
+                    [--compare OLD [--fail-on-change]] [--] [EXAMPLES_DIR]
        xmplant-demo --help | --version
 
-Translates EXAMPLES_DIR/model/SamplePlant.xml in a simulation of an XMpLant translator:
-loads the advanced merge rules of the XMpLant home, applies them to the plant items,
-fires the statistics events and prints the rules in effect and the statistics report.
-When neither XMpLantHomeOVERRIDE nor QABInstallPath is set, EXAMPLES_DIR is the home.
-EXAMPLES_DIR defaults to the sample home and model installed with the program.
+Translates a plant model in a simulation of an XMpLant translator: loads the
+advanced merge rules of the XMpLant home, applies them to the plant items (the
+elements with a ComponentClass) as it reads the model, fires the statistics
+events and prints the rules in effect, what each rule did and the statistics
+report. When neither XMpLantHomeOVERRIDE nor QABInstallPath is set, EXAMPLES_DIR
+is the home. EXAMPLES_DIR defaults to the sample home and model installed with
+the program.
 
 Options:
-  --json       print the whole statistics store as one JSON document instead of the
-               report (the rest goes to standard error)
-  --csv        print the per-type tallies as CSV (type, read, created, discarded)
-               instead of the report (the rest goes to standard error)
-  --html FILE  also write the statistics as a self-contained HTML page with a bar
-               chart of the objects read, created and discarded per type
-  --help       print this text and exit
-  --version    print the version and exit
+  --json          print the whole statistics store and what each rule did as one
+                  JSON document instead of the report (the rest goes to standard
+                  error)
+  --csv           print the per-class tallies as CSV (type, read, created,
+                  discarded, merged, collapsed) instead of the report (the rest
+                  goes to standard error)
+  --html FILE     also write the statistics as a self-contained HTML page
+  --model FILE    translate FILE instead of EXAMPLES_DIR/model/SamplePlant.xml
+  --rules FILE    apply the rules of FILE instead of asking the merge switch
+  --home DIR      take DIR as the XMpLant home instead of the environment's
+  --explain ID    print, step by step, what became of the item with that ID
+  --compare OLD   print what changed since the run whose --json document is OLD:
+                  the tallies by type, the target objects, the failures and each
+                  rule's effect (paths and times are not compared)
+  --fail-on-change  with --compare: exit with status 3 when anything changed
+  --stable        leave out of the report what changes from run to run (the
+                  source file, the options, the time, the rules file's path), so
+                  that two reports can be compared line by line
+  --              end the options: what follows is EXAMPLES_DIR
+  --help          print this text and exit
+  --version       print the version and exit
 
 Exit status:
   0  translated
-  2  the model could not be read, the page could not be written, or bad usage
+  2  the model could not be read, an output could not be written, or bad usage
+  3  with --fail-on-change: translated, and something changed since OLD
 )";
 
 const char kTranslationType[] = "XMpLant to 3D model";
 
-// --- the model ---
-
-// One plant item of the model: an element that carries a ComponentClass attribute.
-struct PlantItem {
-  std::map<std::string, std::string> attributes;  // the element's own XML attributes
-  std::map<std::string, std::string> generic;     // its GenericAttribute Name/Value pairs
-
-  std::string Attribute(const std::string& name) const {
-    const auto found = attributes.find(name);
-    return found == attributes.end() ? std::string() : found->second;
-  }
-  // Whether the item has `name` = `value`, as an XML attribute or as a generic attribute.
-  bool Has(const std::string& name, const std::string& value) const {
-    const auto own = attributes.find(name);
-    const auto other = generic.find(name);
-    return (own != attributes.end() && own->second == value) ||
-           (other != generic.end() && other->second == value);
-  }
-};
-
-std::string Utf8(const XMLCh* text) {
-  return text == nullptr ? std::string()
-                         : reinterpret_cast<const char*>(xml::TranscodeToStr(text, "UTF-8").str());
-}
-
-xml::TranscodeFromStr XmlText(const char* text) {
-  return xml::TranscodeFromStr(reinterpret_cast<const XMLByte*>(text), std::strlen(text), "UTF-8");
-}
-
-std::string AttributeOf(const xml::DOMElement& element, const char* name) {
-  return Utf8(element.getAttribute(XmlText(name).str()));
-}
-
-bool HasName(const xml::DOMElement& element, const char* name) {
-  return Utf8(element.getTagName()) == name;
-}
-
-// The Name/Value pairs of the GenericAttribute children of `element`, also when they are
-// grouped in a GenericAttributes child.
-void ReadGeneric(const xml::DOMElement& element, std::map<std::string, std::string>& generic) {
-  for (auto* child = element.getFirstElementChild(); child != nullptr;
-       child = child->getNextElementSibling()) {
-    if (HasName(*child, "GenericAttributes")) {
-      ReadGeneric(*child, generic);
-    }
-    if (HasName(*child, "GenericAttribute")) {
-      generic[AttributeOf(*child, "Name")] = AttributeOf(*child, "Value");
-    }
-  }
-}
-
-PlantItem ItemOf(const xml::DOMElement& element) {
-  PlantItem item;
-  const xml::DOMNamedNodeMap* attributes = element.getAttributes();
-  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-    const xml::DOMNode* attribute = attributes->item(i);
-    item.attributes[Utf8(attribute->getNodeName())] = Utf8(attribute->getNodeValue());
-  }
-  ReadGeneric(element, item.generic);
-  return item;
-}
-
-void CollectItems(const xml::DOMElement& element, std::vector<PlantItem>& items) {
-  if (element.hasAttribute(XmlText("ComponentClass").str())) {
-    items.push_back(ItemOf(element));
-  }
-  for (auto* child = element.getFirstElementChild(); child != nullptr;
-       child = child->getNextElementSibling()) {
-    CollectItems(*child, items);
-  }
-}
-
-// Reads the plant items of the model in document order. The model is our own file, but it is
-// parsed like any input: no DTD, no external entities, entity expansion bounded. Throws
-// std::runtime_error with the parser's message when the model cannot be read.
-std::vector<PlantItem> ReadModel(const std::string& path) {
-  KOLVXercesInit platform;
-  xml::HandlerBase errors;  // turns fatal errors into exceptions
-  xml::SecurityManager limits;
-  xml::XercesDOMParser parser;  // declared last: it uses the three above until it is gone
-  parser.setErrorHandler(&errors);
-  parser.setValidationScheme(xml::XercesDOMParser::Val_Never);
-  parser.setLoadExternalDTD(false);
-  parser.setDisableDefaultEntityResolution(true);
-  parser.setSecurityManager(&limits);
-  try {
-    parser.parse(path.c_str());
-  } catch (const xml::SAXParseException& error) {
-    throw std::runtime_error(Utf8(error.getMessage()) + " (line " +
-                             std::to_string(error.getLineNumber()) + ")");
-  } catch (const xml::XMLException& error) {
-    throw std::runtime_error(Utf8(error.getMessage()));
-  } catch (const xml::DOMException& error) {
-    throw std::runtime_error(Utf8(error.getMessage()));
-  }
-  const xml::DOMDocument* document = parser.getDocument();
-  if (document == nullptr || document->getDocumentElement() == nullptr) {
-    throw std::runtime_error("no document");
-  }
-  std::vector<PlantItem> items;
-  CollectItems(*document->getDocumentElement(), items);
-  return items;
-}
-
 // --- the rules ---
 
+// A text of several lines, each made printable.
+std::string VisibleLines(const std::string& text) {
+  std::string shown;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    KOLVAppendVisibleText(shown, std::string_view(text).substr(start, end - start));
+    shown += '\n';
+  }
+  KOLVAppendVisibleText(shown, std::string_view(text).substr(start));
+  return shown;
+}
+
 // The home comes from the environment, as in any host; the demo only fills in its own
-// sample home when nothing is configured.
-void UseSampleHomeIfUnset(const std::string& examplesDir, std::ostream& log) {
-  if (std::getenv("XMpLantHomeOVERRIDE") != nullptr || std::getenv("QABInstallPath") != nullptr) {
+// sample home when nothing is configured, or the home that --home names.
+void ChooseHome(const std::optional<std::string>& home, const std::string& examplesDir,
+                std::ostream& log) {
+  const bool configured =
+      std::getenv("XMpLantHomeOVERRIDE") != nullptr || std::getenv("QABInstallPath") != nullptr;
+  if (configured && !home) {
     log << "XMpLant home: taken from the environment\n";
     return;
   }
+  const std::string& dir = home ? *home : examplesDir;
 #if defined(_WIN32)
-  _putenv_s("XMpLantHomeOVERRIDE", examplesDir.c_str());
+  _putenv_s("XMpLantHomeOVERRIDE", dir.c_str());
 #else
-  setenv("XMpLantHomeOVERRIDE", examplesDir.c_str(), 1);
+  setenv("XMpLantHomeOVERRIDE", dir.c_str(), 1);
 #endif
-  log << "Neither XMpLantHomeOVERRIDE nor QABInstallPath is set: using the sample home\n"
-      << "  XMpLantHomeOVERRIDE=" << examplesDir << "\n";
+  log << (home ? "XMpLant home: given by --home\n"
+               : "Neither XMpLantHomeOVERRIDE nor QABInstallPath is set: using the sample home\n")
+      << "  XMpLantHomeOVERRIDE=" << KOLVVisibleText(dir) << "\n";
+}
+
+// The text padded to `width`, or followed by two spaces when it is as wide or wider.
+std::string Column(const std::string& text, std::size_t width) {
+  return text + std::string(text.size() < width ? width - text.size() : 2, ' ');
 }
 
 void PrintRulesInEffect(const RuleSet& rules, int loadResult, std::ostream& log) {
   log << "\nRules in effect (Load returned " << loadResult << ")\n";
   for (MapKind kind : hostrules::kMapKinds) {
     for (const auto& [key, rule] : rules.Sorted(kind)) {
-      log << "  " << std::left << std::setw(15) << hostrules::MapName(kind) << std::setw(14) << key
-          << std::setw(10) << hostrules::OperationName(rule->GetOperation())
-          << hostrules::JoinSelectors(hostrules::SelectorTexts(rule->GetSelectors()));
+      log << "  " << Column(hostrules::MapName(kind), 15) << Column(KOLVVisibleText(key), 14)
+          << Column(hostrules::OperationName(rule->GetOperation()), 10)
+          << KOLVVisibleText(
+                 hostrules::JoinSelectors(hostrules::SelectorTexts(rule->GetSelectors())));
       for (const auto* group : rule->GetExclusion()) {
-        log << "; except " << hostrules::JoinSelectors(hostrules::SelectorTexts(*group));
+        log << "; except "
+            << KOLVVisibleText(hostrules::JoinSelectors(hostrules::SelectorTexts(*group)));
       }
       log << "\n";
     }
   }
 }
 
-// Loads the rules the merge switch names; returns that file, or empty when merging is off.
-std::string LoadRules(RuleSet& rules, std::ostream& log) {
+// Loads the rules that --rules names, or else those the merge switch names, with an observer
+// attached for where each rule was filed. Merging is off (no rules file) when the switch
+// says so.
+RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& rules,
+                        std::ostream& log) {
   std::string rulesFile;
-  if (KOLVAdvMergeInitialize(rulesFile) != 1) {
+  if (rulesOption) {
+    rulesFile = *rulesOption;
+  } else if (KOLVAdvMergeInitialize(rulesFile) != 1) {
     log << "Advanced merging is off: no rules apply.\n";
-    return std::string();
+    return RulePositions{};
   }
-  log << "Advanced merging is on; rules file " << rulesFile << "\n";
+  log << "Advanced merging is on; rules file " << KOLVVisibleText(rulesFile)
+      << (rulesOption ? " (given by --rules)" : "") << "\n";
+  ReportCollector collector;
+  bool opened = true;
+  const hostrules::LoadOutcome outcome = ReportedLoad(rules, rulesFile, collector, opened);
   // The refusal goes into the log, once: standard output, or standard error when a JSON or
   // CSV document is to stand alone on standard output.
-  const hostrules::LoadOutcome outcome = rules.HostLoad(rulesFile, log);
+  log << VisibleLines(outcome.parserReport);
   for (const std::string& warning : outcome.warnings) {
-    log << "  warning: " << warning << "\n";
+    log << "  warning: " << KOLVVisibleText(warning) << "\n";
   }
   PrintRulesInEffect(rules, outcome.result, log);
-  return rulesFile;
-}
-
-bool AllMatch(const std::vector<const KOLVAdvMergeSelection*>& selectors, const PlantItem& item) {
-  return std::all_of(selectors.begin(), selectors.end(), [&](const KOLVAdvMergeSelection* s) {
-    return s != nullptr && item.Has(s->GetAttrName().ToUTF8(), s->GetAttrValue().ToUTF8());
-  });
-}
-
-// The rule that selects the item: the one filed under its S3DType, else the one under its
-// ComponentClass, provided every selector of the rule matches the item.
-const KOLVAdvMerge* RuleFor(const RuleSet& rules, const PlantItem& item) {
-  const std::pair<MapKind, std::string> lookups[] = {
-      {MapKind::S3DType, item.Attribute("S3DType")},
-      {MapKind::ComponentClass, item.Attribute("ComponentClass")}};
-  for (const auto& [kind, key] : lookups) {
-    const KOLVAdvMerge* rule = rules.Find(kind, key);
-    if (rule != nullptr && AllMatch(rule->GetSelectors(), item)) {
-      return rule;
-    }
-  }
-  return nullptr;
-}
-
-// Whether one of the rule's exclusion groups leaves the item out.
-bool Excluded(const KOLVAdvMerge& rule, const PlantItem& item) {
-  const auto groups = rule.GetExclusion();
-  return std::any_of(groups.begin(), groups.end(),
-                     [&](const auto* group) { return group != nullptr && AllMatch(*group, item); });
+  return RulePositions::Of(rulesFile, collector.reports);
 }
 
 // --- the translation ---
 
-enum class Outcome { Converted, Merged, Collapsed, Discarded, Failed };
-const char* const kOutcomeNames[] = {"converted", "merged", "collapsed", "discarded", "failed"};
-
-// Turns plant items into target objects and fires the events of each step. Every item
-// converted on its own writes one product instance and one geometry object; the items a merge
-// rule selects share one product instance (written with the first of them) and each add their
-// geometry; a collapsed item adds its geometry to its owner's instance. The whole model is
-// one target product.
+// Fires the events of one item's fate. Every item converted on its own writes one product
+// instance and one geometry object; the items a merge rule selects share one product instance
+// (written with the first of them) and each add their geometry; a collapsed item adds its
+// geometry to its owner's instance. Source objects are typed by their source class, the
+// item's ComponentClass: the class a source model carries (an S3DType is the target's type).
 class Translator {
  public:
-  explicit Translator(const RuleSet& rules) : rules_(rules) {}
-
-  Outcome Translate(const PlantItem& item) {
-    const std::string type = item.Attribute("S3DType");
-    const char* typeText = type.empty() ? nullptr : type.c_str();  // no type: untyped events
-    KOLVSourceRealObjectInfoEvent::Fire(typeText);
-    if (item.Attribute("ComponentClass").empty()) {
-      return Fail(item);
-    }
-
-    const KOLVAdvMerge* rule = RuleFor(rules_, item);
-    const auto operation = rule != nullptr ? rule->GetOperation() : KOLVAdvMerge::OP_NONE;
-    if (operation == KOLVAdvMerge::OP_DISCARD) {
-      KOLVSourceDiscardedObjectInfoEvent::Fire(typeText);
-      return Outcome::Discarded;
-    }
-    KOLVSourceCreatedObjectInfoEvent::Fire(typeText);
-    if (operation == KOLVAdvMerge::OP_COLLAPSE) {
-      KOLVTargetGeometryObjectInfoEvent::Fire();
-      return Outcome::Collapsed;
-    }
-    if (operation == KOLVAdvMerge::OP_MERGE && !Excluded(*rule, item)) {
-      if (mergedRules_.insert(rule).second) {
+  void Fire(const PlantItem& item, const RuleTrial::Decision& decision) {
+    const std::string& componentClass = item.Attribute("ComponentClass");
+    const char* type = componentClass.empty() ? nullptr : componentClass.c_str();
+    KOLVSourceRealObjectInfoEvent::Fire(type);
+    switch (decision.fate) {
+      case RuleTrial::Fate::kFailed:
+        Fail(item);
+        return;
+      case RuleTrial::Fate::kDiscarded:
+        KOLVSourceDiscardedObjectInfoEvent::Fire(type);
+        return;
+      case RuleTrial::Fate::kMerged:
+        KOLVSourceCreatedObjectInfoEvent::Fire(type);
+        if (mergedRules_.insert(decision.effect).second) {
+          KOLVTargetProductInstanceInfoEvent::Fire();
+        }
+        break;
+      case RuleTrial::Fate::kCollapsed:
+        KOLVSourceCreatedObjectInfoEvent::Fire(type);
+        break;
+      case RuleTrial::Fate::kConverted:
+        KOLVSourceCreatedObjectInfoEvent::Fire(type);
         KOLVTargetProductInstanceInfoEvent::Fire();
-      }
-      KOLVTargetGeometryObjectInfoEvent::Fire();
-      return Outcome::Merged;
+        break;
     }
-    KOLVTargetProductInstanceInfoEvent::Fire();
     KOLVTargetGeometryObjectInfoEvent::Fire();
-    return Outcome::Converted;
   }
 
  private:
-  // A ComponentClass names the target class; without one there is nothing to map the item to.
-  static Outcome Fail(const PlantItem& item) {
+  static void Fail(const PlantItem& item) {
     KOLVString reason("no ComponentClass to map to a target class", "UTF-8");
     KOLVString pid(item.Attribute("ID").c_str(), "UTF-8");
     KOLVFailureInfoEvent::Fire(reason, pid);
-    return Outcome::Failed;
   }
 
-  const RuleSet& rules_;
-  std::set<const KOLVAdvMerge*> mergedRules_;  // merge rules whose instance is written
+  std::set<const RuleTrial::Effect*> mergedRules_;  // merge rules whose instance is written
 };
 
 void PostHostInfo(const std::string& modelPath, const std::string& rulesFile) {
@@ -352,23 +260,49 @@ void PostHostInfo(const std::string& modelPath, const std::string& rulesFile) {
   bus.PostEvent(path);
 }
 
-void Translate(const std::vector<PlantItem>& items, const RuleSet& rules, std::ostream& log) {
+// The explanation of each item with the ID asked for, step by step.
+using Explanations = std::vector<std::vector<std::string>>;
+
+// Reads the model as a stream and translates each item as it comes. Throws
+// PlantModelReader::Error when the model cannot be read.
+void Translate(const std::string& modelPath, RuleTrial& trial,
+               const std::optional<std::string>& explain, Explanations& explanations,
+               std::ostream& log) {
   KOLVTranslationTimeStartEvent::Fire();
   KOLVTargetProductInfoEvent::Fire();
-  Translator translator(rules);
-  std::map<Outcome, int> outcomes;
-  for (const PlantItem& item : items) {
-    ++outcomes[translator.Translate(item)];
-  }
+  Translator translator;
+  PlantModelReader::Read(modelPath, [&](const PlantItem& item) {
+    std::vector<std::string>* steps = nullptr;
+    if (explain && item.Attribute("ID") == *explain) {
+      steps = &explanations.emplace_back();
+    }
+    translator.Fire(item, trial.Decide(item, steps));
+  });
   KOLVTranslationTimeEndEvent::Fire();
 
-  log << "\nTranslated " << items.size() << " plant items:";
+  unsigned long long items = 0;
+  for (int fate = 0; fate < RuleTrial::kFates; ++fate) {
+    items += trial.Count(static_cast<RuleTrial::Fate>(fate));
+  }
+  log << "\nTranslated " << items << " plant items:";
   const char* separator = " ";
-  for (const auto& [outcome, count] : outcomes) {
-    log << separator << count << " " << kOutcomeNames[static_cast<int>(outcome)];
-    separator = ", ";
+  for (int fate = 0; fate < RuleTrial::kFates; ++fate) {
+    const unsigned long long count = trial.Count(static_cast<RuleTrial::Fate>(fate));
+    if (count != 0) {
+      log << separator << count << " " << RuleTrial::FateName(static_cast<RuleTrial::Fate>(fate));
+      separator = ", ";
+    }
   }
   log << "\n";
+}
+
+void PrintExplanations(const std::string& id, const Explanations& explanations, std::ostream& log) {
+  for (const std::vector<std::string>& steps : explanations) {
+    log << "\nWhat became of item " << KOLVVisibleText(id) << "\n";
+    for (const std::string& step : steps) {
+      log << "  " << step << "\n";
+    }
+  }
 }
 
 // The sample home and model installed with the program (in the build tree, a link to the
@@ -382,31 +316,53 @@ std::string SampleExamplesDir(const char* argv0) {
   return (program.parent_path() / KOLV_EXAMPLES_FROM_PROGRAM).lexically_normal().string();
 }
 
-enum ExitStatus { kTranslated = 0, kBadUsage = 2 };
+enum ExitStatus { kTranslated = 0, kBadUsage = 2, kChanged = 3 };
 enum class Output { Report, Json, Csv };
 
 struct Options {
   Output output = Output::Report;
   std::optional<std::string> htmlFile;
   std::string examplesDir;
+  std::string model;                   // the model to translate
+  std::optional<std::string> rules;    // --rules: this rules file, not the merge switch's
+  std::optional<std::string> home;     // --home: this XMpLant home, not the environment's
+  std::optional<std::string> explain;  // --explain: the ID of the items to explain
+  std::optional<std::string> compare;  // --compare: the --json document of an earlier run
+  bool failOnChange = false;
+  bool stable = false;  // --stable: the report without paths and times
 };
+
+// The value of an option that takes one; throws when it is missing.
+std::string ValueOf(int argc, char** argv, int& i) {
+  if (i + 1 == argc) {
+    throw std::invalid_argument(std::string(argv[i]) + " needs a value");
+  }
+  return argv[++i];
+}
 
 // The options of the command line; none when --help or --version was answered. Throws
 // std::invalid_argument, saying why, for a usage that is not valid.
 std::optional<Options> ParseOptions(int argc, char** argv) {
   Options options;
   std::optional<std::string> examplesDir;
+  std::optional<std::string> model;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
+    if (optionsEnded || argument.empty() || argument[0] != '-') {
+      if (examplesDir) {
+        throw std::invalid_argument("more than one EXAMPLES_DIR");
+      }
+      examplesDir = argument;
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
       std::cout << kUsage;
       return std::nullopt;
-    }
-    if (argument == "--version") {
+    } else if (argument == "--version") {
       std::cout << "xmplant-demo " << KOLV_PROJECT_VERSION << "\n";
       return std::nullopt;
-    }
-    if (argument == "--json" || argument == "--csv") {
+    } else if (argument == "--json" || argument == "--csv") {
       if (options.output != Output::Report) {
         throw std::invalid_argument("--json and --csv exclude each other");
       }
@@ -416,59 +372,71 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         throw std::invalid_argument("--html needs a file name");
       }
       options.htmlFile = argv[++i];
-    } else if (argument.rfind("-", 0) == 0) {
-      throw std::invalid_argument("unknown option " + argument);
-    } else if (examplesDir) {
-      throw std::invalid_argument("more than one EXAMPLES_DIR");
+    } else if (argument == "--model") {
+      model = ValueOf(argc, argv, i);
+    } else if (argument == "--rules") {
+      options.rules = ValueOf(argc, argv, i);
+    } else if (argument == "--home") {
+      options.home = ValueOf(argc, argv, i);
+    } else if (argument == "--explain") {
+      options.explain = ValueOf(argc, argv, i);
+    } else if (argument == "--compare") {
+      options.compare = ValueOf(argc, argv, i);
+    } else if (argument == "--fail-on-change") {
+      options.failOnChange = true;
+    } else if (argument == "--stable") {
+      options.stable = true;
     } else {
-      examplesDir = argument;
+      throw std::invalid_argument("unknown option " + KOLVVisibleText(argument));
     }
   }
+  if (options.failOnChange && !options.compare) {
+    throw std::invalid_argument("--fail-on-change needs --compare");
+  }
   options.examplesDir = examplesDir ? *examplesDir : SampleExamplesDir(argv[0]);
+  options.model = model ? *model : options.examplesDir + "/model/SamplePlant.xml";
   return options;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::optional<Options> parsed;
+// The earlier run's document; throws std::runtime_error when it cannot be read as JSON.
+nlohmann::json ReadDocument(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("cannot open " + path);
+  }
   try {
-    parsed = ParseOptions(argc, argv);
-  } catch (const std::invalid_argument& problem) {
-    std::cerr << "xmplant-demo: " << problem.what() << " (try --help)\n";
-    return kBadUsage;
+    return nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& error) {
+    throw std::runtime_error(path + " is not JSON: " + error.what());
   }
-  if (!parsed) {
-    return kTranslated;  // --help or --version
+}
+
+// Prints what changed since the earlier run; true when something did.
+bool PrintChanges(const std::string& earlier, const StatisticsReport& report, std::ostream& log) {
+  const std::vector<std::string> changes = StatisticsComparison::Changes(
+      ReadDocument(earlier), nlohmann::json::parse(report.ToJson().dump()));
+  log << "\nChanges since " << KOLVVisibleText(earlier) << " (" << changes.size() << ")\n";
+  for (const std::string& change : changes) {
+    log << "  " << change << "\n";
   }
-  const Options& options = *parsed;
-  const std::string modelPath = options.examplesDir + "/model/SamplePlant.xml";
+  return !changes.empty();
+}
 
-  std::vector<PlantItem> items;
-  try {
-    items = ReadModel(modelPath);
-  } catch (const std::exception& error) {
-    std::cerr << "xmplant-demo: cannot read " << modelPath << ": " << error.what() << "\n";
-    return kBadUsage;
+// Standard output, flushed; false (with a message) when what was written there is lost.
+bool OutputWritten() {
+  std::cout.flush();
+  if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+    return true;
   }
-  // Standard output carries the JSON or CSV document alone when one is asked for.
-  std::ostream& log = options.output == Output::Report ? std::cout : std::cerr;
-  log << "xmplant-demo: simulated translation of " << modelPath << "\n";
+  std::cerr << "xmplant-demo: cannot write standard output\n";
+  return false;
+}
 
-  UseSampleHomeIfUnset(options.examplesDir, log);
-  RuleSet rules;
-  const std::string rulesFile = LoadRules(rules, log);
-
-  KOLVObjectInfoListener listener;  // on the bus from here until the end of main
-  PostHostInfo(modelPath, rulesFile);
-  Translate(items, rules, log);
-
-  KOLVObjectInfoData* data = nullptr;
-  listener.GetObjectInfoData(data);
-  const StatisticsReport report(*data);
-  switch (options.output) {
+void WriteStatistics(const StatisticsReport& report, Output output, bool stable) {
+  switch (output) {
     case Output::Report:
-      report.WriteText(std::cout);
+      report.WriteText(std::cout,
+                       stable ? StatisticsReport::Part::kStable : StatisticsReport::Part::kAll);
       break;
     case Output::Json:
       std::cout << report.ToJson().dump(2) << "\n";
@@ -482,13 +450,68 @@ int main(int argc, char** argv) {
       report.WriteCsv(std::cout);
       break;
   }
+}
+
+int Run(const Options& options) {
+  // Standard output carries the JSON or CSV document alone when one is asked for.
+  std::ostream& log = options.output == Output::Report ? std::cout : std::cerr;
+  log << "xmplant-demo: simulated translation of " << KOLVVisibleText(options.model) << "\n";
+  if (!options.rules) {
+    ChooseHome(options.home, options.examplesDir, log);
+  }
+  RuleSet rules;
+  const RulePositions positions = LoadRules(options.rules, rules, log);
+
+  KOLVObjectInfoListener listener;  // on the bus from here until the end of the run
+  PostHostInfo(options.model, positions.file);
+  RuleTrial trial(rules, positions);
+  Explanations explanations;
+  try {
+    Translate(options.model, trial, options.explain, explanations, log);
+  } catch (const PlantModelReader::Error& error) {
+    std::cerr << "xmplant-demo: cannot read " << KOLVVisibleText(options.model) << ": "
+              << KOLVVisibleText(error.what()) << "\n";
+    return kBadUsage;
+  }
+  if (options.explain) {
+    PrintExplanations(*options.explain, explanations, log);
+    if (explanations.empty()) {
+      log << "\nNo item has the ID " << KOLVVisibleText(*options.explain) << "\n";
+    }
+  }
+
+  KOLVObjectInfoData* data = nullptr;
+  listener.GetObjectInfoData(data);
+  const StatisticsReport report(*data, &trial);
+  WriteStatistics(report, options.output, options.stable);
+  const bool changed = options.compare && PrintChanges(*options.compare, report, log);
+  if (!OutputWritten()) {
+    return kBadUsage;
+  }
   if (options.htmlFile) {
     std::ofstream page(*options.htmlFile, std::ios::binary);
     report.WriteHtml(page);
     if (!page.flush()) {
-      std::cerr << "xmplant-demo: cannot write " << *options.htmlFile << "\n";
+      std::cerr << "xmplant-demo: cannot write " << KOLVVisibleText(*options.htmlFile) << "\n";
       return kBadUsage;
     }
   }
-  return kTranslated;
+  return changed && options.failOnChange ? kChanged : kTranslated;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options) {
+      return OutputWritten() ? kTranslated : kBadUsage;  // --help or --version
+    }
+    return Run(*options);
+  } catch (const std::invalid_argument& problem) {
+    std::cerr << "xmplant-demo: " << problem.what() << " (try --help)\n";
+  } catch (const std::exception& problem) {
+    std::cerr << "xmplant-demo: " << KOLVVisibleText(problem.what()) << "\n";
+  }
+  return kBadUsage;
 }

@@ -21,7 +21,11 @@
 #include "KOLVFindingKind.h"
 #include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
-#include "KOLVRulesLoad.h"
+#include "ModelFindings.h"
+#include "PlantModelReader.h"
+#include "ReportCollector.h"
+#include "ReportedLoad.h"
+#include "RuleTrial.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ using Severity = KOLVAdvMergeFinding::Severity;
 using Findings = std::vector<KOLVAdvMergeFinding>;
 
 const char kUsage[] =
-    R"(usage: xmplant-rules [--json] [--strict] [--quiet] [RULES_FILE...]
+    R"(usage: xmplant-rules [--json] [--strict] [--quiet] [--model MODEL] [RULES_FILE...]
        xmplant-rules [--json] [--strict] [--quiet] --ini XMPLANT_INI
        xmplant-rules --help | --version
 
@@ -63,6 +67,12 @@ Options:
   --quiet     print the findings only
   --ini FILE  check FILE as an XmPlant.ini (exit status 1: it names no rules
               file, so advanced merging would be off)
+  --model MODEL  also try the rules on the plant model MODEL as the demo
+              host applies them, and point at each rule that acts on nothing
+              (with the model's nearest value), each selector no item
+              satisfies, each exclusion group that keeps nothing out and each
+              rule that an S3DType rule overrides (exit status 2: the model
+              cannot be read)
   --help      print this text and exit
   --version   print the version and exit
 
@@ -85,14 +95,10 @@ struct Options {
   bool quiet = false;
   std::vector<std::string> rulesFiles;  // none: ask the merge switch
   std::optional<std::string> ini;       // --ini: check this XmPlant.ini alone
+  std::optional<std::string> model;     // --model: try the rules on this plant model
 };
 
-// Keeps every report of the switch or the reader it is passed to.
-class Collector : public KOLVAdvMergeObserver {
- public:
-  void Report(const KOLVAdvMergeFinding& finding) override { reports.push_back(finding); }
-  Findings reports;
-};
+using Collector = ReportCollector;
 
 bool IsNote(const KOLVAdvMergeFinding& finding) {
   return finding.severity == Severity::kNote;
@@ -149,25 +155,33 @@ SwitchCheck CheckSwitch() {
   return check;
 }
 
-// Loads the file the way a host does, through the same load, with an observer passed. A
-// refusal that the reader did not explain itself still becomes a finding, so that no failure
-// goes unnamed.
-std::unique_ptr<FileCheck> CheckFile(const std::string& path) {
+// Tries the loaded rules on the model and adds what the trial found.
+void TryOnModel(const std::string& model, FileCheck& check) {
+  RuleTrial trial(check.rules, RulePositions::Of(check.path, check.reports));
+  try {
+    PlantModelReader::Read(model, [&trial](const PlantItem& item) { trial.Decide(item); });
+  } catch (const PlantModelReader::Error& error) {
+    check.reports.push_back(ModelFindings::Unreadable(model, error.what()));
+    return;
+  }
+  for (KOLVAdvMergeFinding& finding : ModelFindings::Of(trial)) {
+    check.reports.push_back(std::move(finding));
+  }
+}
+
+// Loads the file the way a host does, through the same load, with an observer passed, and
+// tries it on the model when there is one. A refusal that the reader did not explain itself
+// still becomes a finding, so that no failure goes unnamed.
+std::unique_ptr<FileCheck> CheckFile(const std::string& path,
+                                     const std::optional<std::string>& model) {
   auto check = std::make_unique<FileCheck>();
   check->path = path;
   Collector collector;
-  check->load =
-      check->rules.Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
-        const KOLVRulesLoad::Result result =
-            KOLVRulesLoad(s3dType, componentClass, &collector)
-                .FromFile(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
-        // A file that cannot be opened at all has no load to show, only the finding.
-        check->readable = !(result.refused && result.refusal.unopened);
-        std::ostringstream refusal;
-        result.PrintRefusal(refusal);
-        return LoadOutcome{result.count, refusal.str(), {}};
-      });
+  check->load = ReportedLoad(check->rules, path, collector, check->readable);
   check->reports = std::move(collector.reports);
+  if (model && check->load.result >= 0) {
+    TryOnModel(*model, *check);
+  }
   // In the order of the file, as a rule author reads it; the reader decides in another order.
   std::stable_sort(check->reports.begin(), check->reports.end(),
                    [](const KOLVAdvMergeFinding& a, const KOLVAdvMergeFinding& b) {
@@ -188,7 +202,7 @@ ExitStatus StatusOf(const Options& options, const std::optional<SwitchCheck>& sw
                     const std::vector<const FileCheck*>& files) {
   bool found = switchCheck && AnyFinding(switchCheck->reports);
   for (const FileCheck* file : files) {
-    if (!file->readable || file->load.result < 0) {
+    if (!file->readable || file->load.result < 0 || AnyError(file->reports)) {
       return kFailed;
     }
     found = found || AnyFinding(file->reports);
@@ -525,6 +539,8 @@ int main(int argc, char** argv) {
       options.quiet = true;
     } else if (argument == "--ini" && i + 1 < argc) {
       options.ini = argv[++i];
+    } else if (argument == "--model" && i + 1 < argc) {
+      options.model = argv[++i];
     } else if (argument.size() > 1 && argument[0] == '-') {
       return BadUsage("unknown option " + argument);
     } else {
@@ -550,7 +566,7 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<FileCheck>> files;
   std::vector<const FileCheck*> checked;
   for (const std::string& path : paths) {
-    files.push_back(CheckFile(path));
+    files.push_back(CheckFile(path, options.model));
     checked.push_back(files.back().get());
   }
 
@@ -567,6 +583,11 @@ int main(int argc, char** argv) {
     std::cout << output.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
   } else {
     PrintText(options, switchCheck, checked);
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "xmplant-rules: cannot write standard output\n";
+    return kFailed;
   }
   return StatusOf(options, switchCheck, checked);
 }

@@ -15,7 +15,7 @@
 namespace {
 
 // Whether `path` is valid UTF-8 (no overlong forms, surrogates or code points beyond
-// U+10FFFF) without U+FFFD.
+// U+10FFFF).
 bool IsFaithfulPath(const char* path) {
   const auto* p = reinterpret_cast<const unsigned char*>(path);
   while (*p != 0) {
@@ -44,7 +44,7 @@ bool IsFaithfulPath(const char* path) {
       c = (c << 6) | (p[i] & 0x3F);
     }
     const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < smallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF || c == 0xFFFD) {
+    if (c < smallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
       return false;
     }
     p += length;

@@ -3,13 +3,12 @@
 // or a device between a check and an open can neither block a load nor be read. One object per
 // open file, used by one thread; it owns the descriptor and closes it with itself.
 //
-// A path that came through the host string is UTF-8. One that is not valid UTF-8, or that
-// holds U+FFFD, is refused and nothing is opened: the host string turns every byte that is not
-// UTF-8 into U+FFFD, so such a path may stand for another file than the one meant
-// (name_\xFF.xml arrives as name_\xEF\xBF\xBD.xml), and the host string keeps no other form of
-// it. A file whose name really holds U+FFFD cannot be named, and is refused the same way. A
-// path composed from the environment never passed the host string: its bytes are the system's
-// own (on Windows, in the code page of the process), and are opened as they are.
+// A path that came through the host string is UTF-8. One that is not valid UTF-8 is refused
+// and nothing is opened. One that holds U+FFFD is opened: whether the host string put it there
+// in place of bytes that were not UTF-8 (name_\xFF.xml arrives as name_\xEF\xBF\xBD.xml) only
+// the string can tell (KOLVString::IsRepaired), and its holder refuses such a path. A path
+// composed from the environment never passed the host string: its bytes are the system's own
+// (on Windows, in the code page of the process), and are opened as they are.
 #ifndef KOLV_LOCAL_FILE_H
 #define KOLV_LOCAL_FILE_H
 
@@ -21,7 +20,7 @@ class KOLVLocalFile {
  public:
   enum class Status {
     kOpen,            // a regular file, no larger than the limit, open for reading
-    kUnfaithfulPath,  // not valid UTF-8, or holds U+FFFD: nothing was opened
+    kUnfaithfulPath,  // not valid UTF-8: nothing was opened
     kCannotOpen,      // missing, not permitted, or the system refused
     kNotRegular,      // a directory, a named pipe, a device, a socket: closed again unread
     kTooLarge,        // larger than the limit: closed again unread

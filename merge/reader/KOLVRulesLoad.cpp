@@ -50,7 +50,9 @@ KOLVRulesLoad::Result KOLVRulesLoad::FromFile(const KOLVFilePath& path) const {
     }
     return result;
   }
-  return Run(utf8Path, [&](KOLVRulesFileParser& parser) { return parser.Parse(utf8Path); });
+  return Run(utf8Path, [&](KOLVRulesFileParser& parser) {
+    return parser.Parse(utf8Path, path.GetPath().IsRepaired());
+  });
 }
 
 KOLVRulesLoad::Result KOLVRulesLoad::FromBytes(const void* bytes, std::size_t size,
@@ -84,6 +86,9 @@ KOLVRulesLoad::Result KOLVRulesLoad::Run(const char* name, Parse parse) const {
       return result;
     case KOLVRulesFileParser::Outcome::kParsed:
       break;
+  }
+  if (report) {
+    report->OddBytes(rulesFile.GetEncodingCheck());
   }
   result.count = KOLVRulesGrammar(s3dTypeMap_, componentClassMap_, report ? &*report : nullptr)
                      .Document(*rulesFile.GetDocument());

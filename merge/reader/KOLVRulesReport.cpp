@@ -251,6 +251,21 @@ void KOLVRulesReport::Refused(const KOLVRulesFileParser::Failure& failure) {
   Tell(KOLVFindingOf(KOLVFindingKind::kParseError), where, message);
 }
 
+void KOLVRulesReport::OddBytes(const KOLVEncodingCheck& check) {
+  using Oddity = KOLVEncodingCheck::Oddity;
+  for (const auto& [oddity, kind] :
+       {std::pair{Oddity::kUtf8DeclaredUtf16, Kind::kEncodingDeclaredUtf16},
+        {Oddity::kNulPadding, Kind::kNulPadding},
+        {Oddity::kStrayUtf16Byte, Kind::kStrayUtf16Byte}}) {
+    const KOLVEncodingCheck::Result& at = check.GetOddity(oddity);
+    if (at.line != 0) {
+      Tell(KOLVFindingOf(kind),
+           {static_cast<unsigned long>(at.line), static_cast<unsigned long>(at.column)},
+           KOLVEncodingCheck::Describe(oddity));
+    }
+  }
+}
+
 void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
   const DOMElement* root = document.getDocumentElement();
   if (root == nullptr) {

@@ -39,6 +39,8 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   // --- the file as a whole ---
   void PathTooLong(std::size_t bytes);
   void Refused(const KOLVRulesFileParser::Failure& failure);
+  // The bytes of a parsed file were odd in ways that leave every rule intact: one warning each.
+  void OddBytes(const KOLVEncodingCheck& check);
   // The document has been parsed: reports what lies outside every MergeSet.
   void Parsed(const xercesc::DOMDocument& document);
 

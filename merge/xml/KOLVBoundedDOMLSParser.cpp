@@ -6,8 +6,11 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
+#include <xercesc/framework/XMLEntityDecl.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/util/XMLString.hpp>
+
+#include "KOLVStartTagCount.h"
 
 using Bound = KOLVRulesFileLimits::Bound;
 
@@ -28,6 +31,7 @@ void KOLVBoundedDOMLSParser::startElement(const xercesc::XMLElementDecl& elemDec
                                           const XMLSize_t attrCount, const bool isEmpty,
                                           const bool isRoot) {
   Enforce(Bound::kAttributesPerElement, attrCount);
+  Enforce(Bound::kElements, ++elements_);
   Enforce(Bound::kNestingDepth, ++depth_);
   if (IsMergeSet(elemDecl)) {
     Enforce(Bound::kMergeSetNesting, ++mergeSets_);
@@ -58,6 +62,14 @@ void KOLVBoundedDOMLSParser::docComment(const XMLCh* const) {}
 void KOLVBoundedDOMLSParser::docPI(const XMLCh* const, const XMLCh* const) {}
 void KOLVBoundedDOMLSParser::ignorableWhitespace(const XMLCh* const, const XMLSize_t, const bool) {}
 
+// Called before the scanner reads the entity's text, so that a file that would make it read
+// gigabytes is refused before the first of them.
+void KOLVBoundedDOMLSParser::startEntityReference(const xercesc::XMLEntityDecl& entDecl) {
+  entityText_ += entDecl.getValueLen();
+  Enforce(Bound::kEntityText, entityText_);
+  DOMLSParserImpl::startEntityReference(entDecl);
+}
+
 void KOLVBoundedDOMLSParser::attDef(const xercesc::DTDElementDecl& elemDecl,
                                     const xercesc::DTDAttDef& attDef, const bool ignoring) {
   CountDeclaration();
@@ -83,6 +95,16 @@ void KOLVBoundedDOMLSParser::elementDecl(const xercesc::DTDElementDecl& decl,
 void KOLVBoundedDOMLSParser::entityDecl(const xercesc::DTDEntityDecl& entityDecl,
                                         const bool isPEDecl, const bool isIgnored) {
   CountDeclaration();
+  // A start tag lies whole in one entity, so each general entity's value is counted on its
+  // own, before any reference can make the parser gather its attributes (a parameter entity
+  // makes no element).
+  KOLVStartTagCount tags;
+  const XMLCh* value = isPEDecl ? nullptr : entityDecl.getValue();
+  for (XMLSize_t i = 0, n = value != nullptr ? entityDecl.getValueLen() : 0; i < n; ++i) {
+    if (!tags.Take(value[i])) {
+      Refuse(Bound::kAttributesPerElement);
+    }
+  }
   DOMLSParserImpl::entityDecl(entityDecl, isPEDecl, isIgnored);
 }
 
@@ -94,10 +116,14 @@ void KOLVBoundedDOMLSParser::notationDecl(const xercesc::XMLNotationDecl& notDec
 
 void KOLVBoundedDOMLSParser::Enforce(KOLVRulesFileLimits::Bound bound, std::uint64_t count) const {
   if (count > KOLVRulesFileLimits::Limit(bound)) {
-    const xercesc::Locator* where = getScanner()->getLocator();
-    throw BoundPassed{bound, where ? where->getLineNumber() : 0,
-                      where ? where->getColumnNumber() : 0};
+    Refuse(bound);
   }
+}
+
+void KOLVBoundedDOMLSParser::Refuse(KOLVRulesFileLimits::Bound bound) const {
+  const xercesc::Locator* where = getScanner()->getLocator();
+  throw BoundPassed{bound, where ? where->getLineNumber() : 0,
+                    where ? where->getColumnNumber() : 0};
 }
 
 std::uint64_t KOLVBoundedDOMLSParser::NameSet::Add(const XMLCh* name) {

@@ -39,6 +39,8 @@ class KOLVBoundedDOMLSParser : public xercesc::DOMLSParserImpl {
   void docPI(const XMLCh* const target, const XMLCh* const data) override;
   void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
                            const bool cdataSection) override;
+  // Each reference to an entity in content: the text it produces is counted.
+  void startEntityReference(const xercesc::XMLEntityDecl& entDecl) override;
 
   // The DOCTYPE: every declaration, comment and processing instruction is counted.
   void attDef(const xercesc::DTDElementDecl& elemDecl, const xercesc::DTDAttDef& attDef,
@@ -67,10 +69,14 @@ class KOLVBoundedDOMLSParser : public xercesc::DOMLSParserImpl {
 
   // Throws BoundPassed for `bound` when `count` is above its limit.
   void Enforce(KOLVRulesFileLimits::Bound bound, std::uint64_t count) const;
+  // Throws BoundPassed for `bound`, where the parser is.
+  [[noreturn]] void Refuse(KOLVRulesFileLimits::Bound bound) const;
   void CountDeclaration() {
     Enforce(KOLVRulesFileLimits::Bound::kDoctypeDeclarations, ++declarations_);
   }
 
+  std::uint64_t elements_ = 0;      // made so far
+  std::uint64_t entityText_ = 0;    // characters produced by entity references so far
   std::uint64_t depth_ = 0;         // elements open now
   std::uint64_t mergeSets_ = 0;     // MergeSet elements open now
   std::uint64_t declarations_ = 0;  // in the DOCTYPE so far

@@ -12,179 +12,10 @@
 
 namespace {
 
-// The start-tag count: a state machine over the few characters that open and close markup,
-// enough to tell the attribute values of a start tag from the quotes of comments, processing
-// instructions, CDATA sections and the DOCTYPE. In a well-formed document each attribute has
-// one quoted value, so the values opened in one start tag are its attributes.
-enum Class : std::uint8_t {
-  kOther,
-  kLess,
-  kGreater,
-  kQuote,
-  kApostrophe,
-  kExclamation,
-  kQuestion,
-  kSlash,
-  kDash,
-  kOpenBracket,
-  kCloseBracket,
-  kClasses
-};
-
-constexpr Class ClassOf(char32_t c) {
-  switch (c) {
-    case '<':
-      return kLess;
-    case '>':
-      return kGreater;
-    case '"':
-      return kQuote;
-    case '\'':
-      return kApostrophe;
-    case '!':
-      return kExclamation;
-    case '?':
-      return kQuestion;
-    case '/':
-      return kSlash;
-    case '-':
-      return kDash;
-    case '[':
-      return kOpenBracket;
-    case ']':
-      return kCloseBracket;
-    default:
-      return kOther;
-  }
-}
-
-// In a comment or processing instruction of the DOCTYPE's internal subset the same states
-// exist again, returning to the subset instead of the text.
-enum State : std::uint8_t {
-  kText,
-  kOpen,
-  kTag,
-  kInQuotes,
-  kInApostrophes,
-  kEndTag,
-  kPi,
-  kPiEnd,
-  kBang,
-  kCommentOpen,
-  kComment,
-  kCommentDash,
-  kCommentEnd,
-  kCData,
-  kCDataBracket,
-  kCDataEnd,
-  kDoctype,
-  kDoctypeQuotes,
-  kDoctypeApostrophes,
-  kSubset,
-  kSubsetQuotes,
-  kSubsetApostrophes,
-  kSubsetOpen,
-  kSubsetBang,
-  kSubsetCommentOpen,
-  kSubsetComment,
-  kSubsetCommentDash,
-  kSubsetCommentEnd,
-  kSubsetPi,
-  kSubsetPiEnd,
-  kStates
-};
-
-// A transition's flags, beside the next state: a start tag begins, or one of its values opens.
-constexpr std::uint8_t kStartTag = 0x40;
-constexpr std::uint8_t kValue = 0x80;
-constexpr std::uint8_t kStateBits = 0x3F;
-static_assert(kStates <= kStateBits, "flags above the states");
-
-struct Transitions {
-  std::uint8_t next[kStates][kClasses] = {};
-  bool plain[kStates][256] = {};  // bytes that leave the state as it is and need no other look
-};
-
-constexpr Transitions MakeTransitions() {
-  Transitions t;
-  // Every state stays on every class but those listed; `other` is where a state goes on the
-  // classes not listed, for states that last one character.
-  auto all = [&t](State from, State to) {
-    for (int c = 0; c < kClasses; ++c) {
-      t.next[from][c] = to;
-    }
-  };
-  auto on = [&t](State from, Class c, std::uint8_t to) { t.next[from][c] = to; };
-  // A literal in quotes or apostrophes from `from` and back; `flag` marks its opening.
-  auto quoted = [&](State from, State quotes, State apostrophes, std::uint8_t flag) {
-    on(from, kQuote, quotes | flag);
-    on(from, kApostrophe, apostrophes | flag);
-    on(quotes, kQuote, from);
-    on(apostrophes, kApostrophe, from);
-  };
-  // "<?" seen: to "?>", then to `after`.
-  auto pi = [&](State body, State end, State after) {
-    on(body, kQuestion, end);
-    all(end, body);
-    on(end, kQuestion, end);
-    on(end, kGreater, after);
-  };
-  // From `body` to the end of markup closed by two `c` and ">" ("-->", "]]>"), then to `after`.
-  auto closedBy = [&](State body, Class c, State once, State twice, State after) {
-    on(body, c, once);
-    all(once, body);
-    on(once, c, twice);
-    all(twice, body);
-    on(twice, c, twice);
-    on(twice, kGreater, after);
-  };
-  // "<!-" seen: one more "-", then to "-->", then to `after`.
-  auto comment = [&](State open, State body, State dash, State end, State after) {
-    all(open, body);
-    closedBy(body, kDash, dash, end, after);
-  };
-  for (int s = 0; s < kStates; ++s) {
-    all(static_cast<State>(s), static_cast<State>(s));
-  }
-  on(kText, kLess, kOpen | kStartTag);
-  all(kOpen, kTag);
-  on(kOpen, kExclamation, kBang);
-  on(kOpen, kQuestion, kPi);
-  on(kOpen, kSlash, kEndTag);
-  quoted(kTag, kInQuotes, kInApostrophes, kValue);
-  on(kTag, kGreater, kText);
-  on(kEndTag, kGreater, kText);
-  pi(kPi, kPiEnd, kText);
-  all(kBang, kDoctype);
-  on(kBang, kDash, kCommentOpen);
-  on(kBang, kOpenBracket, kCData);
-  comment(kCommentOpen, kComment, kCommentDash, kCommentEnd, kText);
-  closedBy(kCData, kCloseBracket, kCDataBracket, kCDataEnd, kText);
-  quoted(kDoctype, kDoctypeQuotes, kDoctypeApostrophes, 0);
-  on(kDoctype, kOpenBracket, kSubset);
-  on(kDoctype, kGreater, kText);
-  quoted(kSubset, kSubsetQuotes, kSubsetApostrophes, 0);
-  on(kSubset, kLess, kSubsetOpen);
-  on(kSubset, kCloseBracket, kDoctype);
-  all(kSubsetOpen, kSubset);
-  on(kSubsetOpen, kExclamation, kSubsetBang);
-  on(kSubsetOpen, kQuestion, kSubsetPi);
-  all(kSubsetBang, kSubset);
-  on(kSubsetBang, kDash, kSubsetCommentOpen);
-  comment(kSubsetCommentOpen, kSubsetComment, kSubsetCommentDash, kSubsetCommentEnd, kSubset);
-  pi(kSubsetPi, kSubsetPiEnd, kSubset);
-  for (int s = 0; s < kStates; ++s) {
-    for (int b = 0x20; b < 0x80; ++b) {
-      t.plain[s][b] = t.next[s][ClassOf(static_cast<char32_t>(b))] == s;
-    }
-  }
-  return t;
-}
-
-constexpr Transitions kTransitions = MakeTransitions();
-
-// Families of declared encoding names, as Xerces knows them.
-enum class Declared { kNone, kUtf8, kUtf16, kUtf16BE, kUtf16LE, kUcs4, kOther };
+// Families of declared encoding names, as Xerces knows them; kUnread for encodings in which
+// the markup of a rules file is not ASCII bytes (EBCDIC) or not one byte a character of
+// markup (UTF-7, ISO-2022): the checks could not see their markup.
+enum class Declared { kNone, kUtf8, kUtf16, kUtf16BE, kUtf16LE, kUcs4, kUnread, kOther };
 
 // `name` in capitals, into `upper` (the first kNameBytes characters of it).
 constexpr std::size_t kNameBytes = 32;
@@ -195,6 +26,54 @@ std::string_view Upper(std::string_view name, char (&upper)[kNameBytes]) {
     upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   return std::string_view(upper, size);
+}
+
+// The EBCDIC code pages, as the transcoder names them (IBM037, CP1140, ibm-1047, ...).
+constexpr unsigned kEbcdicCodePages[] = {
+    37,    273,   277,   278,   280,   284,   285,   290,   297,   420,   423,   424,   500,
+    803,   833,   836,   838,   870,   871,   875,   880,   905,   918,   924,   930,   933,
+    935,   937,   939,   1025,  1026,  1027,  1047,  1097,  1112,  1122,  1123,  1130,  1132,
+    1137,  1140,  1141,  1142,  1143,  1144,  1145,  1146,  1147,  1148,  1149,  1153,  1154,
+    1155,  1156,  1157,  1158,  1159,  1160,  1164,  1364,  1371,  1388,  1390,  1399,  4971,
+    5123,  8482,  9027,  12712, 16684, 16804, 20273, 20277, 20278, 20280, 20284, 20285, 20290,
+    20297, 20420, 20423, 20424, 20833, 20838, 20871, 20880, 20905, 20924, 21025};
+
+// A code page name (IBM037, IBM-1047, CP500, CCSID1140, X-IBM1047, ibm-37_P100-1995) of an
+// EBCDIC code page: its number, and whatever the transcoder's name adds after it.
+bool IsEbcdicCodePage(std::string_view name) {
+  for (const char* prefix : {"X-", ""}) {
+    if (!KOLVStartsWith(name, prefix)) {
+      continue;
+    }
+    const std::string_view rest = name.substr(std::string_view(prefix).size());
+    for (const char* kind : {"IBM-", "IBM", "CP", "CCSID", "WINDOWS-"}) {
+      if (!KOLVStartsWith(rest, kind)) {
+        continue;
+      }
+      unsigned number = 0;
+      std::size_t digits = 0;
+      for (char c : rest.substr(std::string_view(kind).size())) {
+        if (c < '0' || c > '9' || number > 100000) {
+          break;
+        }
+        number = number * 10 + static_cast<unsigned>(c - '0');
+        ++digits;
+      }
+      return digits > 0 && std::find(std::begin(kEbcdicCodePages), std::end(kEbcdicCodePages),
+                                     number) != std::end(kEbcdicCodePages);
+    }
+  }
+  return false;
+}
+
+bool IsUnread(std::string_view name) {
+  for (const char* start : {"EBCDIC", "X-EBCDIC", "UTF-EBCDIC", "UTF-7", "UTF7", "ISO-2022",
+                            "ISO2022", "CSISO2022", "X-ISO-2022", "HZ", "SCSU", "BOCU"}) {
+    if (KOLVStartsWith(name, start)) {
+      return true;
+    }
+  }
+  return IsEbcdicCodePage(name);
 }
 
 Declared Classify(std::string_view declared) {
@@ -213,46 +92,20 @@ Declared Classify(std::string_view declared) {
       KOLVStartsWith(name, "UTF-32") || KOLVStartsWith(name, "ISO-10646-UCS-4")) {
     return Declared::kUcs4;
   }
-  return Declared::kOther;
+  return IsUnread(name) ? Declared::kUnread : Declared::kOther;
 }
 
-bool IsXmlSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The index of the first character at or after `i` that is not XML white space.
-std::size_t SkipSpace(std::string_view text, std::size_t i) {
-  while (i < text.size() && IsXmlSpace(text[i])) {
-    ++i;
+// The first bytes of a UCS-4 file (with or without a byte order mark, either byte order) or of
+// an EBCDIC one ("<?xm").
+constexpr std::size_t kUnreadPatternBytes = 4;
+bool IsUnreadPattern(std::string_view bytes) {
+  for (const char* pattern :
+       {"\0\0\xFE\xFF", "\xFF\xFE\0\0", "\0\0\0<", "<\0\0\0", "\x4C\x6F\xA7\x94"}) {
+    if (KOLVStartsWith(bytes, {pattern, kUnreadPatternBytes})) {
+      return true;
+    }
   }
-  return i;
-}
-
-// The encoding name of an XML declaration at the start of `text` (ASCII), and the index of its
-// first character; kNone when there is no declaration or it names no encoding.
-Declared DeclaredEncoding(std::string_view text, std::size_t& at) {
-  if (!KOLVStartsWith(text, "<?xml") || text.size() < 6 || !IsXmlSpace(text[5])) {
-    return Declared::kNone;
-  }
-  const std::size_t end = text.find("?>");
-  const std::size_t key = text.find("encoding", 5);
-  if (key == std::string_view::npos || key > end) {
-    return Declared::kNone;
-  }
-  std::size_t i = SkipSpace(text, key + 8);
-  if (i >= text.size() || text[i] != '=') {
-    return Declared::kNone;
-  }
-  i = SkipSpace(text, i + 1);
-  if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) {
-    return Declared::kNone;
-  }
-  const std::size_t close = text.find(text[i], i + 1);
-  if (close == std::string_view::npos || close > end) {
-    return Declared::kNone;
-  }
-  at = i + 1;
-  return Classify(text.substr(at, close - at));
+  return false;
 }
 
 bool IsUtf16(Declared declared) {
@@ -301,6 +154,24 @@ const char* KOLVEncodingCheck::Describe(Fault fault) {
     case Fault::kBytesContradictDeclaration:
       return "bytes that contradict the encoding declaration: the file is not in the encoding it "
              "declares";
+    case Fault::kUnreadEncoding:
+      return "an encoding rules files are not read in (UCS-4, EBCDIC, UTF-7, ISO-2022): save the "
+             "file as UTF-8";
+  }
+  return "";
+}
+
+const char* KOLVEncodingCheck::Describe(Oddity oddity) {
+  switch (oddity) {
+    case Oddity::kUtf8DeclaredUtf16:
+      return "the file is UTF-8 but declares UTF-16, and is read as UTF-8: declare "
+             "encoding=\"UTF-8\"";
+    case Oddity::kNulPadding:
+      return "NUL bytes at the end of the file, where reading stops: remove them";
+    case Oddity::kStrayUtf16Byte:
+      return "a stray byte after the last UTF-16 character, which is not read: remove it";
+    case Oddity::kOddities:
+      break;
   }
   return "";
 }
@@ -316,7 +187,7 @@ bool KOLVEncodingCheck::Feed(const void* bytes, std::size_t size) {
     prefixSize_ += take;
     p += take;
     size -= take;
-    if (prefixSize_ < kPrefixBytes && DecisionEnd() > prefixSize_) {
+    if (prefixSize_ < kPrefixBytes) {
       return true;
     }
     Decide();
@@ -329,106 +200,91 @@ bool KOLVEncodingCheck::Finish() {
   if (form_ == Form::kUndecided) {
     Decide();
   }
+  if (result_.Ok() && !declaration_.Done()) {
+    declaration_.Finish();
+    ApplyDeclaration();
+  }
   if (!result_.Ok()) {
     return false;
   }
   if (needed_ > 0) {
     result_ = leadAt_;
     result_.fault = Fault::kTruncatedUtf8;
-  } else if (halfUnit_) {
-    FailHere(Fault::kOddUtf16Length, offset_ - 1);
   } else if (highSurrogate_) {
     result_ = highAt_;
     result_.fault = Fault::kUnpairedUtf16Surrogate;
+  } else if (halfUnit_) {
+    Note(Oddity::kStrayUtf16Byte, {Fault::kNone, offset_ - 1, line_, column_});
   }
   return result_.Ok();
 }
 
-std::size_t KOLVEncodingCheck::DecisionEnd() const {
-  const void* close = std::memchr(prefix_, '>', prefixSize_);
-  return close == nullptr
-             ? kNoEnd
-             : static_cast<std::size_t>(static_cast<const unsigned char*>(close) - prefix_) + 2;
+void KOLVEncodingCheck::Decide() {
+  // The byte order mark or the byte pattern of "<?" tells the form of the bytes; the
+  // declaration, read as the bytes are checked, may then still refine or refuse it.
+  const std::string_view b(reinterpret_cast<const char*>(prefix_), prefixSize_);
+  auto starts = [b](const char* bytes, std::size_t n) { return KOLVStartsWith(b, {bytes, n}); };
+  if (IsUnreadPattern(b)) {
+    Fail(Fault::kUnreadEncoding, 0, 1, 1);
+    return;
+  }
+  form_ = Form::kUtf8;
+  if (starts("\xEF\xBB\xBF", 3)) {
+    bom_ = 3;
+  } else if (starts("\xFE\xFF", 2) || starts("\0<\0?", 4)) {
+    bom_ = b[0] == '\0' ? 0 : 2;
+    form_ = Form::kUtf16BE;
+  } else if (starts("\xFF\xFE", 2) || starts("<\0?\0", 4)) {
+    bom_ = b[0] == '<' ? 0 : 2;
+    form_ = Form::kUtf16LE;
+  }
+  offset_ = bom_;  // a byte order mark takes no column
+  CheckBytes(prefix_ + bom_, prefixSize_ - bom_);
 }
 
-void KOLVEncodingCheck::Decide() {
-  // Only the bytes up to the first '>', however many more have come, so that the decision is
-  // the same for every chunking of the file.
-  const std::size_t deciding = std::min(DecisionEnd(), prefixSize_);
-  const std::string_view b(reinterpret_cast<const char*>(prefix_), deciding);
-  auto starts = [b](const char* bytes, std::size_t n) { return KOLVStartsWith(b, {bytes, n}); };
-  std::size_t bom = 0;
-  Form byBytes = Form::kUtf8;  // what the bytes say
-  bool eightBit = true;
-  if (starts("\0\0\xFE\xFF", 4) || starts("\xFF\xFE\0\0", 4) || starts("\0\0\0<", 4) ||
-      starts("<\0\0\0", 4) || starts("\x4C\x6F\xA7\x94", 4)) {
-    form_ = Form::kUnchecked;  // UCS-4 or EBCDIC: the parser's own decoders judge these
-    return;
-  }
-  if (starts("\xEF\xBB\xBF", 3)) {
-    bom = 3;
-  } else if (starts("\xFE\xFF", 2) || starts("\0<\0?", 4)) {
-    bom = b[0] == '\0' ? 0 : 2;
-    byBytes = Form::kUtf16BE;
-    eightBit = false;
-  } else if (starts("\xFF\xFE", 2) || starts("<\0?\0", 4)) {
-    bom = b[0] == '<' ? 0 : 2;
-    byBytes = Form::kUtf16LE;
-    eightBit = false;
-  }
-
-  // The declaration as ASCII text, one character per code unit.
-  char ascii[kPrefixBytes];
-  std::size_t length = 0;
-  const std::size_t unit = eightBit ? 1 : 2;
-  const std::size_t low = byBytes == Form::kUtf16BE ? 1 : 0;
-  for (std::size_t i = bom; i + unit <= b.size(); i += unit) {
-    const unsigned char c = static_cast<unsigned char>(b[i + low]);
-    if (c == 0 || c >= 0x80 || (unit == 2 && b[i + 1 - low] != '\0')) {
-      break;
-    }
-    ascii[length++] = static_cast<char>(c);
-  }
-  const std::string_view text(ascii, length);
-  std::size_t at = 0;
-  const Declared declared = DeclaredEncoding(text, at);
-
+void KOLVEncodingCheck::ApplyDeclaration() {
+  const Declared declared =
+      declaration_.Declares() ? Classify(declaration_.Encoding()) : Declared::kNone;
   Fault contradiction = Fault::kNone;
-  form_ = byBytes;
-  if (eightBit) {
+  if (form_ == Form::kUtf8) {
     if (declared == Declared::kNone || declared == Declared::kUtf8) {
-      form_ = Form::kUtf8;
-    } else if (bom != 0) {
-      contradiction = Fault::kBomContradictsDeclaration;
-    } else if (IsUtf16(declared) || declared == Declared::kUcs4) {
-      contradiction = Fault::kBytesContradictDeclaration;
-    } else {
-      form_ = Form::kNoNul;
+      return;
+    }
+    if (IsUtf16(declared)) {
+      // 8-bit bytes declared UTF-16 are read as UTF-8 all the same.
+      Note(Oddity::kUtf8DeclaredUtf16, {Fault::kNone, bom_, 1, 1});  // at the declaration
+      return;
+    }
+    contradiction = declared == Declared::kUnread ? Fault::kUnreadEncoding
+                    : bom_ != 0                   ? Fault::kBomContradictsDeclaration
+                    : declared == Declared::kUcs4 ? Fault::kBytesContradictDeclaration
+                                                  : Fault::kNone;
+    if (contradiction == Fault::kNone) {
+      form_ = Form::kNoNul;  // the rest of the file, after the ASCII of the declaration
+      return;
     }
   } else {
-    const Declared wrongOrder = byBytes == Form::kUtf16BE ? Declared::kUtf16LE : Declared::kUtf16BE;
-    if (declared != Declared::kNone && (!IsUtf16(declared) || declared == wrongOrder)) {
-      contradiction =
-          bom != 0 ? Fault::kBomContradictsDeclaration : Fault::kBytesContradictDeclaration;
+    const Declared wrongOrder = form_ == Form::kUtf16BE ? Declared::kUtf16LE : Declared::kUtf16BE;
+    if (declared == Declared::kNone || (IsUtf16(declared) && declared != wrongOrder)) {
+      return;
     }
+    contradiction =
+        bom_ != 0 ? Fault::kBomContradictsDeclaration : Fault::kBytesContradictDeclaration;
   }
-  if (contradiction != Fault::kNone) {
-    // At the declared name: the declaration is ASCII, one character per code unit.
-    for (std::size_t i = 0; i < at; ++i) {
-      Advance(static_cast<unsigned char>(text[i]));
-    }
-    FailHere(contradiction, bom + at * unit);
-    return;
-  }
-  offset_ = bom;  // a byte order mark takes no column
-  CheckBytes(prefix_ + bom, prefixSize_ - bom);
+  const KOLVXmlDeclaration::Place& at = declaration_.NameAt();
+  Fail(contradiction, at.offset, at.line, at.column);
 }
 
 void KOLVEncodingCheck::CheckBytes(const unsigned char* p, std::size_t size) {
   switch (form_) {
-    case Form::kUtf8:
-      CheckUtf8(p, size);
+    case Form::kUtf8: {
+      // The end of the declaration may turn the rest of the bytes into another form.
+      const std::size_t checked = CheckUtf8(p, size);
+      if (checked < size && result_.Ok()) {
+        CheckBytes(p + checked, size - checked);
+      }
       break;
+    }
     case Form::kUtf16BE:
     case Form::kUtf16LE:
       CheckUtf16(p, size);
@@ -437,18 +293,22 @@ void KOLVEncodingCheck::CheckBytes(const unsigned char* p, std::size_t size) {
       CheckNoNul(p, size);
       break;
     case Form::kUndecided:
-    case Form::kUnchecked:
       break;
   }
 }
 
-void KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
+std::size_t KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
+  const unsigned char* const start = p;
   const unsigned char* const end = p + size;
-  while (p < end && result_.Ok()) {
-    if (needed_ == 0) {
+  while (p < end && result_.Ok() && form_ == Form::kUtf8) {
+    if (padding_) {
+      p = CheckPadding(p, end);
+      continue;
+    }
+    if (needed_ == 0 && declaration_.Done()) {
       // A run of printable ASCII that the start-tag count need not see: no line end, NUL or
       // multi-byte character. Nearly all of a rules file passes here.
-      const bool* plain = kTransitions.plain[markup_];
+      const bool* plain = tags_.Plain();
       const unsigned char* run = p;
       while (run < end && plain[*run]) {
         ++run;
@@ -471,7 +331,7 @@ void KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
                             : lead_ == 0xF4                 ? Fault::kUtf8BeyondUnicode
                                                             : Fault::kOverlongUtf8;
         Fail(fault, leadAt_.offset, leadAt_.line, leadAt_.column);
-        return;
+        break;
       }
       low_ = 0x80;
       high_ = 0xBF;
@@ -479,7 +339,7 @@ void KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
         Advance(0x80);  // any character that is not a line end
       }
     } else if (c == 0) {
-      FailHere(Fault::kNulByte, offset_);
+      Nul(offset_);
     } else if (c < 0x80) {
       Advance(c);
     } else if (c < 0xC0) {
@@ -498,11 +358,17 @@ void KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
     ++p;
     ++offset_;
   }
+  return static_cast<std::size_t>(p - start);
 }
 
 void KOLVEncodingCheck::CheckUtf16(const unsigned char* p, std::size_t size) {
   const bool bigEndian = form_ == Form::kUtf16BE;
-  for (const unsigned char* const end = p + size; p < end && result_.Ok(); ++p, ++offset_) {
+  const unsigned char* const end = p + size;
+  for (; p < end && result_.Ok(); ++p, ++offset_) {
+    if (padding_) {
+      CheckPadding(p, end);
+      return;
+    }
     if (!halfUnit_) {
       firstByte_ = *p;
       halfUnit_ = true;
@@ -528,7 +394,7 @@ void KOLVEncodingCheck::CheckUtf16Unit(char16_t unit) {
     highSurrogate_ = false;
     Advance(0x10000);
   } else if (unit == 0) {
-    FailHere(Fault::kNulByte, at);
+    Nul(at);
   } else if (isHigh) {
     highSurrogate_ = true;
     highAt_ = Result{Fault::kNone, at, line_, column_};
@@ -540,12 +406,44 @@ void KOLVEncodingCheck::CheckUtf16Unit(char16_t unit) {
 }
 
 void KOLVEncodingCheck::CheckNoNul(const unsigned char* p, std::size_t size) {
-  for (const unsigned char* const end = p + size; p < end && result_.Ok(); ++p, ++offset_) {
+  const unsigned char* const end = p + size;
+  for (; p < end && result_.Ok(); ++p, ++offset_) {
+    if (padding_) {
+      CheckPadding(p, end);
+      return;
+    }
     if (*p == 0) {
-      FailHere(Fault::kNulByte, offset_);
+      Nul(offset_);
     } else {
       Advance(*p);
     }
+  }
+}
+
+void KOLVEncodingCheck::Nul(std::uint64_t at) {
+  padding_ = true;
+  Note(Oddity::kNulPadding, {Fault::kNone, at, line_, column_});
+}
+
+const unsigned char* KOLVEncodingCheck::CheckPadding(const unsigned char* p,
+                                                     const unsigned char* end) {
+  const unsigned char* const nul = p;
+  while (p < end && *p == 0) {
+    ++p;
+  }
+  offset_ += static_cast<std::uint64_t>(p - nul);
+  if (p < end) {
+    // Not padding: the parser would stop at the NUL and leave the bytes after it unread.
+    result_ = GetOddity(Oddity::kNulPadding);
+    result_.fault = Fault::kNulByte;
+  }
+  return p;
+}
+
+void KOLVEncodingCheck::Note(Oddity oddity, const Result& place) {
+  Result& noted = oddities_[static_cast<int>(oddity)];
+  if (noted.line == 0) {
+    noted = place;
   }
 }
 
@@ -556,6 +454,9 @@ void KOLVEncodingCheck::Advance(char32_t c) {
   }
   afterCr_ = c == '\r';
   CountMarkup(c);
+  if (!declaration_.Done() && declaration_.Take(c, {CharOffset(), line_, column_})) {
+    ApplyDeclaration();
+  }
   if (c == '\n' || c == '\r') {
     ++line_;
     column_ = 1;
@@ -565,15 +466,15 @@ void KOLVEncodingCheck::Advance(char32_t c) {
 }
 
 void KOLVEncodingCheck::CountMarkup(char32_t c) {
-  const std::uint8_t next = kTransitions.next[markup_][ClassOf(c)];
-  markup_ = next & kStateBits;
-  if (next & kStartTag) {
-    attributes_ = 0;
-  } else if ((next & kValue) && ++attributes_ > kMaxAttributes) {
-    // In UTF-16 the character began a byte before the one being checked.
-    const bool utf16 = form_ == Form::kUtf16BE || form_ == Form::kUtf16LE;
-    FailHere(Fault::kTooManyAttributes, offset_ - (utf16 ? 1 : 0));
+  if (!tags_.Take(c)) {
+    FailHere(Fault::kTooManyAttributes, CharOffset());
   }
+}
+
+std::uint64_t KOLVEncodingCheck::CharOffset() const {
+  // In UTF-16 the character began a byte before the one being checked.
+  const bool utf16 = form_ == Form::kUtf16BE || form_ == Form::kUtf16LE;
+  return offset_ - (utf16 ? 1 : 0);
 }
 
 void KOLVEncodingCheck::Fail(Fault fault, std::uint64_t offset, std::uint64_t line,

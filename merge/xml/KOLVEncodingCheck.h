@@ -1,38 +1,52 @@
 // Checks the bytes of a rules file against the encoding they are written in, before any parser
-// sees them: UTF-8 (with or without a byte order mark, declared or not) must be strict UTF-8
-// without NUL bytes, UTF-16 must have an even length and paired surrogates, and a byte order
-// mark or byte pattern must agree with the encoding that the XML declaration names. Other
-// declared 8-bit encodings are only checked for NUL bytes; UCS-4 and EBCDIC files are left to
-// the parser. The one thing of markup it looks at is the number of attributes of each start
-// tag, so that an element with too many is refused before the parser gathers them (Xerces
-// keeps hundreds of bytes per attribute of a start tag). The bytes may come in chunks of any
-// size. One object per file, one thread; it
-// allocates nothing and keeps no pointer into what it is fed.
+// sees them: UTF-8 (with or without a byte order mark, declared or not) must be strict UTF-8,
+// UTF-16 must have paired surrogates, and a byte order mark or byte pattern must agree with the
+// encoding that the XML declaration names. Other declared 8-bit encodings are only checked for
+// NUL bytes; UCS-4, EBCDIC and the other encodings in which markup is not ASCII are refused, so
+// that every file the parser reads passes the same checks. A NUL byte is refused unless only
+// NUL bytes follow it (padding, where the parser stops reading). What the parser reads intact
+// though it is odd (UTF-8 declared as UTF-16, padding, a stray byte after UTF-16 text) is kept
+// as an oddity for a warning. The XML declaration is read wherever it ends (KOLVXmlDeclaration),
+// and it counts the attributes of each start tag (KOLVStartTagCount).
+// The bytes may come in chunks of any size. One object per file, one thread; it allocates
+// nothing and keeps no pointer into what it is fed.
 #ifndef KOLV_ENCODING_CHECK_H
 #define KOLV_ENCODING_CHECK_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "KOLVRulesFileLimits.h"
+#include "KOLVStartTagCount.h"
+#include "KOLVXmlDeclaration.h"
 
 class KOLVEncodingCheck {
  public:
   // What is wrong with the bytes. Each kind has a message for rule authors (Describe).
   enum class Fault {
     kNone,
-    kNulByte,                    // a NUL byte (in UTF-16, the character U+0000)
-    kInvalidUtf8Byte,            // a byte that never occurs in UTF-8 (F5 to FF)
-    kStrayUtf8Continuation,      // a continuation byte (80 to BF) that no lead byte opened
-    kTruncatedUtf8,              // a lead byte not followed by all its continuation bytes
-    kOverlongUtf8,               // a character in more bytes than it needs (C0, C1, ...)
-    kUtf8Surrogate,              // U+D800 to U+DFFF written in UTF-8
-    kUtf8BeyondUnicode,          // a code point above U+10FFFF
-    kOddUtf16Length,             // UTF-16 ending in half a code unit
-    kUnpairedUtf16Surrogate,     // a high surrogate without its low one, or the reverse
-    kTooManyAttributes,          // a start tag past the limit of attributes on one element
-    kBomContradictsDeclaration,  // a byte order mark of another encoding than declared
-    kBytesContradictDeclaration  // 8-bit bytes declared UTF-16 or UCS-4, or the reverse
+    kNulByte,                     // a NUL byte (in UTF-16, the character U+0000) before other
+                                  // bytes, or in a file the parser refuses
+    kInvalidUtf8Byte,             // a byte that never occurs in UTF-8 (F5 to FF)
+    kStrayUtf8Continuation,       // a continuation byte (80 to BF) that no lead byte opened
+    kTruncatedUtf8,               // a lead byte not followed by all its continuation bytes
+    kOverlongUtf8,                // a character in more bytes than it needs (C0, C1, ...)
+    kUtf8Surrogate,               // U+D800 to U+DFFF written in UTF-8
+    kUtf8BeyondUnicode,           // a code point above U+10FFFF
+    kOddUtf16Length,              // UTF-16 ending in half a code unit, in a file the parser
+                                  // refuses (else kStrayUtf16Byte); never a result of Check
+    kUnpairedUtf16Surrogate,      // a high surrogate without its low one, or the reverse
+    kTooManyAttributes,           // a start tag past the limit of attributes on one element
+    kBomContradictsDeclaration,   // a byte order mark of another encoding than declared
+    kBytesContradictDeclaration,  // 8-bit bytes declared UCS-4, or UTF-16 declared otherwise
+    kUnreadEncoding               // UCS-4, EBCDIC, or another encoding whose markup is not ASCII
+  };
+
+  // What the parser reads intact though the bytes are odd. Each has a message (Describe).
+  enum class Oddity {
+    kUtf8DeclaredUtf16,  // UTF-8 bytes (with or without a byte order mark) declared UTF-16
+    kNulPadding,         // NUL bytes (in UTF-16, U+0000) from somewhere to the end of the file
+    kStrayUtf16Byte,     // UTF-16 ending in half a code unit
+    kOddities
   };
 
   // The first fault and where it lies: the offset of its first byte in the file, and the line
@@ -51,6 +65,8 @@ class KOLVEncodingCheck {
 
   // Plain words for a fault, for a rule author, at most 100 characters ("" for kNone).
   static const char* Describe(Fault fault);
+  // Plain words for an oddity and how to mend it, for a rule author.
+  static const char* Describe(Oddity oddity);
 
   KOLVEncodingCheck() = default;
 
@@ -61,34 +77,43 @@ class KOLVEncodingCheck {
   bool Finish();
   // The first fault so far; kNone while the bytes are good.
   const Result& GetResult() const { return result_; }
+  // Where `oddity` was first met (its fault is kNone); line 0 while it has not been.
+  const Result& GetOddity(Oddity oddity) const { return oddities_[static_cast<int>(oddity)]; }
 
  private:
-  static constexpr std::uint64_t kMaxAttributes = KOLVRulesFileLimits::kMaxAttributesPerElement;
-
   // How the bytes are checked, once the start of the file has told.
-  enum class Form { kUndecided, kUtf8, kUtf16BE, kUtf16LE, kNoNul, kUnchecked };
+  enum class Form { kUndecided, kUtf8, kUtf16BE, kUtf16LE, kNoNul };
 
-  // Where the bytes that decide the form end: just past the first '>' and the byte after it
-  // (in UTF-16 the other half of its code unit), for the XML declaration ends there at the
-  // latest; kNoEnd while the prefix holds no '>'.
-  static constexpr std::size_t kNoEnd = static_cast<std::size_t>(-1);
-  std::size_t DecisionEnd() const;
+  // Decides the form by the byte order mark or the byte pattern of the first kPrefixBytes.
   void Decide();
+  // The declaration has been read: the form it leaves, or the fault of a contradiction.
+  void ApplyDeclaration();
   void CheckBytes(const unsigned char* p, std::size_t size);
-  void CheckUtf8(const unsigned char* p, std::size_t size);
+  // Returns the bytes checked: all, unless the declaration ends and changes the form.
+  std::size_t CheckUtf8(const unsigned char* p, std::size_t size);
   void CheckUtf16(const unsigned char* p, std::size_t size);
   void CheckNoNul(const unsigned char* p, std::size_t size);
   void CheckUtf16Unit(char16_t unit);
+  // A NUL at `at`: padding, unless a byte other than NUL follows (see CheckPadding).
+  void Nul(std::uint64_t at);
+  // In padding: skips the NUL bytes at `p`, and fails at the first NUL if another byte comes.
+  const unsigned char* CheckPadding(const unsigned char* p, const unsigned char* end);
+  void Note(Oddity oddity, const Result& place);
+  // The offset of the first byte of the character being counted.
+  std::uint64_t CharOffset() const;
   // Counts one character, `c` (any code point above 0x7F stands for every such character).
   void Advance(char32_t c);
   void CountMarkup(char32_t c);
   void Fail(Fault fault, std::uint64_t offset, std::uint64_t line, std::uint64_t column);
   void FailHere(Fault fault, std::uint64_t offset) { Fail(fault, offset, line_, column_); }
 
-  // The file's first bytes, kept until the form is decided.
-  static constexpr std::size_t kPrefixBytes = 1024;
+  // The file's first bytes, kept until the form is decided: enough for any byte order mark and
+  // for the byte patterns of "<?" in UTF-16, UCS-4 and EBCDIC.
+  static constexpr std::size_t kPrefixBytes = 4;
   unsigned char prefix_[kPrefixBytes];
   std::size_t prefixSize_ = 0;
+  std::size_t bom_ = 0;  // the byte order mark's bytes
+  KOLVXmlDeclaration declaration_;
   Form form_ = Form::kUndecided;
   Result result_;
 
@@ -97,9 +122,9 @@ class KOLVEncodingCheck {
   std::uint64_t column_ = 1;
   bool afterCr_ = false;  // the last character was a CR (a following LF ends no line)
 
-  // The start-tag count.
-  std::uint8_t markup_ = 0;       // its state (the states are the source's); 0 is in text
-  std::uint64_t attributes_ = 0;  // of the start tag being read
+  KOLVStartTagCount tags_;
+  bool padding_ = false;  // a NUL has come; only NUL bytes may follow
+  Result oddities_[static_cast<int>(Oddity::kOddities)];
 
   // UTF-8: the open sequence, if any.
   int needed_ = 0;                          // continuation bytes still to come

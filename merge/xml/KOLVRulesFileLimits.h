@@ -8,12 +8,12 @@
 #include <cstdint>
 
 struct KOLVRulesFileLimits {
-  // The largest rules file, in bytes: 32 MiB, refused before it is read. A rule takes about
-  // 120 bytes, so this holds some 280,000 rules, more than there are S3DType and
-  // ComponentClass values to file them under (a load of 100,000 rules, 12 MB, peaks at 180 MB).
-  // Within the other bounds, no file of this size can take the parser beyond its memory cap
-  // (about 1.3 GB here) or a few seconds.
-  static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{32} << 20;
+  // The largest rules file, in bytes: 2 MiB, refused before it is read. A rule takes about
+  // 120 bytes, so this holds some 17,000 rules, several times the few thousand of the largest
+  // rules files in use (a load of 15,000 rules, 1.8 MB, takes about 0.3 s and 40 MB). Within
+  // the other bounds, no file of this size can take the parser beyond its memory cap (88 MB)
+  // or a second.
+  static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{2} << 20;
   // Attributes on one element. The format reads at most three; the parser's attribute map
   // grows with the square of this number.
   static constexpr std::uint64_t kMaxAttributesPerElement = 64;
@@ -25,6 +25,14 @@ struct KOLVRulesFileLimits {
   static constexpr std::uint64_t kMaxDoctypeDeclarations = 1000;
   // Elements open at once. A rules file nests six deep.
   static constexpr std::uint64_t kMaxNestingDepth = 256;
+  // Elements in the file. A rule has three to six, so a file of the largest size holds fewer
+  // than 100,000 (each element costs the parser some 150 bytes; a file of empty elements
+  // stops here after half a megabyte).
+  static constexpr std::uint64_t kMaxElements = 131072;
+  // Characters of text that entity references produce, all told: a short entity referenced
+  // many times would make the parser read far more than the file holds. Rules files use no
+  // entities.
+  static constexpr std::uint64_t kMaxEntityText = 1 << 20;
   // MergeSet elements open at once. A Merge is read once for each MergeSet around it, so this
   // bounds how often one rule can be read; a rules file needs one.
   static constexpr std::uint64_t kMaxMergeSetNesting = 4;
@@ -35,6 +43,8 @@ struct KOLVRulesFileLimits {
     kDistinctNames,
     kDoctypeDeclarations,
     kNestingDepth,
+    kElements,
+    kEntityText,
     kMergeSetNesting
   };
 
@@ -49,6 +59,10 @@ struct KOLVRulesFileLimits {
         return kMaxDoctypeDeclarations;
       case Bound::kNestingDepth:
         return kMaxNestingDepth;
+      case Bound::kElements:
+        return kMaxElements;
+      case Bound::kEntityText:
+        return kMaxEntityText;
       case Bound::kMergeSetNesting:
         return kMaxMergeSetNesting;
     }
@@ -66,6 +80,10 @@ struct KOLVRulesFileLimits {
         return "declarations in the DOCTYPE";
       case Bound::kNestingDepth:
         return "elements nested in each other";
+      case Bound::kElements:
+        return "elements";
+      case Bound::kEntityText:
+        return "characters of text produced by entity references";
       case Bound::kMergeSetNesting:
         return "MergeSet elements nested in each other";
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
@@ -27,32 +28,32 @@ namespace {
 
 // The report of a file beyond the size limit.
 constexpr const XMLCh* kTooLargeMessage =
-    u"the rules file is larger than 32 MiB, the most a "
+    u"the rules file is larger than 2 MiB, the most a "
     u"rules file may take";
-static_assert(KOLVRulesFileLimits::kMaxFileBytes == std::uint64_t{32} << 20, "the message");
+static_assert(KOLVRulesFileLimits::kMaxFileBytes == std::uint64_t{2} << 20, "the message");
 
-// The rules file as the parser reads it: in the chunks the parser asks for, from the source
-// (the descriptor that was opened and checked, or bytes in memory), and never past the size
-// limit, should the file grow after it was opened. Every byte passes the encoding check before
-// the parser sees it, so the parser meets no byte that the check refuses: the first fault ends
-// the parse. An element observer sees each chunk as the parser does.
-class RulesFileStream : public xercesc::BinInputStream {
+// Thrown out of the parse when the file passes the size limit.
+struct FileTooLarge {};
+// Thrown out of the parse at the first fault of the bytes.
+struct EncodingFault {
+  KOLVEncodingCheck::Result result;
+};
+
+// The rules file as it is read: from the source (the descriptor that was opened and checked, or
+// bytes in memory), and never past the size limit, should the file grow after it was opened.
+// Every byte passes the encoding check before the parser sees it, so the parser meets no byte
+// that the check refuses: the first fault ends the parse. What the parser leaves unread (it
+// stops at a NUL) is read through the check after it, so that the verdict is the same however
+// far the parser read.
+class CheckedBytes {
  public:
-  // Thrown out of the parse when the file passes the size limit.
-  struct FileTooLarge {};
-  // Thrown out of the parse at the first fault of the bytes.
-  struct EncodingFault {
-    KOLVEncodingCheck::Result result;
-  };
+  CheckedBytes(KOLVRulesFileParser::ByteSource& source, KOLVEncodingCheck& check, const XMLCh* name)
+      : source_(source), check_(check), name_(name) {}
 
-  using Source = KOLVRulesFileParser::ByteSource;
-  using Observer = KOLVRulesFileParser::ElementObserver;
+  std::uint64_t Position() const { return position_; }
+  const XMLCh* Name() const { return name_; }
 
-  RulesFileStream(Source& source, const XMLCh* name, Observer* observer)
-      : source_(source), name_(name), observer_(observer) {}
-
-  XMLFilePos curPos() const override { return position_; }
-  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+  XMLSize_t Read(XMLByte* const toFill, const XMLSize_t maxToRead) {
     // One byte more than the limit allows tells a file that grew past it.
     const std::uint64_t room = KOLVRulesFileLimits::kMaxFileBytes + 1 - position_;
     const long long read = source_.Read(toFill, maxToRead < room ? maxToRead : room);
@@ -69,34 +70,62 @@ class RulesFileStream : public xercesc::BinInputStream {
     if (!good) {
       throw EncodingFault{check_.GetResult()};
     }
-    if (observer_ != nullptr && read > 0) {
-      observer_->BytesRead(toFill, static_cast<std::size_t>(read));
-    }
+    ended_ = read == 0;
     return static_cast<XMLSize_t>(read);
+  }
+
+  // Reads the rest of the bytes through the check.
+  void ReadRest() {
+    XMLByte buffer[16384];
+    while (!ended_) {
+      Read(buffer, sizeof buffer);
+    }
+  }
+
+ private:
+  KOLVRulesFileParser::ByteSource& source_;
+  KOLVEncodingCheck& check_;
+  const XMLCh* name_;
+  std::uint64_t position_ = 0;
+  bool ended_ = false;
+};
+
+// The rules file as the parser reads it, in the chunks the parser asks for. An element
+// observer sees each chunk as the parser does.
+class RulesFileStream : public xercesc::BinInputStream {
+ public:
+  using Observer = KOLVRulesFileParser::ElementObserver;
+
+  RulesFileStream(CheckedBytes& bytes, Observer* observer) : bytes_(bytes), observer_(observer) {}
+
+  XMLFilePos curPos() const override { return bytes_.Position(); }
+  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    const XMLSize_t read = bytes_.Read(toFill, maxToRead);
+    if (observer_ != nullptr && read > 0) {
+      observer_->BytesRead(toFill, read);
+    }
+    return read;
   }
   const XMLCh* getContentType() const override { return nullptr; }
 
  private:
-  Source& source_;
-  const XMLCh* name_;
+  CheckedBytes& bytes_;
   Observer* observer_;
-  std::uint64_t position_ = 0;
-  KOLVEncodingCheck check_;
 };
 
 // The input source of the parse: the bytes under the file's name (for the parser's messages).
 class RulesFileSource : public xercesc::InputSource {
  public:
-  RulesFileSource(KOLVRulesFileParser::ByteSource& bytes, const XMLCh* name,
-                  KOLVRulesFileParser::ElementObserver* observer, xercesc::MemoryManager* memory)
-      : InputSource(name, memory), bytes_(bytes), observer_(observer) {}
+  RulesFileSource(CheckedBytes& bytes, KOLVRulesFileParser::ElementObserver* observer,
+                  xercesc::MemoryManager* memory)
+      : InputSource(bytes.Name(), memory), bytes_(bytes), observer_(observer) {}
   // The parser adopts the stream; it is made from the parser's memory, to which it returns.
   xercesc::BinInputStream* makeStream() const override {
-    return new (getMemoryManager()) RulesFileStream(bytes_, getSystemId(), observer_);
+    return new (getMemoryManager()) RulesFileStream(bytes_, observer_);
   }
 
  private:
-  KOLVRulesFileParser::ByteSource& bytes_;
+  CheckedBytes& bytes_;
   KOLVRulesFileParser::ElementObserver* observer_;
 };
 
@@ -346,9 +375,9 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Guarded(Body parse) noexcept {
     // The parser is made first: a reader that got this far is used, whatever the file.
     state_ = std::make_unique<State>(observer_);
     parse();
-  } catch (const RulesFileStream::FileTooLarge&) {
+  } catch (const FileTooLarge&) {
     RecordFailure(kTooLargeMessage);
-  } catch (const RulesFileStream::EncodingFault& fault) {
+  } catch (const EncodingFault& fault) {
     const KOLVEncodingCheck::Result& result = fault.result;
     if (result.fault == KOLVEncodingCheck::Fault::kTooManyAttributes) {
       RecordBound(KOLVRulesFileLimits::Bound::kAttributesPerElement, result.line, result.column);
@@ -371,8 +400,13 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Guarded(Body parse) noexcept {
   return document_ != nullptr ? Outcome::kParsed : Outcome::kRefused;
 }
 
-KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path) noexcept {
+KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path,
+                                                        bool repairedPath) noexcept {
   return Guarded([&] {
+    if (repairedPath) {
+      RefuseUnopened(KOLVLocalFile::Status::kUnfaithfulPath, path);
+      return;
+    }
     KOLVLocalFile file(path, KOLVRulesFileLimits::kMaxFileBytes);
     if (file.GetStatus() != KOLVLocalFile::Status::kOpen) {
       RefuseUnopened(file.GetStatus(), path);
@@ -398,9 +432,7 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::ParseBytes(const void* bytes, 
 void KOLVRulesFileParser::RefuseUnopened(KOLVLocalFile::Status status, const char* path) {
   switch (status) {
     case KOLVLocalFile::Status::kUnfaithfulPath:
-      RecordFailure(
-          u"the path is not UTF-8 or holds U+FFFD, so it may name another file: "
-          u"not opened");
+      RecordFailure(u"the path is not UTF-8, so it may name another file: not opened");
       break;
     case KOLVLocalFile::Status::kTooLarge:
       RecordFailure(kTooLargeMessage);
@@ -425,13 +457,31 @@ void KOLVRulesFileParser::ParseSource(ByteSource& bytes, std::uint64_t size, con
   memory.SetCaps(size);
   const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                        "UTF-8", &memory);
-  RulesFileSource source(bytes, name.str(), observer_, &memory);
+  CheckedBytes checked(bytes, check_, name.str());
+  RulesFileSource source(checked, observer_, &memory);
   xercesc::Wrapper4InputSource input(&source, false, &memory);
   const xercesc::DOMDocument* document = state_->parser->parse(&input);
   if (const Failure* fatal = state_->errors.Get()) {
     failure_ = *fatal;
-  } else {
-    document_ = document;
+    RefuseOddBytes();
+    return;
+  }
+  checked.ReadRest();
+  document_ = document;
+}
+
+void KOLVRulesFileParser::RefuseOddBytes() {
+  // The parser stops at a NUL, and drops half a UTF-16 code unit at the end; in a file it
+  // refuses, that is what is wrong, rather than the end of input it met.
+  using Check = KOLVEncodingCheck;
+  for (const auto& [oddity, fault] :
+       {std::pair{Check::Oddity::kNulPadding, Check::Fault::kNulByte},
+        {Check::Oddity::kStrayUtf16Byte, Check::Fault::kOddUtf16Length}}) {
+    const Check::Result& at = check_.GetOddity(oddity);
+    if (at.line != 0) {
+      RecordFault(Check::Describe(fault), at.line, at.column);
+      return;
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "KOLVEncodingCheck.h"
 #include "KOLVLocalFile.h"
 #include "KOLVRulesFileLimits.h"
 #include "KOLVUtf8Text.h"
@@ -28,9 +29,10 @@ class KOLVRulesFileParser {
   // Rules files use no entities, so a few hundred expansions are plenty; Xerces' own default
   // (50,000) lets a short file expand one long entity into gigabytes.
   static constexpr XMLSize_t kEntityExpansionLimit = 1000;
-  // Parser memory in use allowed for a file of `fileBytes` bytes. A rules file needs 18 to 21
-  // bytes of parser memory per byte of file (12 MB of 100,000 rules: 218 MB; 17.8 MB: about
-  // 370 MB), and a parser with a tiny document about 0.4 MB; the cap leaves twice that room.
+  // Parser memory in use allowed for a file of `fileBytes` bytes. A load of rules takes 14 to
+  // 18 bytes of memory per byte of file (1.9 MB of 16,000 rules: 29 MB), a file within every
+  // bound at most 40 (64 attributes on each element), and a parser with a tiny document about
+  // 0.4 MB; at the size limit the cap is 88 MB.
   // The base also bounds what a short file can make the parser expand (entity values in
   // attribute defaults and parameter entities escape the expansion limit): the smaller it is,
   // the sooner such a file fails.
@@ -108,7 +110,9 @@ class KOLVRulesFileParser {
   // path that may name another file, anything but a regular file, and a file of more than
   // KOLVRulesFileLimits::kMaxFileBytes are refused unread. No exception leaves: every failure of
   // the XML work, an allocation failure included, is kRefused.
-  Outcome Parse(const char* path) noexcept;
+  // A `repairedPath` (a host string that replaced bytes that were not UTF-8) is refused unopened
+  // as well: it may name another file.
+  Outcome Parse(const char* path, bool repairedPath = false) noexcept;
   // Parses `size` bytes at `bytes` as the content of a rules file named `name` (UTF-8, for
   // the parser's messages only), through the same stream and checks as a file's content:
   // for the fuzz targets and tests, which need no file for each input.
@@ -121,6 +125,8 @@ class KOLVRulesFileParser {
   // The parser, once made (null before and when making it failed), for as long as this object
   // lives.
   xercesc::DOMLSParser* GetParser() const;
+  // The check of the file's bytes: the oddities of a kParsed parse, for warnings.
+  const KOLVEncodingCheck& GetEncodingCheck() const { return check_; }
 
  private:
   class State;
@@ -130,6 +136,8 @@ class KOLVRulesFileParser {
   Outcome Guarded(Body parse) noexcept;
   void RefuseUnopened(KOLVLocalFile::Status status, const char* path);
   void ParseSource(ByteSource& source, std::uint64_t size, const char* name);
+  // A parse the parser refused in a file whose bytes were odd: the oddity is the reason.
+  void RefuseOddBytes();
   void RecordFailure(const XMLCh* message);
   // A failure of the file found here rather than by Xerces: `ascii` with its line and column
   // (none when line is 0).
@@ -139,6 +147,7 @@ class KOLVRulesFileParser {
 
   ElementObserver* observer_ = nullptr;
   std::unique_ptr<State> state_;  // null until Parse; the parser's memory and settings
+  KOLVEncodingCheck check_;
   const xercesc::DOMDocument* document_ = nullptr;
   Failure failure_;
 };

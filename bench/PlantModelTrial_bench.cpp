@@ -1,0 +1,252 @@
+// Rules tried on generated plant models of 10 MB, 100 MB and 1 GB in the exchange schema, as
+// the demo and the checker read them (a SAX2 stream, every item decided by the trial rules of
+// examples/trial), against a bare SAX2 parse of the same file that only counts elements. The
+// models are written into a temporary directory when the program starts and removed at exit;
+// they are never part of the source tree. Each run reports the process's peak memory so far,
+// and after the run the program prints the trial's speed against the bare parse per size and
+// the growth of both from 10 MB to 1 GB, which is linear when it is near 100.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#if defined(_WIN32)
+#include <psapi.h>
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
+
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "HostRules.h"
+#include "KOLVXercesInit.h"
+#include "PlantModelReader.h"
+#include "ReportCollector.h"
+#include "ReportedLoad.h"
+#include "RulePositions.h"
+#include "RuleTrial.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace xml = XERCES_CPP_NAMESPACE;
+
+constexpr long long kMegabyte = 1000 * 1000;
+constexpr int kSizes[] = {10, 100, 1000};  // megabytes
+
+// One piping network system of the exchange schema with its label, segments, components,
+// nozzle and equipment, about 2.5 kB; `n` makes its IDs unique.
+void WriteBlock(std::ostream& out, long long n) {
+  const std::string id = std::to_string(n);
+  out << "  <Equipment ID=\"EQ-" << id << "\" ComponentClass=\"Vessel\" ComponentName=\"V-" << id
+      << "\">\n    <GenericAttributes Set=\"Engineering\" Number=\"1\">\n"
+      << "      <GenericAttribute Name=\"Service\" Value=\"Separator\"/>\n"
+      << "    </GenericAttributes>\n"
+      << "    <Nozzle ID=\"NZ-" << id << "-1\" ComponentClass=\"Nozzle\" ComponentName=\"N1\"/>\n"
+      << "    <Nozzle ID=\"NZ-" << id << "-2\" ComponentClass=\"Nozzle\" ComponentName=\"N2\"/>\n"
+      << "    <Label ID=\"LB-" << id
+      << "\" ComponentClass=\"EquipmentLabel\" ComponentName=\"label\"/>\n  </Equipment>\n"
+      << "  <PipingNetworkSystem ID=\"PNS-" << id << "\" ComponentClass=\"PipingNetworkSystem\">\n"
+      << "    <Label ID=\"LB-" << id
+      << "-L\" ComponentClass=\"PipingNetworkSystemLabel\" ComponentName=\"line label\"/>\n";
+  for (int segment = 0; segment < 3; ++segment) {
+    const std::string sid = id + "-" + std::to_string(segment);
+    out << "    <PipingNetworkSegment ID=\"PNSG-" << sid
+        << "\" ComponentClass=\"PipingNetworkSegment\">\n"
+        << "      <PipingComponent ID=\"PC-" << sid
+        << "-1\" ComponentClass=\"GateValve\" ComponentName=\"HV\"/>\n"
+        << "      <PipingComponent ID=\"PC-" << sid << "-2\" ComponentClass=\"Reducer\">\n"
+        << "        <GenericAttributes Set=\"Piping\" Number=\"1\">\n"
+        << "          <GenericAttribute Name=\"InsulationCode\" Value=\"Hot\"/>\n"
+        << "        </GenericAttributes>\n      </PipingComponent>\n"
+        << "      <PipingComponent ID=\"PC-" << sid
+        << "-3\" ComponentClass=\"Flange\" ComponentName=\"F\"/>\n    </PipingNetworkSegment>\n";
+  }
+  out << "  </PipingNetworkSystem>\n";
+}
+
+// The generated models, written once into a temporary directory removed at exit.
+class Models {
+ public:
+  Models() : dir_(fs::temp_directory_path() / ("kolv-model-bench-" + Stamp())) {
+    fs::create_directories(dir_);
+    for (int size : kSizes) {
+      std::ofstream out(Path(size), std::ios::binary);
+      out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PlantModel>\n";
+      for (long long n = 0; out.tellp() < size * kMegabyte; ++n) {
+        WriteBlock(out, n);
+      }
+      out << "</PlantModel>\n";
+    }
+  }
+  ~Models() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  Models(const Models&) = delete;
+  Models& operator=(const Models&) = delete;
+  std::string Path(int size) const { return (dir_ / (std::to_string(size) + ".xml")).string(); }
+
+ private:
+  static std::string Stamp() {
+    return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  fs::path dir_;
+};
+
+const Models& Files() {
+  static const Models models;
+  return models;
+}
+
+// The peak memory of the process so far, in megabytes.
+double PeakMegabytes() {
+#if defined(_WIN32)
+  PROCESS_MEMORY_COUNTERS counters{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return static_cast<double>(counters.PeakWorkingSetSize) / kMegabyte;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024 / kMegabyte;  // ru_maxrss is in kB
+#endif
+}
+
+void Report(benchmark::State& state, int size) {
+  state.SetBytesProcessed(static_cast<long long>(state.iterations()) * size * kMegabyte);
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+
+class ElementCounter : public xml::DefaultHandler {
+ public:
+  void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const,
+                    const xml::Attributes&) override {
+    ++elements;
+  }
+  void fatalError(const xml::SAXParseException& error) override { throw error; }
+  unsigned long long elements = 0;
+};
+
+struct ReaderDeleter {
+  void operator()(xml::SAX2XMLReader* reader) const { delete reader; }
+};
+
+// The baseline: the same parser settings as the model reader, a handler that only counts.
+void BM_BareSax2Count(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  const std::string path = Files().Path(size);
+  for (auto _ : state) {
+    ElementCounter counter;
+    std::unique_ptr<xml::SAX2XMLReader, ReaderDeleter> parser(
+        xml::XMLReaderFactory::createXMLReader());
+    parser->setFeature(xml::XMLUni::fgSAX2CoreNameSpaces, false);
+    parser->setFeature(xml::XMLUni::fgSAX2CoreValidation, false);
+    parser->setFeature(xml::XMLUni::fgXercesLoadExternalDTD, false);
+    parser->setContentHandler(&counter);
+    parser->setErrorHandler(&counter);
+    parser->parse(path.c_str());
+    benchmark::DoNotOptimize(counter.elements);
+  }
+  Report(state, size);
+}
+
+// The rules of examples/trial, loaded once as the tools load them.
+struct TrialRules {
+  TrialRules() {
+    ReportCollector collector;
+    bool opened = false;
+    ReportedLoad(rules, kFile, collector, opened);
+    positions = RulePositions::Of(kFile, collector.reports);
+  }
+  static constexpr const char* kFile = KOLV_SOURCE_DIR "/examples/trial/Advanced_Merge.xml";
+  hostrules::RuleSet rules;
+  RulePositions positions;
+};
+
+void BM_ModelTrial(benchmark::State& state) {
+  static const TrialRules trialRules;
+  const int size = static_cast<int>(state.range(0));
+  const std::string path = Files().Path(size);
+  for (auto _ : state) {
+    RuleTrial trial(trialRules.rules, trialRules.positions);
+    PlantModelReader::Read(path, [&trial](const PlantItem& item) { trial.Decide(item); });
+    benchmark::DoNotOptimize(trial.Count(RuleTrial::Fate::kMerged));
+  }
+  Report(state, size);
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  for (int size : kSizes) {
+    benchmark->Arg(size);
+  }
+  // Wall time of whole reads (a read of 1 GB is long enough alone); the median of three.
+  benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+  benchmark->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_BareSax2Count)->Apply(Sizes);
+BENCHMARK(BM_ModelTrial)->Apply(Sizes);
+
+// Console output as usual, keeping each benchmark's median time for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+          run.aggregate_name == "median") {
+        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    for (int size : kSizes) {
+      const std::string n = std::to_string(size);
+      Print("trial speed / bare at " + n + " MB", Time("BM_BareSax2Count/" + n),
+            Time("BM_ModelTrial/" + n));
+    }
+    Print("trial 1000 MB / 10 MB", Time("BM_ModelTrial/1000"), Time("BM_ModelTrial/10"));
+    Print("bare 1000 MB / 10 MB", Time("BM_BareSax2Count/1000"), Time("BM_BareSax2Count/10"));
+    std::printf("%-32s %.1f\n", "peak memory of the process, MB", PeakMegabytes());
+  }
+
+ private:
+  double Time(const std::string& name) const {
+    for (const auto& [key, value] : seconds_) {
+      if (key.rfind(name + "/", 0) == 0) {
+        return value;
+      }
+    }
+    return 0;
+  }
+  static void Print(const std::string& what, double a, double b) {
+    if (a > 0 && b > 0) {
+      std::printf("%-32s %.3f\n", what.c_str(), a / b);
+    }
+  }
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const KOLVXercesInit platform;  // one platform for the whole run; readers only nest
+  Files();
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

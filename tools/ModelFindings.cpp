@@ -1,0 +1,153 @@
+#include "ModelFindings.h"
+
+#include "KOLVFindingKind.h"
+#include "KOLVNearestName.h"
+#include "KOLVVisibleText.h"
+
+namespace {
+
+using Finding = KOLVAdvMergeFinding;
+using Effect = RuleTrial::Effect;
+
+const char* const kKeyNames[] = {"S3DType", "ComponentClass"};  // by hostrules::MapKind
+
+std::string Shown(const std::string& text) {
+  return "\"" + KOLVVisibleText(text) + "\"";
+}
+
+std::string Items(unsigned long long count) {
+  return std::to_string(count) + (count == 1 ? " item" : " items");
+}
+
+Finding At(const RuleTrial& trial, const Effect& effect, KOLVFindingKind kind,
+           std::string message) {
+  Finding finding = KOLVFindingOf(kind);
+  finding.file = trial.RulesFile();
+  finding.line = effect.line;
+  finding.column = effect.column;
+  finding.message = std::move(message);
+  return finding;
+}
+
+// The value of the model nearest to `key`, when one is near enough to be what was meant.
+const std::pair<const std::string, unsigned long long>* Nearest(
+    const std::string& key, const std::map<std::string, unsigned long long>& values) {
+  const std::pair<const std::string, unsigned long long>* nearest = nullptr;
+  std::size_t best = key.size() / 3 + 1;  // a typo changes a few characters, not a third
+  if (key.size() > ModelFindings::kLongestCompared) {
+    return nullptr;
+  }
+  for (const auto& entry : values) {
+    if (entry.first.size() > ModelFindings::kLongestCompared) {
+      continue;
+    }
+    const std::size_t distance = KOLVEditDistance(key, entry.first);
+    if (distance < best) {
+      best = distance;
+      nearest = &entry;
+    }
+  }
+  return nearest;
+}
+
+Finding NoItemHasTheKey(const RuleTrial& trial, const Effect& effect) {
+  const char* keyName = kKeyNames[static_cast<int>(effect.map)];
+  const auto& values = trial.Counted().values[static_cast<int>(effect.map)];
+  std::string message = "the rule acts on nothing: no item of the model has " +
+                        std::string(keyName) + " " + Shown(effect.key);
+  if (values.empty()) {
+    message += std::string(" (no item has a ") + keyName + " at all)";
+  } else if (const auto* nearest = Nearest(effect.key, values)) {
+    message += ": did you mean " + Shown(nearest->first) + " (" + Items(nearest->second) + ")?";
+  }
+  return At(trial, effect, KOLVFindingKind::kMatchesNoItem, message);
+}
+
+// Whether any item has an own or generic attribute called `name`.
+bool AnyItemHas(const RuleTrial::Census& census, const std::string& name) {
+  return census.ownNames.count(name) != 0 || census.genericNames.count(name) != 0;
+}
+
+void SelectorFindings(const RuleTrial& trial, const Effect& effect,
+                      std::vector<Finding>& findings) {
+  const std::string under = " of the " + Items(effect.keyed.count) + " with " +
+                            kKeyNames[static_cast<int>(effect.map)] + " " + Shown(effect.key);
+  bool eachMatches = true;
+  for (std::size_t i = 0; i < effect.selectors.size(); ++i) {
+    if (effect.selectorMatches[i] != 0) {
+      continue;
+    }
+    eachMatches = false;
+    const auto& [name, value] = effect.selectors[i];
+    const std::string why =
+        AnyItemHas(trial.Counted(), name)
+            ? "none" + under + " has " + KOLVVisibleText(name) + "=" + Shown(value)
+            : "no item of the model has an attribute or generic attribute "
+              "named " +
+                  Shown(name);
+    findings.push_back(At(trial, effect, KOLVFindingKind::kSelectorMatchesNothing,
+                          "the rule acts on nothing: its selector " + KOLVVisibleText(name) + "=" +
+                              Shown(value) + " matches no item: " + why));
+  }
+  if (eachMatches) {
+    findings.push_back(At(trial, effect, KOLVFindingKind::kSelectsNothing,
+                          "the rule acts on nothing: each selector matches some, but none" + under +
+                              " has them all"));
+  }
+}
+
+void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
+                       std::vector<Finding>& findings) {
+  for (std::size_t i = 0; i < effect.excluded.size(); ++i) {
+    if (effect.excluded[i].count == 0 && effect.hits.count != 0) {
+      findings.push_back(At(trial, effect, KOLVFindingKind::kExclusionNeverExcludes,
+                            "exclusion group " + std::to_string(i + 1) +
+                                " of the rule keeps no item out of the " +
+                                Items(effect.hits.count) + " it merges"));
+    }
+  }
+}
+
+Finding Overlap(const RuleTrial& trial, const Effect& effect) {
+  const Effect& winner = *effect.shadowedBy;
+  return At(trial, effect, KOLVFindingKind::kRulesOverlap,
+            "the rule also selects " + Items(effect.shadowed.count) + " (the first " +
+                KOLVVisibleText(effect.shadowed.firstIds.front()) + ") that the " +
+                hostrules::OperationName(winner.rule->GetOperation()) + " rule under S3DType " +
+                Shown(winner.key) +
+                (winner.line != 0 ? " at line " + std::to_string(winner.line) : std::string()) +
+                " takes: the S3DType map is looked up first, so that rule wins");
+}
+
+}  // namespace
+
+std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial) {
+  std::vector<Finding> findings;
+  for (const Effect& effect : trial.Effects()) {
+    if (effect.keyed.count == 0) {
+      findings.push_back(NoItemHasTheKey(trial, effect));
+    } else if (effect.hits.count == 0 && effect.shadowed.count == 0) {
+      const unsigned long long excluded = effect.ExcludedCount();
+      if (excluded != 0) {
+        findings.push_back(At(trial, effect, KOLVFindingKind::kExcludedAll,
+                              "the rule acts on nothing: its exclusion groups keep out every one "
+                              "of the " +
+                                  Items(excluded) + " it selects"));
+      } else {
+        SelectorFindings(trial, effect, findings);
+      }
+    }
+    ExclusionFindings(trial, effect, findings);
+    if (effect.shadowed.count != 0 && effect.shadowedBy != nullptr) {
+      findings.push_back(Overlap(trial, effect));
+    }
+  }
+  return findings;
+}
+
+KOLVAdvMergeFinding ModelFindings::Unreadable(const std::string& path, const std::string& why) {
+  Finding finding = KOLVFindingOf(KOLVFindingKind::kModelUnreadable);
+  finding.file = path;
+  finding.message = "the model cannot be read: " + why;
+  return finding;
+}

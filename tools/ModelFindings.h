@@ -1,0 +1,27 @@
+// What a trial of rules on a model says to a rule author, as the checker's findings: a rule
+// whose key no item has (with the model's nearest value), a selector that none of the items
+// under the key satisfies, an exclusion group that keeps nothing out, and an item that two
+// rules select. Each finding stands at the line of its rule. Pure functions over a trial.
+#ifndef KOLV_TOOLS_MODEL_FINDINGS_H
+#define KOLV_TOOLS_MODEL_FINDINGS_H
+
+#include <string>
+#include <vector>
+
+#include "KOLVAdvMergeFinding.h"
+#include "RuleTrial.h"
+
+class ModelFindings {
+ public:
+  // The findings about each rule of `trial`, which has decided every item of the model.
+  static std::vector<KOLVAdvMergeFinding> Of(const RuleTrial& trial);
+
+  // The finding that the model at `path` could not be read, and why.
+  static KOLVAdvMergeFinding Unreadable(const std::string& path, const std::string& why);
+
+  // The longest value of a model compared for "did you mean": longer ones are no typo of a
+  // key, and comparing them would cost time with the length.
+  static constexpr std::size_t kLongestCompared = 80;
+};
+
+#endif

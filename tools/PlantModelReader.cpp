@@ -1,0 +1,204 @@
+#include "PlantModelReader.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "KOLVXercesInit.h"
+
+namespace {
+
+namespace xml = XERCES_CPP_NAMESPACE;
+
+// A name of the schema as the parser hands names out.
+class XmlName {
+ public:
+  explicit XmlName(const char* name)
+      : text_(reinterpret_cast<const XMLByte*>(name), std::strlen(name), "UTF-8") {}
+  const XMLCh* get() const { return text_.str(); }
+  bool Is(const XMLCh* name) const { return xml::XMLString::equals(name, text_.str()); }
+
+ private:
+  xml::TranscodeFromStr text_;
+};
+
+// Appends `text` as UTF-8. A lone surrogate has no UTF-8 form: rather than let it become
+// another character, the model is refused.
+void AppendUtf8(const XMLCh* text, std::string& out) {
+  for (; *text != 0; ++text) {
+    unsigned long c = *text;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c > 0xDBFF || text[1] < 0xDC00 || text[1] > 0xDFFF) {
+        throw PlantModelReader::Error("a value holds a lone surrogate (no character)");
+      }
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<unsigned long>(*++text) - 0xDC00);
+    }
+    if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Utf8(const XMLCh* text) {
+  std::string out;
+  if (text != nullptr) {
+    AppendUtf8(text, out);
+  }
+  return out;
+}
+
+// What an open element is to the items: an item, the GenericAttributes group of one, or
+// neither. One byte an open element, so that deep nesting costs little.
+enum class Frame : char { kItem, kGroup, kOther };
+
+class ItemCollector : public xml::DefaultHandler {
+ public:
+  explicit ItemCollector(const PlantModelReader::ItemHandler& onItem) : onItem_(onItem) {}
+
+  void setDocumentLocator(const xml::Locator* const locator) override { locator_ = locator; }
+
+  void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
+                    const xml::Attributes& attributes) override {
+    try {
+      frames_.push_back(Start(qname, attributes));
+    } catch (const PlantModelReader::Error& error) {
+      throw PlantModelReader::Error(std::string(error.what()) + At());
+    }
+  }
+
+  void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
+    if (frames_.back() == Frame::kItem) {
+      onItem_(open_[--openCount_]);
+    }
+    frames_.pop_back();
+  }
+
+  void fatalError(const xml::SAXParseException& error) override {
+    throw PlantModelReader::Error(Utf8(error.getMessage()) + " (line " +
+                                  std::to_string(error.getLineNumber()) + ")");
+  }
+  void error(const xml::SAXParseException& problem) override { fatalError(problem); }
+
+ private:
+  Frame Start(const XMLCh* qname, const xml::Attributes& attributes) {
+    if (attributes.getValue(componentClass_.get()) != nullptr) {
+      OpenItem(qname, attributes);
+      return Frame::kItem;
+    }
+    if (genericAttribute_.Is(qname)) {
+      AddGeneric(attributes);
+    } else if (genericAttributes_.Is(qname) && Parent() == Frame::kItem) {
+      return Frame::kGroup;
+    }
+    return Frame::kOther;
+  }
+
+  Frame Parent() const { return frames_.empty() ? Frame::kOther : frames_.back(); }
+
+  // The item's slot is reused from earlier items of the same depth, keeping its buffers.
+  void OpenItem(const XMLCh* qname, const xml::Attributes& attributes) {
+    if (openCount_ == open_.size()) {
+      open_.emplace_back();
+    }
+    PlantItem& item = open_[openCount_++];
+    item.element.clear();
+    AppendUtf8(qname, item.element);
+    item.generic.clear();
+    item.attributes.resize(attributes.getLength());
+    for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+      auto& [name, value] = item.attributes[i];
+      name.clear();
+      value.clear();
+      AppendUtf8(attributes.getQName(i), name);
+      AppendUtf8(attributes.getValue(i), value);
+    }
+  }
+
+  // A GenericAttribute belongs to the item it stands in, directly or in its GenericAttributes.
+  void AddGeneric(const xml::Attributes& attributes) {
+    const bool grouped = Parent() == Frame::kGroup;
+    if (!grouped && Parent() != Frame::kItem) {
+      return;
+    }
+    open_[openCount_ - 1].generic.emplace_back(Utf8(attributes.getValue(name_.get())),
+                                               Utf8(attributes.getValue(value_.get())));
+  }
+
+  std::string At() const {
+    return locator_ != nullptr ? " (line " + std::to_string(locator_->getLineNumber()) + ")"
+                               : std::string();
+  }
+
+  const PlantModelReader::ItemHandler& onItem_;
+  const xml::Locator* locator_ = nullptr;
+  std::vector<Frame> frames_;    // every open element, outermost first
+  std::vector<PlantItem> open_;  // the open items, outermost first, and spare slots
+  std::size_t openCount_ = 0;    // how many of open_ are open
+  const XmlName componentClass_{"ComponentClass"};
+  const XmlName genericAttribute_{"GenericAttribute"};
+  const XmlName genericAttributes_{"GenericAttributes"};
+  const XmlName name_{"Name"};
+  const XmlName value_{"Value"};
+};
+
+struct ReaderDeleter {
+  void operator()(xml::SAX2XMLReader* reader) const { delete reader; }
+};
+
+void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem) {
+  KOLVXercesInit platform;
+  xml::SecurityManager limits;
+  ItemCollector collector(onItem);
+  // Declared last: the parser uses the three above until it is gone.
+  std::unique_ptr<xml::SAX2XMLReader, ReaderDeleter> parser(
+      xml::XMLReaderFactory::createXMLReader());
+  parser->setFeature(xml::XMLUni::fgSAX2CoreNameSpaces, false);
+  parser->setFeature(xml::XMLUni::fgSAX2CoreValidation, false);
+  parser->setFeature(xml::XMLUni::fgXercesSchema, false);
+  parser->setFeature(xml::XMLUni::fgXercesLoadExternalDTD, false);
+  parser->setFeature(xml::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  parser->setProperty(xml::XMLUni::fgXercesSecurityManager, &limits);
+  parser->setContentHandler(&collector);
+  parser->setErrorHandler(&collector);
+  const XmlName file(path.c_str());
+  parser->parse(file.get());
+}
+
+}  // namespace
+
+void PlantModelReader::Read(const std::string& path, const ItemHandler& onItem) {
+  try {
+    Parse(path, onItem);
+  } catch (const Error&) {
+    throw;
+  } catch (const xml::OutOfMemoryException&) {
+    throw std::bad_alloc();
+  } catch (const xml::SAXException& error) {
+    throw Error(Utf8(error.getMessage()));
+  } catch (const xml::XMLException& error) {
+    throw Error(Utf8(error.getMessage()));
+  }
+}

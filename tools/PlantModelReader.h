@@ -1,0 +1,33 @@
+// Reads a plant model in the exchange schema as a stream (Xerces-C++ SAX2), never as a whole
+// document: it hands out each plant item (an element with a ComponentClass attribute) when the
+// item's element ends, complete with its generic attributes. Memory grows with the nesting of
+// open items only, never with the size of the model, and nothing recurses on that nesting.
+// The caller owns the handler; the reader owns its parser for the time of one Read.
+#ifndef KOLV_TOOLS_PLANT_MODEL_READER_H
+#define KOLV_TOOLS_PLANT_MODEL_READER_H
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "PlantItem.h"
+
+class PlantModelReader {
+ public:
+  // Why a model could not be read: the parser's message, with the line when it has one.
+  class Error : public std::runtime_error {
+   public:
+    using std::runtime_error::runtime_error;
+  };
+
+  using ItemHandler = std::function<void(const PlantItem&)>;
+
+  // Reads the model at `path` (UTF-8), calling `onItem` for each item in the order the items'
+  // elements end (so an item comes after the items nested in it). Like any input the model
+  // is parsed without its DTD, external entities or schema, with entity expansion bounded.
+  // Throws Error when the model cannot be read, also after some items were handed out: every
+  // exception of the parser becomes one. What `onItem` throws passes through.
+  static void Read(const std::string& path, const ItemHandler& onItem);
+};
+
+#endif

@@ -1,0 +1,32 @@
+// A load of a rules file into a host's two maps through the library's own load, with a
+// reporter told every decision and finding: how the checker and the demo load, so that the
+// rules they try are those a host gets, with the reader's own positions beside them. The maps'
+// owner (the RuleSet) owns the rules; the reporter is borrowed for the call.
+#ifndef KOLV_TOOLS_REPORTED_LOAD_H
+#define KOLV_TOOLS_REPORTED_LOAD_H
+
+#include <sstream>
+#include <string>
+
+#include "HostRules.h"
+#include "KOLVAdvMergeObserver.h"
+#include "KOLVFilePath.h"
+#include "KOLVRulesLoad.h"
+#include "KOLVString.h"
+
+// Loads `path` (UTF-8) into `rules`; `opened` says whether the file could be opened at all
+// (when not, there is no load to show, only the reporter's finding).
+inline hostrules::LoadOutcome ReportedLoad(hostrules::RuleSet& rules, const std::string& path,
+                                           KOLVAdvMergeObserver& reporter, bool& opened) {
+  return rules.Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
+    const KOLVRulesLoad::Result result =
+        KOLVRulesLoad(s3dType, componentClass, &reporter)
+            .FromFile(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
+    opened = !(result.refused && result.refusal.unopened);
+    std::ostringstream refusal;
+    result.PrintRefusal(refusal);
+    return hostrules::LoadOutcome{result.count, refusal.str(), {}};
+  });
+}
+
+#endif

@@ -1,0 +1,222 @@
+#include "RuleTrial.h"
+
+#include "KOLVVisibleText.h"
+
+namespace {
+
+using hostrules::MapKind;
+
+const char* const kKeyNames[] = {"S3DType", "ComponentClass"};  // by MapKind
+
+std::string Shown(const std::string& text) {
+  return "\"" + KOLVVisibleText(text) + "\"";
+}
+
+std::string SelectorText(const hostrules::Selector& selector) {
+  return KOLVVisibleText(selector.first) + "=" + Shown(selector.second);
+}
+
+std::string RuleText(const RuleTrial::Effect& effect) {
+  std::string text = std::string("the ") + hostrules::OperationName(effect.rule->GetOperation()) +
+                     " rule filed under " + hostrules::MapName(effect.map) + " " +
+                     Shown(effect.key);
+  if (effect.line != 0) {
+    text += " (line " + std::to_string(effect.line) + ")";
+  }
+  return text;
+}
+
+void Bump(std::map<std::string, unsigned long long>& counts, const std::string& value) {
+  const auto found = counts.find(value);
+  if (found != counts.end()) {
+    ++found->second;
+  } else if (counts.size() < RuleTrial::kDistinctValues) {
+    counts.emplace(value, 1);
+  }
+}
+
+// Whether every selector of a group matches the item; with `steps`, says of each whether it does.
+bool AllMatch(const std::vector<hostrules::Selector>& group, const PlantItem& item,
+              std::vector<std::string>* steps) {
+  bool all = true;
+  for (const hostrules::Selector& selector : group) {
+    const bool match = item.Has(selector.first, selector.second);
+    if (steps != nullptr) {
+      steps->push_back("  " + SelectorText(selector) + (match ? ": matches" : ": does not match"));
+    }
+    all = all && match;
+  }
+  return all;
+}
+
+}  // namespace
+
+const char* RuleTrial::FateName(Fate fate) {
+  static const char* const kNames[] = {"converted", "merged", "collapsed", "discarded", "failed"};
+  return kNames[static_cast<int>(fate)];
+}
+
+void RuleTrial::Items::Add(const std::string& id) {
+  ++count;
+  if (firstIds.size() < kFirstIds) {
+    firstIds.push_back(id);
+  }
+}
+
+RuleTrial::RuleTrial(const hostrules::RuleSet& rules, const RulePositions& positions)
+    : rulesFile_(positions.file) {
+  for (MapKind map : hostrules::kMapKinds) {
+    for (const auto& [key, rule] : rules.Sorted(map)) {
+      Effect effect;
+      effect.map = map;
+      effect.key = key;
+      effect.rule = rule;
+      const RulePositions::Position position = positions.At(map, key);
+      effect.line = position.line;
+      effect.column = position.column;
+      effect.selectors = hostrules::SelectorTexts(rule->GetSelectors());
+      effect.selectorMatches.resize(effect.selectors.size());
+      if (rule->GetOperation() == KOLVAdvMerge::OP_MERGE) {
+        for (const auto* group : rule->GetExclusion()) {
+          if (group != nullptr) {
+            effect.groups.push_back(hostrules::SelectorTexts(*group));
+          }
+        }
+        effect.excluded.resize(effect.groups.size());
+      }
+      index_.emplace(std::make_pair(map, key), effects_.size());
+      effects_.push_back(std::move(effect));
+    }
+  }
+}
+
+RuleTrial::Effect* RuleTrial::Find(MapKind map, const std::string& key) {
+  const auto found = index_.find({map, key});
+  return found == index_.end() ? nullptr : &effects_[found->second];
+}
+
+void RuleTrial::Count(const PlantItem& item) {
+  ++census_.items;
+  for (MapKind map : hostrules::kMapKinds) {
+    const std::string& value = item.Attribute(kKeyNames[static_cast<int>(map)]);
+    if (!value.empty()) {
+      Bump(census_.values[static_cast<int>(map)], value);
+    }
+  }
+  for (const auto& pair : item.generic) {
+    Bump(census_.genericNames, pair.first);
+  }
+  for (const auto& pair : item.attributes) {
+    Bump(census_.ownNames, pair.first);
+  }
+}
+
+// Whether the rule's selectors all match; counts each selector that matches a keyed item.
+bool RuleTrial::Selects(Effect& effect, const PlantItem& item, std::vector<std::string>* steps) {
+  effect.keyed.Add(item.Attribute("ID"));
+  const auto& selectors = effect.selectors;
+  bool all = true;
+  for (std::size_t i = 0; i < selectors.size(); ++i) {
+    const bool match = item.Has(selectors[i].first, selectors[i].second);
+    effect.selectorMatches[i] += match ? 1 : 0;
+    all = all && match;
+  }
+  if (steps != nullptr) {
+    steps->push_back("found " + RuleText(effect) + "; its selectors:");
+    AllMatch(selectors, item, steps);
+    steps->push_back(all ? "every selector matches: the rule selects the item"
+                         : "not every selector matches: the rule does not select the item");
+  }
+  return all;
+}
+
+RuleTrial::Fate RuleTrial::Apply(Effect& effect, const PlantItem& item,
+                                 std::vector<std::string>* steps) {
+  const std::string& id = item.Attribute("ID");
+  switch (effect.rule->GetOperation()) {
+    case KOLVAdvMerge::OP_DISCARD:
+      effect.hits.Add(id);
+      return Fate::kDiscarded;
+    case KOLVAdvMerge::OP_COLLAPSE:
+      effect.hits.Add(id);
+      return Fate::kCollapsed;
+    case KOLVAdvMerge::OP_MERGE:
+      break;
+    default:
+      return Fate::kConverted;
+  }
+  for (std::size_t i = 0; i < effect.groups.size(); ++i) {
+    if (steps != nullptr) {
+      steps->push_back("exclusion group " + std::to_string(i + 1) + " of the rule:");
+    }
+    if (AllMatch(effect.groups[i], item, steps)) {
+      effect.excluded[i].Add(id);
+      if (steps != nullptr) {
+        steps->push_back("exclusion group " + std::to_string(i + 1) + " keeps the item out");
+      }
+      return Fate::kConverted;
+    }
+  }
+  effect.hits.Add(id);
+  return Fate::kMerged;
+}
+
+// Looks the item up in one map and applies the rule found there when it selects the item
+// and no rule of an earlier map has.
+void RuleTrial::Look(MapKind map, const PlantItem& item, Decision& decision,
+                     std::vector<std::string>* steps) {
+  const char* keyName = kKeyNames[static_cast<int>(map)];
+  const std::string& key = item.Attribute(keyName);
+  Effect* effect = key.empty() ? nullptr : Find(map, key);
+  if (steps != nullptr && effect == nullptr) {
+    steps->push_back(key.empty() ? std::string("no ") + keyName + ": the " +
+                                       hostrules::MapName(map) + " map is not looked up"
+                                 : std::string("the ") + hostrules::MapName(map) +
+                                       " map has no rule under " + Shown(key));
+  }
+  if (effect == nullptr || !Selects(*effect, item, steps)) {
+    return;
+  }
+  if (decision.effect == nullptr) {
+    decision.effect = effect;
+    decision.fate = Apply(*effect, item, steps);
+    return;
+  }
+  // A rule of the S3DType map took the item first; this one would have selected it too.
+  effect->shadowed.Add(item.Attribute("ID"));
+  if (effect->shadowedBy == nullptr) {
+    effect->shadowedBy = decision.effect;
+  }
+  if (steps != nullptr) {
+    steps->push_back("not applied: the S3DType map is looked up first, and its rule applies");
+  }
+}
+
+RuleTrial::Decision RuleTrial::Decide(const PlantItem& item, std::vector<std::string>* steps) {
+  Count(item);
+  Decision decision;
+  const std::string& componentClass = item.Attribute("ComponentClass");
+  if (steps != nullptr) {
+    const std::string& type = item.Attribute("S3DType");
+    steps->push_back(
+        "a " + KOLVVisibleText(item.element) + " element with ComponentClass " +
+        Shown(componentClass) +
+        (type.empty() ? std::string(" and no S3DType") : " and S3DType " + Shown(type)));
+  }
+  if (componentClass.empty()) {
+    decision.fate = Fate::kFailed;
+    if (steps != nullptr) {
+      steps->push_back("the item has no ComponentClass: there is no target class to map it to");
+    }
+  } else {
+    for (MapKind map : hostrules::kMapKinds) {
+      Look(map, item, decision, steps);
+    }
+  }
+  if (steps != nullptr) {
+    steps->push_back(std::string("outcome: ") + FateName(decision.fate));
+  }
+  ++totals_[static_cast<int>(decision.fate)];
+  ++byClass_[static_cast<int>(decision.fate)][componentClass];
+  return decision;
+}

@@ -1,0 +1,116 @@
+// Applies loaded rules to plant items as the host stand-in does, and keeps what each rule did:
+// the one place where the demo's translation and the checker's trial of rules on a model
+// decide an item's fate. It keeps tallies and the first IDs only, never the items, so a model
+// of any size can be tried. Borrows the rules, which must outlive it; single-threaded.
+//
+// How a rule is applied: the item's S3DType (when it has one) is looked up in the S3DType map
+// first; a rule found there applies when every one of its selectors matches the item. Else its
+// ComponentClass is looked up in the ComponentClass map, under the same condition. A selector
+// Name=Value matches when the item's own attribute, or one of its generic attributes, of that
+// name has that value (attributes of the item's child elements are not the item's). The
+// rule's operation then decides: discard drops the item; collapse adds its geometry to its
+// owner; merge puts it into the one product instance that the rule's items share, unless one
+// of the rule's exclusion groups matches it wholly, which keeps it an item of its own. An item
+// without a ComponentClass fails: there is no target class to map it to.
+#ifndef KOLV_TOOLS_RULE_TRIAL_H
+#define KOLV_TOOLS_RULE_TRIAL_H
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HostRules.h"
+#include "PlantItem.h"
+#include "RulePositions.h"
+
+class RuleTrial {
+ public:
+  enum class Fate { kConverted, kMerged, kCollapsed, kDiscarded, kFailed };
+  static constexpr int kFates = 5;
+  static const char* FateName(Fate fate);
+
+  static constexpr std::size_t kFirstIds = 5;           // the IDs kept of each tally
+  static constexpr std::size_t kDistinctValues = 4096;  // the values kept of each attribute
+
+  // How many items, and the IDs of the first kFirstIds.
+  struct Items {
+    unsigned long long count = 0;
+    std::vector<std::string> firstIds;
+    void Add(const std::string& id);
+  };
+
+  // What one filed rule did.
+  struct Effect {
+    hostrules::MapKind map = hostrules::MapKind::S3DType;
+    std::string key;
+    const KOLVAdvMerge* rule = nullptr;
+    unsigned long line = 0;  // of its Merge element; 0 when unknown
+    unsigned long column = 0;
+    std::vector<hostrules::Selector> selectors;
+    std::vector<std::vector<hostrules::Selector>> groups;  // its exclusion groups (merge only)
+    Items keyed;                                           // items looked up under its key
+    std::vector<unsigned long long> selectorMatches;       // per selector, among the keyed items
+    Items hits;                          // items it merged, collapsed or discarded
+    std::vector<Items> excluded;         // per exclusion group, the items it kept out
+    Items shadowed;                      // items it selects but an S3DType rule took first
+    const Effect* shadowedBy = nullptr;  // the first rule that took them
+
+    // The items that all its exclusion groups kept out together.
+    unsigned long long ExcludedCount() const {
+      unsigned long long count = 0;
+      for (const Items& group : excluded) {
+        count += group.count;
+      }
+      return count;
+    }
+  };
+
+  // The decision about one item.
+  struct Decision {
+    Fate fate = Fate::kConverted;
+    const Effect* effect = nullptr;  // the rule that selected the item; null when none did
+  };
+
+  // What a model holds, as far as rules are concerned: the values of the two keys and the
+  // names of generic attributes, each with the number of items that carry it (the first
+  // kDistinctValues distinct ones of each).
+  struct Census {
+    unsigned long long items = 0;
+    std::map<std::string, unsigned long long> values[2];  // by hostrules::MapKind
+    std::map<std::string, unsigned long long> genericNames;
+    std::map<std::string, unsigned long long> ownNames;  // own attribute names
+  };
+
+  RuleTrial(const hostrules::RuleSet& rules, const RulePositions& positions);
+
+  // Decides the item's fate and counts it. With `steps`, appends the reasoning, one line a
+  // step, as printable text.
+  Decision Decide(const PlantItem& item, std::vector<std::string>* steps = nullptr);
+
+  const std::vector<Effect>& Effects() const { return effects_; }
+  const Census& Counted() const { return census_; }
+  const std::string& RulesFile() const { return rulesFile_; }
+  // The items of each fate, by ComponentClass ("" for none).
+  const std::map<std::string, unsigned long long>& ByClass(Fate fate) const {
+    return byClass_[static_cast<int>(fate)];
+  }
+  unsigned long long Count(Fate fate) const { return totals_[static_cast<int>(fate)]; }
+
+ private:
+  Effect* Find(hostrules::MapKind map, const std::string& key);
+  void Look(hostrules::MapKind map, const PlantItem& item, Decision& decision,
+            std::vector<std::string>* steps);
+  bool Selects(Effect& effect, const PlantItem& item, std::vector<std::string>* steps);
+  Fate Apply(Effect& effect, const PlantItem& item, std::vector<std::string>* steps);
+  void Count(const PlantItem& item);
+
+  std::vector<Effect> effects_;  // every filed rule, by map, then key
+  std::map<std::pair<hostrules::MapKind, std::string>, std::size_t> index_;
+  std::string rulesFile_;
+  Census census_;
+  std::map<std::string, unsigned long long> byClass_[kFates];
+  unsigned long long totals_[kFates] = {};
+};
+
+#endif
