@@ -33,9 +33,4 @@ KOLVAdvMergeFinding KOLVVariableWarning(KOLVFindingKind kind, const char* variab
 // when long.
 std::string KOLVShown(std::string_view text);
 
-// The text without the blanks (spaces and tabs) at either end.
-std::string_view KOLVTrimmed(std::string_view text);
-
-bool KOLVStartsWith(std::string_view text, std::string_view start);
-
 #endif

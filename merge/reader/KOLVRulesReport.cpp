@@ -16,6 +16,7 @@
 #include "KOLVFindingKind.h"
 #include "KOLVNearestName.h"
 #include "KOLVRulesDom.h"
+#include "KOLVTextPieces.h"
 #include "KOLVUtf8Text.h"
 
 using xercesc::DOMElement;
@@ -67,22 +68,6 @@ bool Named(const DOMElement& element, const XMLCh* name) {
 
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::string Trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && IsBlank(text[first])) {
-    ++first;
-  }
-  while (last > first && IsBlank(text[last - 1])) {
-    --last;
-  }
-  return text.substr(first, last - first);
 }
 
 bool HasMergeSetAbove(const DOMNode& node) {
@@ -476,7 +461,7 @@ void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
     return;
   }
   const std::string action = Utf8(kolv_dom::AttributeValue(&operation, u"Action"));
-  const std::string word = Trimmed(action);
+  const std::string word(KOLVTrimmed(action, " \t\n\r"));
   const char* meant =
       KOLVNearestName(word, {"merge", "collapse", "discard", "Merge", "Collapse", "Discard"});
   std::string why;

@@ -21,6 +21,9 @@ std::string KOLVVisibleText(std::string_view text);
 // Appends the printable form of text to out.
 void KOLVAppendVisibleText(std::string& out, std::string_view text);
 
+// The text as it may be printed, in double quotes; a quote in it is kept as it is.
+std::string KOLVQuoted(std::string_view text);
+
 // True when the text prints as it is (KOLVVisibleText would return it unchanged).
 bool KOLVIsVisibleText(std::string_view text);
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char kBlanks[] = " \t";
 constexpr std::size_t kShownBytes = 80;  // longer texts are shortened in reports
 
 KOLVAdvMergeFinding AboutFile(KOLVAdvMergeFinding::Severity severity, const char* code,
@@ -72,16 +71,4 @@ std::string KOLVShown(std::string_view text) {
   }
   KOLVAppendVisibleText(shown, rest);
   return shown + (kept < text.size() ? "...\"" : "\"");
-}
-
-std::string_view KOLVTrimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-bool KOLVStartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
 }

@@ -109,6 +109,10 @@ std::string KOLVVisibleText(std::string_view text) {
   return out;
 }
 
+std::string KOLVQuoted(std::string_view text) {
+  return "\"" + KOLVVisibleText(text) + "\"";
+}
+
 bool KOLVIsVisibleText(std::string_view text) {
   return VisiblePrefix(text) == text.size();
 }
