@@ -4,17 +4,18 @@
 # cmake/KOLVXercesWindows.cmake), its exports and imports checked, and its test suites run under
 # Wine in a fresh Wine prefix whose drive D: is a temporary directory. KOLV_WINDOWS_BUILD_DIR
 # (default: build-windows) names the build directory; the Xerces-C++ build is kept there for the
-# next run. The native xmplant-rules of ./build, which a test compares the Windows one with, is
-# built first if it is not there. KOLV_CMAKE_ARGS adds configure arguments, as for ./build.sh.
+# next run. The native xmplant-rules of the ci-tests preset's build (build-ci-tests), which a
+# test compares the Windows one with, is built first if it is not there. KOLV_CMAKE_ARGS adds configure arguments, as for ./build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 .ci/deps.sh windows build
 
-# The native xmplant-rules, which the Windows one is compared with: the README's build, reused.
-cmake --preset default >/dev/null
-cmake --build build --target xmplant-rules
-native_rules=$PWD/build/bin/xmplant-rules
+# The native xmplant-rules, which the Windows one is compared with: CI's own test build, reused
+# (a developer's build/ is left alone).
+cmake --preset ci-tests >/dev/null
+cmake --build --preset ci-tests --target xmplant-rules
+native_rules=$PWD/build-ci-tests/bin/xmplant-rules
 
 build_dir=${KOLV_WINDOWS_BUILD_DIR:-build-windows}
 scratch=$(mktemp -d)

@@ -11,17 +11,13 @@
 // program prints the ratio and the difference per Load (host-integration.md quotes them).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 
+#include "GeneratedRulesDirectory.h"
 #include "GeneratedRulesFiles.h"
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeReader.h"
@@ -29,52 +25,22 @@
 #include "KOLVRulesFileParser.h"
 #include "KOLVString.h"
 #include "KOLVXercesInit.h"
+#include "MedianReporter.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Up to about the largest file the size limit lets through.
 constexpr int kSizes[] = {1000, 10000, 16000};
 // The sizes of the comparison with and without a platform held.
 constexpr int kHostSizes[] = {10, 100};
 
-// The generated files, written once into a temporary directory removed at exit.
-class RulesFiles {
- public:
-  RulesFiles() : dir_(fs::temp_directory_path() / ("kolv-reader-bench-" + Stamp())) {
-    fs::create_directories(dir_);
-    for (const auto& sizes : {std::vector<int>(std::begin(kSizes), std::end(kSizes)),
-                              std::vector<int>(std::begin(kHostSizes), std::end(kHostSizes))}) {
-      for (int size : sizes) {
-        std::ofstream out(Path(size), std::ios::binary);
-        out << kolv_generated::RulesFile(size);
-      }
-    }
-  }
-  ~RulesFiles() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string Path(int size) const { return (dir_ / (std::to_string(size) + ".xml")).string(); }
+using kolv_bench::DeleteRules;
 
- private:
-  static std::string Stamp() {
-    return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-  fs::path dir_;
-};
-
-const RulesFiles& Files() {
-  static const RulesFiles files;
+const kolv_bench::GeneratedRulesDirectory& Files() {
+  static const int kAllSizes[] = {kSizes[0], kSizes[1], kSizes[2], kHostSizes[0], kHostSizes[1]};
+  static const kolv_generated::Layout kIndented[] = {kolv_generated::Layout::kIndented};
+  static const kolv_bench::GeneratedRulesDirectory files("kolv-reader-bench", kAllSizes, kIndented);
   return files;
-}
-
-void DeleteRules(KOLVAdvMergeRuleMap& map) {
-  for (auto& entry : map) {
-    delete entry.second;
-  }
-  map.clear();
 }
 
 // Load after Load of the same file; the caller decides whether a platform is held.
@@ -158,69 +124,40 @@ BENCHMARK(BM_Load)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(HostSizes);
 BENCHMARK(BM_LoadWithoutPlatform)->Apply(HostSizes);
 
-// Console output as usual, keeping each benchmark's median CPU time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-          run.aggregate_name == "median") {
-        seconds_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+// After the run: the ratios of the medians.
+void Print(const std::string& what, double a, double b) {
+  if (a > 0 && b > 0) {
+    std::printf("%-28s %.3f\n", what.c_str(), a / b);
   }
-  void PrintRatios() const {
-    for (int size : kSizes) {
-      const std::string n = std::to_string(size);
-      Print("Load / bare parse at " + n, Time("BM_Load/" + n), Time("BM_BareParse/" + n));
-      Print("Load / stock parse at " + n, Time("BM_Load/" + n), Time("BM_StockParse/" + n));
-    }
-    Print("Load 10000 / Load 1000", Time("BM_Load/10000"), Time("BM_Load/1000"));
-    Print("bare 10000 / bare 1000", Time("BM_BareParse/10000"), Time("BM_BareParse/1000"));
-    for (int size : kHostSizes) {
-      const std::string n = std::to_string(size);
-      const double without = Time("BM_LoadWithoutPlatform/" + n), with = Time("BM_Load/" + n);
-      Print("no platform / held at " + n, without, with);
-      if (without > 0 && with > 0) {
-        std::printf("%-28s %.0f us\n", ("no platform - held at " + n).c_str(),
-                    without - with);  // the unit of HostSizes
-      }
-    }
-  }
+}
 
- private:
-  // The time of the benchmark "name/...", e.g. "BM_Load/1000" (not "BM_Load/10000").
-  double Time(const std::string& name) const {
-    for (const auto& [key, value] : seconds_) {
-      if (key.rfind(name + "/", 0) == 0) {
-        return value;
-      }
-    }
-    return 0;
+void PrintRatios(const kolv_bench::MedianReporter& reporter) {
+  // The median of "name/..." ("BM_Load/1000/", not "BM_Load/10000/").
+  const auto time = [&](const std::string& name) { return reporter.Time(name + "/"); };
+  for (int size : kSizes) {
+    const std::string n = std::to_string(size);
+    Print("Load / bare parse at " + n, time("BM_Load/" + n), time("BM_BareParse/" + n));
+    Print("Load / stock parse at " + n, time("BM_Load/" + n), time("BM_StockParse/" + n));
   }
-  static void Print(const std::string& what, double a, double b) {
-    if (a > 0 && b > 0) {
-      std::printf("%-28s %.3f\n", what.c_str(), a / b);
+  Print("Load 10000 / Load 1000", time("BM_Load/10000"), time("BM_Load/1000"));
+  Print("bare 10000 / bare 1000", time("BM_BareParse/10000"), time("BM_BareParse/1000"));
+  for (int size : kHostSizes) {
+    const std::string n = std::to_string(size);
+    const double without = time("BM_LoadWithoutPlatform/" + n), with = time("BM_Load/" + n);
+    Print("no platform / held at " + n, without, with);
+    if (without > 0 && with > 0) {
+      std::printf("%-28s %.0f us\n", ("no platform - held at " + n).c_str(),
+                  without - with);  // the unit of HostSizes
     }
   }
-  std::map<std::string, double> seconds_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Files();
-  // The repetitions of all benchmarks are run in random order, so that a change of load on
-  // the machine meets the parse and the Load alike. A flag given on the command line wins.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
+  kolv_bench::MedianReporter reporter;
+  kolv_bench::RunInterleaved(argc, argv, reporter);
+  PrintRatios(reporter);
   return 0;
 }

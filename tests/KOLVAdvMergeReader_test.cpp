@@ -227,7 +227,7 @@ const Case kCases[] = {
      {},
      {},
      {}},
-    {"ItemAttributes, then GenericAttributes, then the attributes, each in document order",
+    {"ItemAttributes, GenericAttributes, then the attributes, in document order",
      Set(Merge("collapse", BySelection("ComponentClass=\"C\" S3DType=\"S\"",
                                        "<GenericAttribute Name=\"G1\" Value=\"1\"/>" +
                                            Item("ComponentClass", "I1") +

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "CaseName.h"
 #include "KOLCEventBus.h"
 #include "KOLCEventListener.h"
 #include "KOLVSourceFileExtensionInfoEvent.h"
@@ -120,7 +121,7 @@ TEST_P(InfoEventTest, PostedEventReachesListenersWithItsPayload) {
 
 INSTANTIATE_TEST_SUITE_P(KOLVInfoEventsTest, InfoEventTest, ::testing::ValuesIn(kInfoEvents),
                          [](const ::testing::TestParamInfo<InfoEventCase>& info) {
-                           return std::string(info.param.name);
+                           return kolv_test::EventRowName(info.param.name);
                          });
 
 }  // namespace

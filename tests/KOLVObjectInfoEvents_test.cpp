@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "CaseName.h"
 #include "KOLCEvent.h"
 #include "KOLCEventBus.h"
 #include "KOLCEventListener.h"
@@ -277,7 +278,7 @@ TEST_P(EachEventTest, FormattedDescriptionWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoEventsTest, EachEventTest,
                          ::testing::Range(std::size_t{0}, std::size(kNames)),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
-                           return std::string(kNames[info.param]);
+                           return kolv_test::EventRowName(kNames[info.param]);
                          });
 
 }  // namespace

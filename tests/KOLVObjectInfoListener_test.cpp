@@ -110,7 +110,8 @@ const DispatchCase kDispatchCases[] = {
     {"discarded, null type",
      [] { KOLVSourceDiscardedObjectInfoEvent::Fire(static_cast<const char*>(nullptr)); },
      [](D& d) { d.IncrementSourceDiscardedObjectCount(1); }},
-    {"discarded, typed, built directly: its count is not read",
+    // Built directly rather than fired: its count is not read.
+    {"discarded, typed, posted",
      [] {
        KOLVSourceDiscardedObjectInfoEvent event("Tee");
        KOLCEventBus::GetEventBus().PostEvent(event);

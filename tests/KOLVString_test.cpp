@@ -68,65 +68,73 @@ std::u32string CodePoints(const std::wstring& wide) {
 }
 
 struct WellFormedCase {
+  const char* name;
   std::string utf8;
   std::wstring wide;  // the same characters as wide text
 };
 
 const WellFormedCase kWellFormed[] = {
-    {"", L""},
-    {"S3DType", L"S3DType"},
-    {"ComponentClass", L"ComponentClass"},
-    {"\xC3\xA9", L"\u00E9"},              // 2 bytes
-    {"\xE2\x82\xAC", L"\u20AC"},          // 3 bytes
-    {"\xF0\x9D\x84\x9E", L"\U0001D11E"},  // 4 bytes
-    {"a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"
+    {"empty", "", L""},
+    {"ascii S3DType", "S3DType", L"S3DType"},
+    {"ascii ComponentClass", "ComponentClass", L"ComponentClass"},
+    {"two bytes", "\xC3\xA9", L"\u00E9"},               // 2 bytes
+    {"three bytes", "\xE2\x82\xAC", L"\u20AC"},         // 3 bytes
+    {"four bytes", "\xF0\x9D\x84\x9E", L"\U0001D11E"},  // 4 bytes
+    {"one of each length",
+     "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"
      "z",
      L"a\u00E9\u20AC\U0001D11Ez"},
-    {"\xC2\x80", L"\u0080"},                                // first 2-byte
-    {"\xDF\xBF", L"\u07FF"},                                // last 2-byte
-    {"\xE0\xA0\x80", L"\u0800"},                            // first 3-byte
-    {"\xED\x9F\xBF", L"\uD7FF"},                            // just below the surrogates
-    {"\xEE\x80\x80", L"\uE000"},                            // just above the surrogates
-    {"\xEF\xBF\xBF", L"\uFFFF"},                            // last 3-byte
-    {"Anlage_M\xEF\xBF\xBDnchen", L"Anlage_M\uFFFDnchen"},  // U+FFFD that the text holds
-    {"\xF0\x90\x80\x80", L"\U00010000"},                    // first 4-byte
-    {"\xF4\x8F\xBF\xBF", L"\U0010FFFF"},                    // last code point
-    {"\x7F", L"\x7F"},
+    {"first two byte", "\xC2\x80", L"\u0080"},            // first 2-byte
+    {"last two byte", "\xDF\xBF", L"\u07FF"},             // last 2-byte
+    {"first three byte", "\xE0\xA0\x80", L"\u0800"},      // first 3-byte
+    {"below the surrogates", "\xED\x9F\xBF", L"\uD7FF"},  // just below the surrogates
+    {"above the surrogates", "\xEE\x80\x80", L"\uE000"},  // just above the surrogates
+    {"last three byte", "\xEF\xBF\xBF", L"\uFFFF"},       // last 3-byte
+    {"replacement character held", "Anlage_M\xEF\xBF\xBDnchen", L"Anlage_M\uFFFDnchen"},
+    {"first four byte", "\xF0\x90\x80\x80", L"\U00010000"},  // first 4-byte
+    {"last code point", "\xF4\x8F\xBF\xBF", L"\U0010FFFF"},  // last code point
+    {"delete character", "\x7F", L"\x7F"},
     // Non-ASCII after the first eight bytes and in the tail of a long text.
-    {"abcdefghij\xC3\xA9", L"abcdefghij\u00E9"},
-    {"abcdefgh"
+    {"two byte after eight", "abcdefghij\xC3\xA9", L"abcdefghij\u00E9"},
+    {"three byte in a long tail",
+     "abcdefgh"
      "abcdefgh"
      "\xE2\x82\xAC"
      "abcdefgh",
      L"abcdefghabcdefgh\u20ACabcdefgh"},
     // Sequences across the blocks of eight and sixteen bytes in which the text is checked.
-    {"abcdefg\xC3\xA9", L"abcdefg\u00E9"},
-    {"abcdef\xE2\x82\xAC", L"abcdef\u20AC"},
-    {"abcdefg\xE2\x82\xACz", L"abcdefg\u20ACz"},
-    {"abcdefghijklmno\xC3\xA9", L"abcdefghijklmno\u00E9"},
-    {"abcdefghijklmn\xE2\x82\xAC", L"abcdefghijklmn\u20AC"},
-    {"xyz\xE9\x85\x8D\xE7\xAE\xA1\xE9\x83\xA8\xE5\x93\x81\xE5\xBC\x81\xE4\xBB\x95\xE5\x88\x87"
+    {"two byte across eight", "abcdefg\xC3\xA9", L"abcdefg\u00E9"},
+    {"three byte across eight", "abcdef\xE2\x82\xAC", L"abcdef\u20AC"},
+    {"three byte after seven", "abcdefg\xE2\x82\xACz", L"abcdefg\u20ACz"},
+    {"two byte across sixteen", "abcdefghijklmno\xC3\xA9", L"abcdefghijklmno\u00E9"},
+    {"three byte across sixteen", "abcdefghijklmn\xE2\x82\xAC", L"abcdefghijklmn\u20AC"},
+    {"kanji after ascii",
+     "xyz\xE9\x85\x8D\xE7\xAE\xA1\xE9\x83\xA8\xE5\x93\x81\xE5\xBC\x81\xE4\xBB\x95\xE5\x88\x87"
      "\xE5\xBC\x81\xE9\x85\x8D\xE7\xAE\xA1\xE9\x83\xA8",
      L"xyz\u914D\u7BA1\u90E8\u54C1\u5F01\u4ED5\u5207\u5F01\u914D\u7BA1\u90E8"},
-    {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", L"\u00E4\u00F6\u00FC\u00DF"},  // exactly 8 bytes
-    {"Rohrleitungsst\xC3\xBC"
+    {"exactly eight bytes", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
+     L"\u00E4\u00F6\u00FC\u00DF"},  // exactly 8 bytes
+    {"german words",
+     "Rohrleitungsst\xC3\xBC"
      "ck.\xC3\x9C"
      "bergangsst\xC3\xBC"
      "ck.Gr\xC3\xB6\xC3\x9F"
      "e",
      L"Rohrleitungsst\u00FCck.\u00DCbergangsst\u00FCck.Gr\u00F6\u00DFe"},
-    {"\xE9\x85\x8D\xE7\xAE\xA1\xE9\x83\xA8\xE5\x93\x81.\xE5\xBC\x81.\xE4\xBB\x95\xE5\x88\x87"
+    {"kanji with dots",
+     "\xE9\x85\x8D\xE7\xAE\xA1\xE9\x83\xA8\xE5\x93\x81.\xE5\xBC\x81.\xE4\xBB\x95\xE5\x88\x87"
      "\xE5\xBC\x81",
      L"\u914D\u7BA1\u90E8\u54C1.\u5F01.\u4ED5\u5207\u5F01"},
     // Leads whose first continuation has a narrower range, and four-byte sequences, in long
     // texts: Hangul (ED), Devanagari (E0), a musical symbol.
-    {"Pipe.\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.Valve", L"Pipe.\uD55C\uAD6D\uC5B4.Valve"},
-    {"Pipe.\xE0\xA4\x85\xE0\xA4\xAC.Valve", L"Pipe.\u0905\u092C.Valve"},
-    {"PipingComponent\xF0\x9D\x84\x9E", L"PipingComponent\U0001D11E"},
+    {"hangul", "Pipe.\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.Valve", L"Pipe.\uD55C\uAD6D\uC5B4.Valve"},
+    {"devanagari", "Pipe.\xE0\xA4\x85\xE0\xA4\xAC.Valve", L"Pipe.\u0905\u092C.Valve"},
+    {"musical symbol", "PipingComponent\xF0\x9D\x84\x9E", L"PipingComponent\U0001D11E"},
     // The longest text held inline, and the shortest on the heap.
-    {std::string(47, 'p'), std::wstring(47, L'p')},
-    {std::string(48, 'p'), std::wstring(48, L'p')},
-    {std::string(45, 'p') + "\xE2\x82\xAC", std::wstring(45, L'p') + L"\u20AC"},
+    {"longest inline", std::string(47, 'p'), std::wstring(47, L'p')},
+    {"shortest on the heap", std::string(48, 'p'), std::wstring(48, L'p')},
+    {"three byte ending inline", std::string(45, 'p') + "\xE2\x82\xAC",
+     std::wstring(45, L'p') + L"\u20AC"},
 };
 
 void PrintTo(const WellFormedCase& c, std::ostream* os) {
@@ -158,8 +166,7 @@ TEST_P(WellFormedTextTest, RoundTripsThroughUTF8AndWide) {
 
 INSTANTIATE_TEST_SUITE_P(KOLVStringTest, WellFormedTextTest, ::testing::ValuesIn(kWellFormed),
                          [](const ::testing::TestParamInfo<WellFormedCase>& info) {
-                           return HexName(info.param.utf8.substr(0, 24)) + "_" +
-                                  std::to_string(info.index);
+                           return kolv_test::CaseName(info.param.name);
                          });
 
 struct MalformedCase {
@@ -211,9 +218,9 @@ const MalformedCase kMalformed[] = {
      "abcdefghijklmno\xC3"
      "X",
      "abcdefghijklmno" + kReplacement + "X"},
-    {"stray continuation first in the second block of sixteen", "abcdefghijklmnop\x80",
+    {"stray continuation opening the second sixteen", "abcdefghijklmnop\x80",
      "abcdefghijklmnop" + kReplacement},
-    {"three-byte sequence cut at the end of a block of sixteen", "abcdefghijklmn\xE2\x82",
+    {"three-byte sequence cut at the end of sixteen", "abcdefghijklmn\xE2\x82",
      "abcdefghijklmn" + kReplacement},
     {"lead where the second continuation is due", "abcdef\xE2\x82\xC3\xA9",
      "abcdef" + kReplacement + "\xC3\xA9"},

@@ -30,6 +30,10 @@ TEST_P(VisibleText, AppendsAfterWhatIsThere) {
   EXPECT_EQ(out, "a:" + GetParam().shown);
 }
 
+TEST_P(VisibleText, QuotesTheTextAsItMayBePrinted) {
+  EXPECT_EQ(KOLVQuoted(GetParam().text), "\"" + GetParam().shown + "\"");
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, VisibleText, ::testing::Values(
     Row{"empty", "", ""},
@@ -58,5 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, VisibleText, ::testing::Values(
     Row{"sequence cut by a control", "\xE2\x80\x1B", "\\xE2\\x80\\x1B"}),
     kolv_test::CaseNameOfRow());
 // clang-format on
+
+TEST(QuotedText, KeepsAQuoteInTheTextAsItIs) {
+  EXPECT_EQ(KOLVQuoted("say \"hi\""), "\"say \"hi\"\"");
+}
 
 }  // namespace

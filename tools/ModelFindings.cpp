@@ -11,10 +11,6 @@ using Effect = RuleTrial::Effect;
 
 const char* const kKeyNames[] = {"S3DType", "ComponentClass"};  // by hostrules::MapKind
 
-std::string Shown(const std::string& text) {
-  return "\"" + KOLVVisibleText(text) + "\"";
-}
-
 std::string Items(unsigned long long count) {
   return std::to_string(count) + (count == 1 ? " item" : " items");
 }
@@ -54,11 +50,12 @@ Finding NoItemHasTheKey(const RuleTrial& trial, const Effect& effect) {
   const char* keyName = kKeyNames[static_cast<int>(effect.map)];
   const auto& values = trial.Counted().values[static_cast<int>(effect.map)];
   std::string message = "the rule acts on nothing: no item of the model has " +
-                        std::string(keyName) + " " + Shown(effect.key);
+                        std::string(keyName) + " " + KOLVQuoted(effect.key);
   if (values.empty()) {
     message += std::string(" (no item has a ") + keyName + " at all)";
   } else if (const auto* nearest = Nearest(effect.key, values)) {
-    message += ": did you mean " + Shown(nearest->first) + " (" + Items(nearest->second) + ")?";
+    message +=
+        ": did you mean " + KOLVQuoted(nearest->first) + " (" + Items(nearest->second) + ")?";
   }
   return At(trial, effect, KOLVFindingKind::kMatchesNoItem, message);
 }
@@ -71,7 +68,7 @@ bool AnyItemHas(const RuleTrial::Census& census, const std::string& name) {
 void SelectorFindings(const RuleTrial& trial, const Effect& effect,
                       std::vector<Finding>& findings) {
   const std::string under = " of the " + Items(effect.keyed.count) + " with " +
-                            kKeyNames[static_cast<int>(effect.map)] + " " + Shown(effect.key);
+                            kKeyNames[static_cast<int>(effect.map)] + " " + KOLVQuoted(effect.key);
   bool eachMatches = true;
   for (std::size_t i = 0; i < effect.selectors.size(); ++i) {
     if (effect.selectorMatches[i] != 0) {
@@ -81,13 +78,13 @@ void SelectorFindings(const RuleTrial& trial, const Effect& effect,
     const auto& [name, value] = effect.selectors[i];
     const std::string why =
         AnyItemHas(trial.Counted(), name)
-            ? "none" + under + " has " + KOLVVisibleText(name) + "=" + Shown(value)
+            ? "none" + under + " has " + KOLVVisibleText(name) + "=" + KOLVQuoted(value)
             : "no item of the model has an attribute or generic attribute "
               "named " +
-                  Shown(name);
+                  KOLVQuoted(name);
     findings.push_back(At(trial, effect, KOLVFindingKind::kSelectorMatchesNothing,
                           "the rule acts on nothing: its selector " + KOLVVisibleText(name) + "=" +
-                              Shown(value) + " matches no item: " + why));
+                              KOLVQuoted(value) + " matches no item: " + why));
   }
   if (eachMatches) {
     findings.push_back(At(trial, effect, KOLVFindingKind::kSelectsNothing,
@@ -114,7 +111,7 @@ Finding Overlap(const RuleTrial& trial, const Effect& effect) {
             "the rule also selects " + Items(effect.shadowed.count) + " (the first " +
                 KOLVVisibleText(effect.shadowed.firstIds.front()) + ") that the " +
                 hostrules::OperationName(winner.rule->GetOperation()) + " rule under S3DType " +
-                Shown(winner.key) +
+                KOLVQuoted(winner.key) +
                 (winner.line != 0 ? " at line " + std::to_string(winner.line) : std::string()) +
                 " takes: the S3DType map is looked up first, so that rule wins");
 }

@@ -8,18 +8,14 @@ using hostrules::MapKind;
 
 const char* const kKeyNames[] = {"S3DType", "ComponentClass"};  // by MapKind
 
-std::string Shown(const std::string& text) {
-  return "\"" + KOLVVisibleText(text) + "\"";
-}
-
 std::string SelectorText(const hostrules::Selector& selector) {
-  return KOLVVisibleText(selector.first) + "=" + Shown(selector.second);
+  return KOLVVisibleText(selector.first) + "=" + KOLVQuoted(selector.second);
 }
 
 std::string RuleText(const RuleTrial::Effect& effect) {
   std::string text = std::string("the ") + hostrules::OperationName(effect.rule->GetOperation()) +
                      " rule filed under " + hostrules::MapName(effect.map) + " " +
-                     Shown(effect.key);
+                     KOLVQuoted(effect.key);
   if (effect.line != 0) {
     text += " (line " + std::to_string(effect.line) + ")";
   }
@@ -172,7 +168,7 @@ void RuleTrial::Look(MapKind map, const PlantItem& item, Decision& decision,
     steps->push_back(key.empty() ? std::string("no ") + keyName + ": the " +
                                        hostrules::MapName(map) + " map is not looked up"
                                  : std::string("the ") + hostrules::MapName(map) +
-                                       " map has no rule under " + Shown(key));
+                                       " map has no rule under " + KOLVQuoted(key));
   }
   if (effect == nullptr || !Selects(*effect, item, steps)) {
     return;
@@ -200,8 +196,8 @@ RuleTrial::Decision RuleTrial::Decide(const PlantItem& item, std::vector<std::st
     const std::string& type = item.Attribute("S3DType");
     steps->push_back(
         "a " + KOLVVisibleText(item.element) + " element with ComponentClass " +
-        Shown(componentClass) +
-        (type.empty() ? std::string(" and no S3DType") : " and S3DType " + Shown(type)));
+        KOLVQuoted(componentClass) +
+        (type.empty() ? std::string(" and no S3DType") : " and S3DType " + KOLVQuoted(type)));
   }
   if (componentClass.empty()) {
     decision.fate = Fate::kFailed;

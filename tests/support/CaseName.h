@@ -12,6 +12,11 @@ namespace kolv_test {
 // character dropped.
 std::string CaseName(const std::string& words);
 
+// A row named after an event class: the class name without the "KOLV" prefix and the
+// "ObjectInfoEvent", "InfoEvent" or "Event" suffix ("KOLVSourceCreatedObjectInfoEvent" ->
+// "SourceCreated"), so that the row's ctest name stays short.
+std::string EventRowName(const std::string& className);
+
 // For INSTANTIATE_TEST_SUITE_P: the row's `name` member as its test name.
 struct CaseNameOfRow {
   template <typename Info>

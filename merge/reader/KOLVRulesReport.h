@@ -24,6 +24,8 @@
 #include "KOLVFindingKind.h"
 #include "KOLVRulesFileParser.h"
 
+struct KOLVRulesElementKind;  // an element of the format and its attributes
+
 class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
  public:
   // The map a rule went to, when it went to one.
@@ -81,6 +83,14 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
     std::string origin;  // empty, or a clause naming the Exclusion inside the Selection
   };
 
+  // An element name as the report uses it.
+  struct Name {
+    std::string utf8;
+    std::string opening;                         // "<" and the name, as a start tag opens
+    const KOLVRulesElementKind* kind = nullptr;  // null: not an element of rules files
+    bool nearMergeSet = false;                   // a near miss of "MergeSet", or that name itself
+  };
+
   // Where the last position was found: a line, a byte of it, the characters before that byte.
   struct Cursor {
     unsigned long line = 0;
@@ -98,8 +108,10 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void Warn(KOLVFindingKind kind, const xercesc::DOMElement& element, std::string message);
   void Note(const xercesc::DOMElement& element, std::string message);
   void NotExactlyOne(KOLVFindingKind kind, const XMLCh* name);
-  void CheckNames(const xercesc::DOMElement& element);
-  void CheckValues(const xercesc::DOMElement& element);
+  const Name& NameOf(const xercesc::DOMElement& element);
+  const std::string& AttributeName(const XMLCh* name);
+  void CheckNames(const xercesc::DOMElement& element, const Name& name);
+  void CheckValues(const xercesc::DOMElement& element, const Name& name);
   void Take(const xercesc::DOMElement& element);
   std::unordered_set<const xercesc::DOMNode*> Wrappers() const;
   void CheckKey(Map map, const KOLVAdvMergeSelection& first);
@@ -107,7 +119,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void CheckExclusionsInside(const xercesc::DOMElement& selection,
                              const xercesc::DOMNodeList& attributes);
   void CheckAttributesOutside(const xercesc::DOMElement& merge);
-  std::string KeyOrigin() const;
+  std::string KeyOrigin();
 
   KOLVAdvMergeObserver& observer_;
   const std::string path_;
@@ -117,9 +129,30 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   std::vector<std::size_t> lineStarts_{0};
   bool eightBit_ = true;
   Cursor cursor_;
-  std::unordered_map<const xercesc::DOMElement*, Position> positions_;
-  std::unordered_set<const xercesc::DOMElement*> checked_;  // elements whose names were checked
-  std::unordered_set<const xercesc::DOMElement*> read_;     // Merges read once already
+  // Where each element's start tag begins, by element: open addressing with linear probing,
+  // so that the hundreds of thousands of elements of a large file cost one probe each and no
+  // allocation of their own.
+  class PositionTable {
+   public:
+    void Set(const xercesc::DOMElement* element, Position position);
+    Position Get(const xercesc::DOMElement* element) const;  // {} when none was set
+
+   private:
+    struct Slot {
+      const xercesc::DOMElement* element = nullptr;  // null: free
+      Position position;
+    };
+    std::size_t First(const xercesc::DOMElement* element) const;
+    void Grow();
+
+    std::vector<Slot> slots_;  // a power of two in size, at most half used
+    std::size_t used_ = 0;
+  };
+  PositionTable positions_;
+  std::unordered_map<const XMLCh*, Name> names_;  // by the document's copy of each name
+  std::unordered_map<const XMLCh*, std::string> attributeNames_;  // likewise, as UTF-8
+  bool nestedSets_ = false;  // some MergeSet is inside another, so a Merge may be read twice
+  std::unordered_set<const xercesc::DOMElement*> read_;  // Merges read once already
   // Elements that a look-up of the grammar took, and the elements the format does not know,
   // reported at the end unless they wrap one that was taken.
   std::unordered_set<const xercesc::DOMElement*> taken_;

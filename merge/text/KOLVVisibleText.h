@@ -12,6 +12,7 @@
 #ifndef KOLV_VISIBLE_TEXT_H
 #define KOLV_VISIBLE_TEXT_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,15 @@ std::string KOLVVisibleText(std::string_view text);
 
 // Appends the printable form of text to out.
 void KOLVAppendVisibleText(std::string& out, std::string_view text);
+
+// The text as it may be printed, in double quotes; a quote in it is kept as it is.
+std::string KOLVQuoted(std::string_view text);
+
+// The text in double quotes, with \" and \\ for those two and everything else that must not
+// reach a terminal escaped as KOLVVisibleText escapes it; shortened after kShownBytes bytes,
+// on a character boundary. How a finding quotes a value from a file or the environment.
+constexpr std::size_t kShownBytes = 80;
+std::string KOLVShown(std::string_view text);
 
 // True when the text prints as it is (KOLVVisibleText would return it unchanged).
 bool KOLVIsVisibleText(std::string_view text);

@@ -4,6 +4,7 @@
 #include "KOLVRulesReport.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -16,28 +17,33 @@
 #include "KOLVFindingKind.h"
 #include "KOLVNearestName.h"
 #include "KOLVRulesDom.h"
-#include "KOLVSwitchReport.h"
+#include "KOLVTextPieces.h"
 #include "KOLVUtf8Text.h"
+#include "KOLVVisibleText.h"
 
 using xercesc::DOMElement;
 using xercesc::DOMNode;
 using Kind = KOLVFindingKind;
 
-namespace {
-
 // The elements of the format and the attributes each of them has.
-struct ElementKind {
+struct KOLVRulesElementKind {
   const char* name;
   std::initializer_list<const char*> attributes;
+  std::initializer_list<const XMLCh*> xmlAttributes;  // the same names, as the DOM spells them
 };
+
+namespace {
+
+using ElementKind = KOLVRulesElementKind;
+
 const ElementKind kElements[] = {
-    {"MergeSet", {}},
-    {"Merge", {}},
-    {"Operation", {"Action"}},
-    {"Selection", {"S3DType", "ComponentClass"}},
-    {"Exclusion", {"S3DType", "ComponentClass"}},
-    {"ItemAttribute", {"Name", "Value"}},
-    {"GenericAttribute", {"Name", "Value"}},
+    {"MergeSet", {}, {}},
+    {"Merge", {}, {}},
+    {"Operation", {"Action"}, {u"Action"}},
+    {"Selection", {"S3DType", "ComponentClass"}, {u"S3DType", u"ComponentClass"}},
+    {"Exclusion", {"S3DType", "ComponentClass"}, {u"S3DType", u"ComponentClass"}},
+    {"ItemAttribute", {"Name", "Value"}, {u"Name", u"Value"}},
+    {"GenericAttribute", {"Name", "Value"}, {u"Name", u"Value"}},
 };
 
 const ElementKind* KindNamed(const std::string& name) {
@@ -57,8 +63,9 @@ std::string Utf8(const XMLCh* text) {
   return utf8;
 }
 
-std::string NameOf(const DOMElement& element) {
-  return Utf8(element.getTagName());
+// Whether the element is named `name` (compared as written).
+bool Named(const DOMElement& element, const XMLCh* name) {
+  return xercesc::XMLString::equals(element.getTagName(), name);
 }
 
 std::string Quoted(const std::string& text) {
@@ -78,16 +85,12 @@ bool SameLetters(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool IsNamed(const DOMNode* node, const char* name) {
-  return node != nullptr && node->getNodeType() == DOMNode::ELEMENT_NODE &&
-         NameOf(static_cast<const DOMElement&>(*node)) == name;
-}
-
 // The nearest element named `name` between `element` and `top` (both excluded), or null.
-const DOMElement* Between(const DOMElement& element, const DOMElement& top, const char* name) {
+const DOMElement* Between(const DOMElement& element, const DOMElement& top, const XMLCh* name) {
   for (const DOMNode* parent = element.getParentNode(); parent != nullptr && parent != &top;
        parent = parent->getParentNode()) {
-    if (IsNamed(parent, name)) {
+    if (parent->getNodeType() == DOMNode::ELEMENT_NODE &&
+        Named(static_cast<const DOMElement&>(*parent), name)) {
       return static_cast<const DOMElement*>(parent);
     }
   }
@@ -98,56 +101,43 @@ const DOMElement* ElementAt(const xercesc::DOMNodeList& list, XMLSize_t i) {
   return static_cast<const DOMElement*>(list.item(i));
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::string Trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && IsBlank(text[first])) {
-    ++first;
-  }
-  while (last > first && IsBlank(text[last - 1])) {
-    --last;
-  }
-  return text.substr(first, last - first);
-}
-
 bool HasMergeSetAbove(const DOMNode& node) {
   for (const DOMNode* parent = node.getParentNode(); parent != nullptr;
        parent = parent->getParentNode()) {
     if (parent->getNodeType() == DOMNode::ELEMENT_NODE &&
-        NameOf(static_cast<const DOMElement&>(*parent)) == "MergeSet") {
+        Named(static_cast<const DOMElement&>(*parent), u"MergeSet")) {
       return true;
     }
   }
   return false;
 }
 
-// The element after `node` in document order within the subtree at `root`, or null.
-const DOMNode* NextInTree(const DOMNode* node, const DOMNode* root) {
-  if (node->getFirstChild() != nullptr) {
-    return node->getFirstChild();
-  }
-  for (; node != root; node = node->getParentNode()) {
-    if (node->getNextSibling() != nullptr) {
-      return node->getNextSibling();
+// Calls `visit` with each element of the subtree at `root`, itself first, in document order,
+// and whether a MergeSet lies above it inside the subtree: one walk, each node visited once,
+// no walk up from each element.
+template <typename Visit>
+void ForEachInTree(const DOMElement& root, Visit visit) {
+  int setsAbove = 0;  // MergeSet elements between `node` and `root`, `root` included
+  for (const DOMNode* node = &root; node != nullptr;) {
+    const bool isElement = node->getNodeType() == DOMNode::ELEMENT_NODE;
+    const auto* element = static_cast<const DOMElement*>(node);
+    if (isElement) {
+      visit(*element, setsAbove > 0);
     }
-  }
-  return nullptr;
-}
-
-// The elements of the subtree at `root`, itself first, in document order: one walk, each node
-// visited once.
-std::vector<const DOMElement*> ElementsFrom(const DOMElement& root) {
-  std::vector<const DOMElement*> elements;
-  for (const DOMNode* node = &root; node != nullptr; node = NextInTree(node, &root)) {
-    if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
-      elements.push_back(static_cast<const DOMElement*>(node));
+    if (const DOMNode* child = node->getFirstChild()) {
+      setsAbove += isElement && Named(*element, u"MergeSet") ? 1 : 0;
+      node = child;
+      continue;
     }
+    while (node != &root && node->getNextSibling() == nullptr) {
+      node = node->getParentNode();
+      setsAbove -= node->getNodeType() == DOMNode::ELEMENT_NODE &&
+                           Named(static_cast<const DOMElement&>(*node), u"MergeSet")
+                       ? 1
+                       : 0;
+    }
+    node = node != &root ? node->getNextSibling() : nullptr;
   }
-  return elements;
 }
 
 // Whether a byte starts a UTF-8 character (is no continuation byte).
@@ -204,6 +194,29 @@ std::string_view KOLVRulesReport::Line(unsigned long line) const {
   return std::string_view(text_).substr(start, end - start);
 }
 
+// The document keeps one copy of each element name, so the names are looked up by that copy:
+// each distinct name is converted, classified and matched against "MergeSet" once.
+const KOLVRulesReport::Name& KOLVRulesReport::NameOf(const DOMElement& element) {
+  const XMLCh* tag = element.getTagName();
+  const auto found = names_.find(tag);
+  if (found != names_.end()) {
+    return found->second;
+  }
+  Name name;
+  name.utf8 = Utf8(tag);
+  name.opening = "<" + name.utf8;
+  name.kind = KindNamed(name.utf8);
+  name.nearMergeSet = KOLVNearestName(name.utf8, {"MergeSet"}) != nullptr;
+  return names_.emplace(tag, std::move(name)).first->second;
+}
+
+// Attribute names are kept once by the document too: each is converted once.
+const std::string& KOLVRulesReport::AttributeName(const XMLCh* name) {
+  const auto found = attributeNames_.find(name);
+  return found != attributeNames_.end() ? found->second
+                                        : attributeNames_.emplace(name, Utf8(name)).first->second;
+}
+
 // The lines read so far; a last line left empty by the final LF is none.
 unsigned long KOLVRulesReport::LineCount() const {
   const bool emptyLast = !lineStarts_.empty() && lineStarts_.back() == text_.size();
@@ -238,7 +251,7 @@ std::size_t KOLVRulesReport::ByteOfColumn(unsigned long line, std::string_view t
 // from there for the element's name.
 void KOLVRulesReport::ElementMade(const DOMElement& element, XMLFileLoc line, XMLFileLoc column) {
   Position where{static_cast<unsigned long>(line), static_cast<unsigned long>(column)};
-  const std::string opening = "<" + NameOf(element);
+  const std::string& opening = NameOf(element).opening;
   for (unsigned long l = where.line; l >= 1 && l <= LineCount(); --l) {
     const std::string_view text = Line(l);
     unsigned long before = 0;  // characters before `end`, on the parser's line
@@ -251,12 +264,59 @@ void KOLVRulesReport::ElementMade(const DOMElement& element, XMLFileLoc line, XM
       break;
     }
   }
-  positions_[&element] = where;
+  positions_.Set(&element, where);
 }
 
 KOLVRulesReport::Position KOLVRulesReport::Where(const DOMElement& element) const {
-  const auto found = positions_.find(&element);
-  return found != positions_.end() ? found->second : Position{};
+  return positions_.Get(&element);
+}
+
+std::size_t KOLVRulesReport::PositionTable::First(const DOMElement* element) const {
+  // Elements are at least 16 bytes apart: the low bits carry nothing; a multiplicative hash
+  // spreads the rest.
+  const auto bits = reinterpret_cast<std::uintptr_t>(element) >> 4;
+  return static_cast<std::size_t>(bits * 0x9E3779B97F4A7C15ull) & (slots_.size() - 1);
+}
+
+void KOLVRulesReport::PositionTable::Set(const DOMElement* element, Position position) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    Grow();
+  }
+  for (std::size_t i = First(element);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].element == nullptr) {
+      slots_[i] = {element, position};
+      ++used_;
+      return;
+    }
+    if (slots_[i].element == element) {
+      slots_[i].position = position;
+      return;
+    }
+  }
+}
+
+KOLVRulesReport::Position KOLVRulesReport::PositionTable::Get(const DOMElement* element) const {
+  for (std::size_t i = slots_.empty() ? 0 : First(element); i < slots_.size();
+       i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].element == element) {
+      return slots_[i].position;
+    }
+    if (slots_[i].element == nullptr) {
+      break;
+    }
+  }
+  return {};
+}
+
+void KOLVRulesReport::PositionTable::Grow() {
+  std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
+  old.swap(slots_);
+  used_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.element != nullptr) {
+      Set(slot.element, slot.position);
+    }
+  }
 }
 
 void KOLVRulesReport::Tell(KOLVAdvMergeFinding finding, Position where, std::string message) {
@@ -321,64 +381,63 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
   if (root == nullptr) {
     return;
   }
-  const std::vector<const DOMElement*> elements = ElementsFrom(*root);
   const DOMElement* nearMiss = nullptr;
   bool anySet = false;
-  for (const DOMElement* element : elements) {
-    const std::string name = NameOf(*element);
-    anySet = anySet || name == "MergeSet";
-    if (nearMiss == nullptr && KOLVNearestName(name, {"MergeSet"}) != nullptr) {
-      nearMiss = element;
+  ForEachInTree(*root, [&](const DOMElement& element, bool setAbove) {
+    const bool isSet = Named(element, u"MergeSet");
+    anySet = anySet || isSet;
+    nestedSets_ = nestedSets_ || (isSet && setAbove);
+    if (nearMiss == nullptr && NameOf(element).nearMergeSet) {
+      nearMiss = &element;
     }
-    if (name == "Merge" && !HasMergeSetAbove(*element)) {
-      Warn(Kind::kMergeOutsideSet, *element,
+    if (!setAbove && Named(element, u"Merge")) {
+      Warn(Kind::kMergeOutsideSet, element,
            "this Merge is not inside a MergeSet and is not read: only the Merge elements of a "
            "MergeSet are rules");
     }
-  }
+  });
   if (!anySet) {
     const DOMElement& at = nearMiss != nullptr ? *nearMiss : *root;
     Warn(Kind::kNoMergeSet, at,
          nearMiss != nullptr
-             ? "the file has no MergeSet element, so it yields no rules: <" + NameOf(at) +
+             ? "the file has no MergeSet element, so it yields no rules: <" + NameOf(at).utf8 +
                    "> is not <MergeSet>" +
-                   (SameLetters(NameOf(at), "MergeSet") ? " (names are case-sensitive)" : "") +
+                   (SameLetters(NameOf(at).utf8, "MergeSet") ? " (names are case-sensitive)" : "") +
                    ": did you mean <MergeSet>?"
              : std::string("the file has no MergeSet element, so it yields no rules"));
   }
 }
 
 void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
-  if (checked_.count(&mergeSet) != 0) {
-    return;  // checked as part of the MergeSet around it
+  if (HasMergeSetAbove(mergeSet)) {
+    return;  // checked as part of the MergeSet around it, which is read first
   }
   std::size_t merges = 0;
   kolv_dom::ForEachElement(&mergeSet, u"Merge", [&](const DOMElement*) { ++merges; });
   Note(mergeSet,
        "a MergeSet of " + std::to_string(merges) + " Merge element" + (merges == 1 ? "" : "s"));
-  for (const DOMElement* element : ElementsFrom(mergeSet)) {
-    if (element != &mergeSet && NameOf(*element) == "MergeSet") {
-      Warn(Kind::kNestedMergeSet, *element,
+  ForEachInTree(mergeSet, [&](const DOMElement& element, bool setAbove) {
+    if (setAbove && Named(element, u"MergeSet")) {
+      Warn(Kind::kNestedMergeSet, element,
            "a MergeSet inside the MergeSet at line " + std::to_string(Where(mergeSet).line) +
                ": its Merge elements are read once for each of the two, and counted twice");
     }
-    if (checked_.insert(element).second) {
-      CheckNames(*element);
-      CheckValues(*element);
-    }
-  }
+    const Name& name = NameOf(element);
+    CheckNames(element, name);
+    CheckValues(element, name);
+  });
 }
 
-void KOLVRulesReport::CheckNames(const DOMElement& element) {
-  const std::string name = NameOf(element);
-  const ElementKind* kind = KindNamed(name);
+void KOLVRulesReport::CheckNames(const DOMElement& element, const Name& elementName) {
+  const std::string& name = elementName.utf8;
+  const ElementKind* kind = elementName.kind;
   if (kind == nullptr) {
     unknown_.push_back(&element);  // reported at the end, unless it wraps what is read
     return;
   }
   const xercesc::DOMNamedNodeMap* attributes = element.getAttributes();
   for (XMLSize_t i = 0; attributes != nullptr && i < attributes->getLength(); ++i) {
-    const std::string attribute = Utf8(attributes->item(i)->getNodeName());
+    const std::string& attribute = AttributeName(attributes->item(i)->getNodeName());
     // Namespace declarations and prefixed attributes (xsi:...) belong to XML, not to rules.
     if (attribute.find(':') != std::string::npos || attribute == "xmlns") {
       continue;
@@ -399,14 +458,14 @@ void KOLVRulesReport::CheckNames(const DOMElement& element) {
 }
 
 // A value longer than 127 bytes reads as empty (KOLVUtf8Text::Whole): said where it happens.
-void KOLVRulesReport::CheckValues(const DOMElement& element) {
-  const ElementKind* kind = KindNamed(NameOf(element));
-  if (kind == nullptr || NameOf(element) == "Operation") {
+void KOLVRulesReport::CheckValues(const DOMElement& element, const Name& name) {
+  const ElementKind* kind = name.kind;
+  if (kind == nullptr || name.utf8 == "Operation") {
     return;  // an Action is compared as it is, not converted
   }
+  const XMLCh* const* xmlName = kind->xmlAttributes.begin();
   for (const char* attribute : kind->attributes) {
-    const std::u16string name(attribute, attribute + std::char_traits<char>::length(attribute));
-    const XMLCh* value = kolv_dom::AttributeValue(&element, name.c_str());
+    const XMLCh* value = kolv_dom::AttributeValue(&element, *xmlName++);
     char buffer[KOLVUtf8Text::kCapacity];
     if (!KOLVUtf8Text::Encode(value, buffer, sizeof buffer)) {
       Warn(Kind::kValueTooLong, element,
@@ -426,7 +485,7 @@ void KOLVRulesReport::Finished() {
     if (wrappers.count(element) != 0) {
       continue;  // a wrapper: the look-ups, among all descendants, read what it holds
     }
-    const std::string name = NameOf(*element);
+    const std::string& name = NameOf(*element).utf8;
     const char* meant = KOLVNearestName(name, {"MergeSet", "Merge", "Operation", "Selection",
                                                "Exclusion", "ItemAttribute", "GenericAttribute"});
     Warn(Kind::kUnknownElement, *element,
@@ -455,22 +514,23 @@ std::unordered_set<const DOMNode*> KOLVRulesReport::Wrappers() const {
 // Selection nor an Exclusion took, narrows nothing. One inside an Exclusion that was not read
 // has its own finding (exclusion-ignored).
 void KOLVRulesReport::CheckAttributesOutside(const DOMElement& merge) {
-  for (const DOMElement* element : ElementsFrom(merge)) {
-    const std::string name = NameOf(*element);
-    if ((name != "ItemAttribute" && name != "GenericAttribute") || taken_.count(element) != 0 ||
-        Between(*element, merge, "Exclusion") != nullptr) {
-      continue;
-    }
-    Warn(Kind::kAttributeOutsideSelection, *element,
-         "this " + name +
-             " is in neither the Selection nor an Exclusion of its Merge and is not read, so "
-             "the rule selects more items than it says: move it into the Selection");
+  for (const XMLCh* name : {u"ItemAttribute", u"GenericAttribute"}) {
+    kolv_dom::ForEachElement(&merge, name, [&](const DOMElement* element) {
+      if (taken_.count(element) != 0 || Between(*element, merge, u"Exclusion") != nullptr) {
+        return;
+      }
+      Warn(Kind::kAttributeOutsideSelection, *element,
+           "this " + NameOf(*element).utf8 +
+               " is in neither the Selection nor an Exclusion of its Merge and is not read, so "
+               "the rule selects more items than it says: move it into the Selection");
+    });
   }
 }
 
 void KOLVRulesReport::MergeRead(const DOMElement& merge) {
   merge_ = &merge;
-  rereading_ = !read_.insert(&merge).second;
+  // Only nested MergeSets read a Merge twice.
+  rereading_ = nestedSets_ && !read_.insert(&merge).second;
   Take(merge);
   selection_ = firstSource_ = firstInExclusion_ = nullptr;
 }
@@ -487,7 +547,7 @@ void KOLVRulesReport::SelectorsRead(const DOMElement& owner, const xercesc::DOMN
       Take(*ElementAt(*list, i));
     }
   }
-  if (NameOf(owner) != "Selection") {
+  if (!Named(owner, u"Selection")) {
     return;
   }
   if (!rereading_) {
@@ -497,7 +557,7 @@ void KOLVRulesReport::SelectorsRead(const DOMElement& owner, const xercesc::DOMN
   firstSource_ = items.getLength() > 0      ? ElementAt(items, 0)
                  : generics.getLength() > 0 ? ElementAt(generics, 0)
                                             : &owner;
-  firstInExclusion_ = Between(*firstSource_, owner, "Exclusion");
+  firstInExclusion_ = Between(*firstSource_, owner, u"Exclusion");
   CheckExclusionsInside(owner, items);
   CheckExclusionsInside(owner, generics);
 }
@@ -507,12 +567,13 @@ void KOLVRulesReport::SelectorsRead(const DOMElement& owner, const xercesc::DOMN
 void KOLVRulesReport::CheckExclusionsInside(const DOMElement& selection,
                                             const xercesc::DOMNodeList& attributes) {
   for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
-    const DOMElement* exclusion = Between(*ElementAt(attributes, i), selection, "Exclusion");
+    const DOMElement* exclusion = Between(*ElementAt(attributes, i), selection, u"Exclusion");
     if (exclusion == nullptr || !inside_.insert(exclusion).second) {
       continue;
     }
     Warn(Kind::kExclusionInSelection, *exclusion,
-         "this Exclusion is inside the Selection, so its " + NameOf(*ElementAt(attributes, i)) +
+         "this Exclusion is inside the Selection, so its " +
+             NameOf(*ElementAt(attributes, i)).utf8 +
              " elements are read as the Selection's selectors too" +
              (exclusion == firstInExclusion_
                   ? std::string(", and the first of them gives the rule its key")
@@ -531,7 +592,7 @@ void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
     return;
   }
   const std::string action = Utf8(kolv_dom::AttributeValue(&operation, u"Action"));
-  const std::string word = Trimmed(action);
+  const std::string word(KOLVTrimmed(action, " \t\n\r"));
   const char* meant =
       KOLVNearestName(word, {"merge", "collapse", "discard", "Merge", "Collapse", "Discard"});
   std::string why;
@@ -592,11 +653,11 @@ void KOLVRulesReport::Filed(Map map, const KOLVAdvMergeSelection& first) {
 
 // ", whose key comes from ...", when the key of the rule being read came from an Exclusion
 // placed inside its Selection.
-std::string KOLVRulesReport::KeyOrigin() const {
+std::string KOLVRulesReport::KeyOrigin() {
   if (firstInExclusion_ == nullptr) {
     return {};
   }
-  return ", whose key comes from the " + NameOf(*firstSource_) + " at line " +
+  return ", whose key comes from the " + NameOf(*firstSource_).utf8 + " at line " +
          std::to_string(Where(*firstSource_).line) +
          " inside the Exclusion that its Selection holds";
 }
@@ -612,23 +673,23 @@ void KOLVRulesReport::CheckKey(Map map, const KOLVAdvMergeSelection& first) {
     }
     Warn(Kind::kEmptyKey, *firstSource_,
          std::string("the rule is filed in the ") + MapName(map) +
-             " map under the empty key: this " + NameOf(*firstSource_) + " named " + MapName(map) +
-             " has " +
+             " map under the empty key: this " + NameOf(*firstSource_).utf8 + " named " +
+             MapName(map) + " has " +
              (firstSource_->getAttributeNode(u"Value") == nullptr ? "no Value" : "an empty Value") +
              ": give it the " + MapName(map) + " of the items to select");
-  } else if (!key.empty() && Trimmed(key) != key) {
+  } else if (!key.empty() && std::string(KOLVTrimmed(key, " \t\n\r")) != key) {
     Warn(Kind::kKeyBlanks, fromElement ? *firstSource_ : *selection_,
          std::string("the ") + MapName(map) + " key " + Quoted(key) +
              " has blanks around it, which are not removed: the rule is filed under that, not "
              "under " +
-             Quoted(Trimmed(key)) + ": remove the blanks");
+             Quoted(std::string(KOLVTrimmed(key, " \t\n\r"))) + ": remove the blanks");
   }
 }
 
 // A GenericAttribute named S3DType or ComponentClass makes a selector before the Selection's
 // own attributes do, so it files the rule in place of the Selection's own key.
 void KOLVRulesReport::CheckKeySource(Map map, const KOLVAdvMergeSelection& first) {
-  if (selection_ == nullptr || NameOf(*firstSource_) != "GenericAttribute") {
+  if (selection_ == nullptr || NameOf(*firstSource_).utf8 != "GenericAttribute") {
     return;
   }
   for (const char* own : {"S3DType", "ComponentClass"}) {

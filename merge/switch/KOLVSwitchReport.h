@@ -10,6 +10,7 @@
 
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVFindingKind.h"
+#include "KOLVVisibleText.h"  // KOLVShown, for the switch and its lint
 
 // Calls the observer, if any, with what `compose` makes: without one, nothing is composed.
 template <typename Compose>
@@ -27,15 +28,5 @@ KOLVAdvMergeFinding KOLVFileWarning(KOLVFindingKind kind, const std::string& fil
 KOLVAdvMergeFinding KOLVVariableNote(const char* variable, std::string message);
 KOLVAdvMergeFinding KOLVVariableWarning(KOLVFindingKind kind, const char* variable,
                                         std::string message);
-
-// The text in double quotes, with \" and \\ for those two and everything else that must not
-// reach a terminal escaped as KOLVVisibleText escapes it; shortened, on a character boundary,
-// when long.
-std::string KOLVShown(std::string_view text);
-
-// The text without the blanks (spaces and tabs) at either end.
-std::string_view KOLVTrimmed(std::string_view text);
-
-bool KOLVStartsWith(std::string_view text, std::string_view start);
 
 #endif

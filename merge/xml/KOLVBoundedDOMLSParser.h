@@ -3,8 +3,8 @@
 // stops the parse, by throwing BoundPassed out of parse(), as soon as the document passes a
 // bound of KOLVRulesFileLimits. One parser per parse, on one thread. Made with new on its memory
 // manager and ended with release(), like any DOMLSParser; the document belongs to it.
-#ifndef KOLV_RULES_DOM_PARSER_H
-#define KOLV_RULES_DOM_PARSER_H
+#ifndef KOLV_BOUNDED_DOMLS_PARSER_H
+#define KOLV_BOUNDED_DOMLS_PARSER_H
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 #include "KOLVRulesFileLimits.h"
 
-class KOLVRulesDOMParser : public xercesc::DOMLSParserImpl {
+class KOLVBoundedDOMLSParser : public xercesc::DOMLSParserImpl {
  public:
   // What parse() throws when the document passes a bound, and where the parser was then.
   struct BoundPassed {
@@ -24,7 +24,7 @@ class KOLVRulesDOMParser : public xercesc::DOMLSParserImpl {
   };
 
   // The parser, allocating from `memory` (which must outlive it).
-  explicit KOLVRulesDOMParser(xercesc::MemoryManager* memory);
+  explicit KOLVBoundedDOMLSParser(xercesc::MemoryManager* memory);
 
   // The document's content: elements are counted, the rest is not kept.
   void startElement(const xercesc::XMLElementDecl& elemDecl, const unsigned int urlId,

@@ -20,8 +20,8 @@
 #include <xercesc/util/XMLExceptMsgs.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "KOLVBoundedDOMLSParser.h"
 #include "KOLVEncodingCheck.h"
-#include "KOLVRulesDOMParser.h"
 #include "KOLVRulesFileLimits.h"
 
 namespace {
@@ -279,18 +279,18 @@ class RefusingResolver : public xercesc::DOMLSResourceResolver {
 // The rules-file DOM parser, made directly rather than through createLSParser so that the
 // document handlers can be watched: each element made is told to the observer, if any, with
 // the scanner's position.
-class ObservedParser : public KOLVRulesDOMParser {
+class ObservedParser : public KOLVBoundedDOMLSParser {
  public:
   ObservedParser(xercesc::MemoryManager* memory, KOLVRulesFileParser::ElementObserver* observer)
-      : KOLVRulesDOMParser(memory), observer_(observer) {}
+      : KOLVBoundedDOMLSParser(memory), observer_(observer) {}
 
   void startElement(const xercesc::XMLElementDecl& declaration, const unsigned int uriId,
                     const XMLCh* const prefix,
                     const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
                     const XMLSize_t attributeCount, const bool isEmpty,
                     const bool isRoot) override {
-    KOLVRulesDOMParser::startElement(declaration, uriId, prefix, attributes, attributeCount,
-                                     isEmpty, isRoot);
+    KOLVBoundedDOMLSParser::startElement(declaration, uriId, prefix, attributes, attributeCount,
+                                         isEmpty, isRoot);
     // The element just made is the current node, for an empty element too (its end moves
     // the parent back, not the current node).
     if (observer_ != nullptr) {
@@ -388,7 +388,7 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Guarded(Body parse) noexcept {
     RecordFailure(e.getMessage());
   } catch (const xercesc::DOMException& e) {
     RecordFailure(e.getMessage());
-  } catch (const KOLVRulesDOMParser::BoundPassed& passed) {
+  } catch (const KOLVBoundedDOMLSParser::BoundPassed& passed) {
     RecordBound(passed.bound, passed.line, passed.column);
   } catch (const xercesc::OutOfMemoryException&) {
     // The last line of defence: the bounds of the format keep every rules file well below it.

@@ -1,14 +1,10 @@
 #include "KOLVSwitchReport.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "KOLVVisibleText.h"
 
 namespace {
-
-constexpr char kBlanks[] = " \t";
-constexpr std::size_t kShownBytes = 80;  // longer texts are shortened in reports
 
 KOLVAdvMergeFinding AboutFile(KOLVAdvMergeFinding::Severity severity, const char* code,
                               const std::string& file, unsigned long line, unsigned long column,
@@ -54,34 +50,4 @@ KOLVAdvMergeFinding KOLVVariableWarning(KOLVFindingKind kind, const char* variab
                                         std::string message) {
   return AboutVariable(KOLVFindingKindOf(kind).severity, KOLVFindingKindOf(kind).code, variable,
                        std::move(message));
-}
-
-std::string KOLVShown(std::string_view text) {
-  std::size_t kept = std::min(text.size(), kShownBytes);
-  // Shortened on a character boundary: never in the middle of a UTF-8 sequence.
-  while (kept < text.size() && kept > 0 &&
-         (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
-    --kept;
-  }
-  std::string shown = "\"";
-  std::string_view rest = text.substr(0, kept);
-  for (std::size_t quote; (quote = rest.find_first_of("\"\\")) != std::string_view::npos;
-       rest.remove_prefix(quote + 1)) {
-    KOLVAppendVisibleText(shown, rest.substr(0, quote));
-    shown += {'\\', rest[quote]};
-  }
-  KOLVAppendVisibleText(shown, rest);
-  return shown + (kept < text.size() ? "...\"" : "\"");
-}
-
-std::string_view KOLVTrimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-bool KOLVStartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
 }

@@ -27,6 +27,7 @@
 #include "KOLVIniFile.h"
 #include "KOLVIniLint.h"
 #include "KOLVSwitchReport.h"
+#include "KOLVTextPieces.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -8,20 +8,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "KOLVTextPieces.h"
+
 namespace {
 
 // Families of declared encoding names, as Xerces knows them; kUnread for encodings in which
 // the markup of a rules file is not ASCII bytes (EBCDIC) or not one byte a character of
 // markup (UTF-7, ISO-2022): the checks could not see their markup.
 enum class Declared { kNone, kUtf8, kUtf16, kUtf16BE, kUtf16LE, kUcs4, kUnread, kOther };
-
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 // `name` in capitals, into `upper` (the first kNameBytes characters of it).
 constexpr std::size_t kNameBytes = 32;
@@ -48,12 +42,12 @@ constexpr unsigned kEbcdicCodePages[] = {
 // EBCDIC code page: its number, and whatever the transcoder's name adds after it.
 bool IsEbcdicCodePage(std::string_view name) {
   for (const char* prefix : {"X-", ""}) {
-    if (!StartsWith(name, prefix)) {
+    if (!KOLVStartsWith(name, prefix)) {
       continue;
     }
     const std::string_view rest = name.substr(std::string_view(prefix).size());
     for (const char* kind : {"IBM-", "IBM", "CP", "CCSID", "WINDOWS-"}) {
-      if (!StartsWith(rest, kind)) {
+      if (!KOLVStartsWith(rest, kind)) {
         continue;
       }
       unsigned number = 0;
@@ -75,7 +69,7 @@ bool IsEbcdicCodePage(std::string_view name) {
 bool IsUnread(std::string_view name) {
   for (const char* start : {"EBCDIC", "X-EBCDIC", "UTF-EBCDIC", "UTF-7", "UTF7", "ISO-2022",
                             "ISO2022", "CSISO2022", "X-ISO-2022", "HZ", "SCSU", "BOCU"}) {
-    if (StartsWith(name, start)) {
+    if (KOLVStartsWith(name, start)) {
       return true;
     }
   }
@@ -88,14 +82,14 @@ Declared Classify(std::string_view declared) {
   if (name == "UTF-8" || name == "UTF8") {
     return Declared::kUtf8;
   }
-  if (StartsWith(name, "UTF-16") || StartsWith(name, "UTF16") || name == "UCS-2" ||
+  if (KOLVStartsWith(name, "UTF-16") || KOLVStartsWith(name, "UTF16") || name == "UCS-2" ||
       name == "ISO-10646-UCS-2") {
-    return EndsWith(name, "BE")   ? Declared::kUtf16BE
-           : EndsWith(name, "LE") ? Declared::kUtf16LE
-                                  : Declared::kUtf16;
+    return KOLVEndsWith(name, "BE")   ? Declared::kUtf16BE
+           : KOLVEndsWith(name, "LE") ? Declared::kUtf16LE
+                                      : Declared::kUtf16;
   }
-  if (StartsWith(name, "UCS-4") || StartsWith(name, "UCS4") || StartsWith(name, "UTF-32") ||
-      StartsWith(name, "ISO-10646-UCS-4")) {
+  if (KOLVStartsWith(name, "UCS-4") || KOLVStartsWith(name, "UCS4") ||
+      KOLVStartsWith(name, "UTF-32") || KOLVStartsWith(name, "ISO-10646-UCS-4")) {
     return Declared::kUcs4;
   }
   return IsUnread(name) ? Declared::kUnread : Declared::kOther;
@@ -107,7 +101,7 @@ constexpr std::size_t kUnreadPatternBytes = 4;
 bool IsUnreadPattern(std::string_view bytes) {
   for (const char* pattern :
        {"\0\0\xFE\xFF", "\xFF\xFE\0\0", "\0\0\0<", "<\0\0\0", "\x4C\x6F\xA7\x94"}) {
-    if (StartsWith(bytes, {pattern, kUnreadPatternBytes})) {
+    if (KOLVStartsWith(bytes, {pattern, kUnreadPatternBytes})) {
       return true;
     }
   }
@@ -229,7 +223,7 @@ void KOLVEncodingCheck::Decide() {
   // The byte order mark or the byte pattern of "<?" tells the form of the bytes; the
   // declaration, read as the bytes are checked, may then still refine or refuse it.
   const std::string_view b(reinterpret_cast<const char*>(prefix_), prefixSize_);
-  auto starts = [b](const char* bytes, std::size_t n) { return StartsWith(b, {bytes, n}); };
+  auto starts = [b](const char* bytes, std::size_t n) { return KOLVStartsWith(b, {bytes, n}); };
   if (IsUnreadPattern(b)) {
     Fail(Fault::kUnreadEncoding, 0, 1, 1);
     return;

@@ -2,6 +2,7 @@
 // printable and escaped when it is not; any other byte is escaped on its own.
 #include "KOLVVisibleText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -107,6 +108,28 @@ std::string KOLVVisibleText(std::string_view text) {
   out.reserve(text.size());
   KOLVAppendVisibleText(out, text);
   return out;
+}
+
+std::string KOLVQuoted(std::string_view text) {
+  return "\"" + KOLVVisibleText(text) + "\"";
+}
+
+std::string KOLVShown(std::string_view text) {
+  std::size_t kept = std::min(text.size(), kShownBytes);
+  // Shortened on a character boundary: never in the middle of a UTF-8 sequence.
+  while (kept < text.size() && kept > 0 &&
+         (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
+    --kept;
+  }
+  std::string shown = "\"";
+  std::string_view rest = text.substr(0, kept);
+  for (std::size_t quote; (quote = rest.find_first_of("\"\\")) != std::string_view::npos;
+       rest.remove_prefix(quote + 1)) {
+    KOLVAppendVisibleText(shown, rest.substr(0, quote));
+    shown += {'\\', rest[quote]};
+  }
+  KOLVAppendVisibleText(shown, rest);
+  return shown + (kept < text.size() ? "...\"" : "\"");
 }
 
 bool KOLVIsVisibleText(std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include "KOLVNearestName.h"
 #include "KOLVSwitchReport.h"
+#include "KOLVTextPieces.h"
 
 namespace {
 

@@ -50,6 +50,35 @@ inline std::string RulesFile(int count) {
   return text + "</MergeSet>\n";
 }
 
+// How a generated file is laid out: indented, one element a line (as an editor writes it),
+// each line without its indentation (compact), or the whole file on one line (as many
+// generators write it).
+enum class Layout { kIndented, kCompact, kOneLine };
+
+// An ordinary rules file of `count` rules laid out as `layout`. The text between elements is
+// the only difference: the elements, their attributes and the rules are the same.
+inline std::string RulesFile(int count, Layout layout) {
+  const std::string indented = RulesFile(count);
+  if (layout == Layout::kIndented) {
+    return indented;
+  }
+  std::string text;
+  text.reserve(indented.size());
+  bool lineStart = false;
+  for (char c : indented) {
+    if (c == '\n') {
+      lineStart = true;
+      if (layout == Layout::kCompact) {
+        text += c;
+      }
+    } else if (!(lineStart && c == ' ')) {
+      lineStart = false;
+      text += c;
+    }
+  }
+  return text;
+}
+
 // One rule that loads: a merge of S3DType "Pipe".
 inline const std::string kRule =
     "<Merge><Operation Action=\"merge\"/><Selection S3DType=\"Pipe\"/></Merge>";

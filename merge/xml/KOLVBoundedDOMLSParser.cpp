@@ -1,7 +1,7 @@
 // The rules-file DOM parser. Bounds are checked before the base parser builds what passes
 // them: an element's attributes are counted before Xerces puts them into the element's map,
 // where an element with 400,000 of them took half a minute.
-#include "KOLVRulesDOMParser.h"
+#include "KOLVBoundedDOMLSParser.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
@@ -22,14 +22,14 @@ bool IsMergeSet(const xercesc::XMLElementDecl& decl) {
 
 }  // namespace
 
-KOLVRulesDOMParser::KOLVRulesDOMParser(xercesc::MemoryManager* memory)
+KOLVBoundedDOMLSParser::KOLVBoundedDOMLSParser(xercesc::MemoryManager* memory)
     : xercesc::DOMLSParserImpl(nullptr, memory, nullptr) {}
 
-void KOLVRulesDOMParser::startElement(const xercesc::XMLElementDecl& elemDecl,
-                                      const unsigned int urlId, const XMLCh* const elemPrefix,
-                                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList,
-                                      const XMLSize_t attrCount, const bool isEmpty,
-                                      const bool isRoot) {
+void KOLVBoundedDOMLSParser::startElement(const xercesc::XMLElementDecl& elemDecl,
+                                          const unsigned int urlId, const XMLCh* const elemPrefix,
+                                          const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList,
+                                          const XMLSize_t attrCount, const bool isEmpty,
+                                          const bool isRoot) {
   Enforce(Bound::kAttributesPerElement, attrCount);
   Enforce(Bound::kElements, ++elements_);
   Enforce(Bound::kNestingDepth, ++depth_);
@@ -46,9 +46,9 @@ void KOLVRulesDOMParser::startElement(const xercesc::XMLElementDecl& elemDecl,
   }
 }
 
-void KOLVRulesDOMParser::endElement(const xercesc::XMLElementDecl& elemDecl,
-                                    const unsigned int urlId, const bool isRoot,
-                                    const XMLCh* const elemPrefix) {
+void KOLVBoundedDOMLSParser::endElement(const xercesc::XMLElementDecl& elemDecl,
+                                        const unsigned int urlId, const bool isRoot,
+                                        const XMLCh* const elemPrefix) {
   --depth_;
   if (IsMergeSet(elemDecl)) {
     --mergeSets_;
@@ -57,42 +57,43 @@ void KOLVRulesDOMParser::endElement(const xercesc::XMLElementDecl& elemDecl,
 }
 
 // Text, comments and processing instructions: no rule reads them, so none is built.
-void KOLVRulesDOMParser::docCharacters(const XMLCh* const, const XMLSize_t, const bool) {}
-void KOLVRulesDOMParser::docComment(const XMLCh* const) {}
-void KOLVRulesDOMParser::docPI(const XMLCh* const, const XMLCh* const) {}
-void KOLVRulesDOMParser::ignorableWhitespace(const XMLCh* const, const XMLSize_t, const bool) {}
+void KOLVBoundedDOMLSParser::docCharacters(const XMLCh* const, const XMLSize_t, const bool) {}
+void KOLVBoundedDOMLSParser::docComment(const XMLCh* const) {}
+void KOLVBoundedDOMLSParser::docPI(const XMLCh* const, const XMLCh* const) {}
+void KOLVBoundedDOMLSParser::ignorableWhitespace(const XMLCh* const, const XMLSize_t, const bool) {}
 
 // Called before the scanner reads the entity's text, so that a file that would make it read
 // gigabytes is refused before the first of them.
-void KOLVRulesDOMParser::startEntityReference(const xercesc::XMLEntityDecl& entDecl) {
+void KOLVBoundedDOMLSParser::startEntityReference(const xercesc::XMLEntityDecl& entDecl) {
   entityText_ += entDecl.getValueLen();
   Enforce(Bound::kEntityText, entityText_);
   DOMLSParserImpl::startEntityReference(entDecl);
 }
 
-void KOLVRulesDOMParser::attDef(const xercesc::DTDElementDecl& elemDecl,
-                                const xercesc::DTDAttDef& attDef, const bool ignoring) {
+void KOLVBoundedDOMLSParser::attDef(const xercesc::DTDElementDecl& elemDecl,
+                                    const xercesc::DTDAttDef& attDef, const bool ignoring) {
   CountDeclaration();
   DOMLSParserImpl::attDef(elemDecl, attDef, ignoring);
 }
 
-void KOLVRulesDOMParser::doctypeComment(const XMLCh* const comment) {
+void KOLVBoundedDOMLSParser::doctypeComment(const XMLCh* const comment) {
   CountDeclaration();
   DOMLSParserImpl::doctypeComment(comment);
 }
 
-void KOLVRulesDOMParser::doctypePI(const XMLCh* const target, const XMLCh* const data) {
+void KOLVBoundedDOMLSParser::doctypePI(const XMLCh* const target, const XMLCh* const data) {
   CountDeclaration();
   DOMLSParserImpl::doctypePI(target, data);
 }
 
-void KOLVRulesDOMParser::elementDecl(const xercesc::DTDElementDecl& decl, const bool isIgnored) {
+void KOLVBoundedDOMLSParser::elementDecl(const xercesc::DTDElementDecl& decl,
+                                         const bool isIgnored) {
   CountDeclaration();
   DOMLSParserImpl::elementDecl(decl, isIgnored);
 }
 
-void KOLVRulesDOMParser::entityDecl(const xercesc::DTDEntityDecl& entityDecl, const bool isPEDecl,
-                                    const bool isIgnored) {
+void KOLVBoundedDOMLSParser::entityDecl(const xercesc::DTDEntityDecl& entityDecl,
+                                        const bool isPEDecl, const bool isIgnored) {
   CountDeclaration();
   // A start tag lies whole in one entity, so each general entity's value is counted on its
   // own, before any reference can make the parser gather its attributes (a parameter entity
@@ -107,25 +108,25 @@ void KOLVRulesDOMParser::entityDecl(const xercesc::DTDEntityDecl& entityDecl, co
   DOMLSParserImpl::entityDecl(entityDecl, isPEDecl, isIgnored);
 }
 
-void KOLVRulesDOMParser::notationDecl(const xercesc::XMLNotationDecl& notDecl,
-                                      const bool isIgnored) {
+void KOLVBoundedDOMLSParser::notationDecl(const xercesc::XMLNotationDecl& notDecl,
+                                          const bool isIgnored) {
   CountDeclaration();
   DOMLSParserImpl::notationDecl(notDecl, isIgnored);
 }
 
-void KOLVRulesDOMParser::Enforce(KOLVRulesFileLimits::Bound bound, std::uint64_t count) const {
+void KOLVBoundedDOMLSParser::Enforce(KOLVRulesFileLimits::Bound bound, std::uint64_t count) const {
   if (count > KOLVRulesFileLimits::Limit(bound)) {
     Refuse(bound);
   }
 }
 
-void KOLVRulesDOMParser::Refuse(KOLVRulesFileLimits::Bound bound) const {
+void KOLVBoundedDOMLSParser::Refuse(KOLVRulesFileLimits::Bound bound) const {
   const xercesc::Locator* where = getScanner()->getLocator();
   throw BoundPassed{bound, where ? where->getLineNumber() : 0,
                     where ? where->getColumnNumber() : 0};
 }
 
-std::uint64_t KOLVRulesDOMParser::NameSet::Add(const XMLCh* name) {
+std::uint64_t KOLVBoundedDOMLSParser::NameSet::Add(const XMLCh* name) {
   std::size_t slot = static_cast<std::size_t>(
       (reinterpret_cast<std::uintptr_t>(name) >> 3) * std::uint64_t{0x9E3779B97F4A7C15} >> 53);
   static_assert(kSlots == std::size_t{1} << 11, "the hash gives 11 bits");
