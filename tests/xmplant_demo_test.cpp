@@ -356,7 +356,7 @@ TEST_F(XmplantDemoTest, EachRuleSaysWhatItDidWithItsLine) {
            "  line 24  collapse  ComponentClass \"PipingNetworkSegment\": 3 collapsed: PNSG-1, "
            "PNSG-2, PNSG-3\n"
            "  line 29  merge  ComponentClass \"Nozzle\": 3 merged: NZ-1, NZ-4, NZ-5\n"
-           "    exclusion group 1 kept out 1: NZ-2\n"
+           "    exclusion group 1 (line 33) kept out 1: NZ-2\n"
            "  line 39  merge  ComponentClass \"Reducer\": 1 merged: PC-2\n",
        "Rules that acted on nothing (3)\n"
        "  line 18  ComponentClass \"InstrumentLabels\"\n"
@@ -423,17 +423,18 @@ TEST_P(XmplantDemoExplainTest, ExplainSaysStepByStepWhatBecameOfTheItem) {
 INSTANTIATE_TEST_SUITE_P(
     XmplantDemo, XmplantDemoExplainTest,
     ::testing::Values(
-        ExplainCase{"excluded",
-                    "NZ-2",
-                    {"What became of item NZ-2",
-                     "  a Nozzle element with ComponentClass \"Nozzle\" and no S3DType",
-                     "  no S3DType: the S3DType map is not looked up",
-                     "  found the merge rule filed under ComponentClass \"Nozzle\" (line 29); "
-                     "its selectors:",
-                     "    ComponentClass=\"Nozzle\": matches",
-                     "  every selector matches: the rule selects the item",
-                     "  exclusion group 1 of the rule:", "    ComponentName=\"N2\": matches",
-                     "  exclusion group 1 keeps the item out", "  outcome: converted"}},
+        ExplainCase{
+            "excluded",
+            "NZ-2",
+            {"What became of item NZ-2",
+             "  a Nozzle element with ComponentClass \"Nozzle\" and no S3DType",
+             "  no S3DType: the S3DType map is not looked up",
+             "  found the merge rule filed under ComponentClass \"Nozzle\" (line 29); "
+             "its selectors:",
+             "    ComponentClass=\"Nozzle\": matches",
+             "  every selector matches: the rule selects the item",
+             "  exclusion group 1 (line 33) of the rule:", "    ComponentName=\"N2\": matches",
+             "  exclusion group 1 (line 33) keeps the item out", "  outcome: converted"}},
         ExplainCase{
             "selector fails",
             "PC-5",

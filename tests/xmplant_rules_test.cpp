@@ -1059,8 +1059,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "    <Exclusion><ItemAttribute Name=\"ComponentName\" "
                                  "Value=\"N9\"/></Exclusion>\n"),
                          "trial/PlantModel.xml",
-                         {"exclusion-never-excludes@2:3"},
-                         "exclusion group 1 of the rule keeps no item out of the 4 items"},
+                         {"exclusion-never-excludes@5:5"},  // at the Exclusion itself
+                         "exclusion group 1 (line 5) of the rule keeps no item out of the 4 items"},
         ModelFindingCase{"exclusions keep out all",
                          OneRule("merge", "<Selection ComponentClass=\"Nozzle\"/>",
                                  "    <Exclusion><ItemAttribute Name=\"ComponentClass\" "

@@ -97,10 +97,14 @@ void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
                        std::vector<Finding>& findings) {
   for (std::size_t i = 0; i < effect.excluded.size(); ++i) {
     if (effect.excluded[i].count == 0 && effect.hits.count != 0) {
-      findings.push_back(At(trial, effect, KOLVFindingKind::kExclusionNeverExcludes,
-                            "exclusion group " + std::to_string(i + 1) +
-                                " of the rule keeps no item out of the " +
-                                Items(effect.hits.count) + " it merges"));
+      Finding finding = At(trial, effect, KOLVFindingKind::kExclusionNeverExcludes,
+                           effect.GroupName(i) + " of the rule keeps no item out of the " +
+                               Items(effect.hits.count) + " it merges");
+      if (i < effect.groupPositions.size() && effect.groupPositions[i].line != 0) {
+        finding.line = effect.groupPositions[i].line;  // at the Exclusion itself
+        finding.column = effect.groupPositions[i].column;
+      }
+      findings.push_back(std::move(finding));
     }
   }
 }

@@ -67,7 +67,7 @@ RuleTrial::RuleTrial(const hostrules::RuleSet& rules, const RulePositions& posit
       effect.map = map;
       effect.key = key;
       effect.rule = rule;
-      const RulePositions::Position position = positions.At(map, key);
+      const RulePositions::Position position = positions.At(rule);
       effect.line = position.line;
       effect.column = position.column;
       effect.selectors = hostrules::SelectorTexts(rule->GetSelectors());
@@ -76,6 +76,8 @@ RuleTrial::RuleTrial(const hostrules::RuleSet& rules, const RulePositions& posit
         for (const auto* group : rule->GetExclusion()) {
           if (group != nullptr) {
             effect.groups.push_back(hostrules::SelectorTexts(*group));
+            effect.groupPositions.push_back(
+                positions.At(rule, static_cast<unsigned>(effect.groups.size())));
           }
         }
         effect.excluded.resize(effect.groups.size());
@@ -143,12 +145,12 @@ RuleTrial::Fate RuleTrial::Apply(Effect& effect, const PlantItem& item,
   }
   for (std::size_t i = 0; i < effect.groups.size(); ++i) {
     if (steps != nullptr) {
-      steps->push_back("exclusion group " + std::to_string(i + 1) + " of the rule:");
+      steps->push_back(effect.GroupName(i) + " of the rule:");
     }
     if (AllMatch(effect.groups[i], item, steps)) {
       effect.excluded[i].Add(id);
       if (steps != nullptr) {
-        steps->push_back("exclusion group " + std::to_string(i + 1) + " keeps the item out");
+        steps->push_back(effect.GroupName(i) + " keeps the item out");
       }
       return Fate::kConverted;
     }

@@ -49,12 +49,23 @@ class RuleTrial {
     unsigned long column = 0;
     std::vector<hostrules::Selector> selectors;
     std::vector<std::vector<hostrules::Selector>> groups;  // its exclusion groups (merge only)
-    Items keyed;                                           // items looked up under its key
-    std::vector<unsigned long long> selectorMatches;       // per selector, among the keyed items
-    Items hits;                          // items it merged, collapsed or discarded
-    std::vector<Items> excluded;         // per exclusion group, the items it kept out
+    // Per exclusion group, where its Exclusion element is (line 0: unknown).
+    std::vector<RulePositions::Position> groupPositions;
+    Items keyed;                                      // items looked up under its key
+    std::vector<unsigned long long> selectorMatches;  // per selector, among the keyed items
+    Items hits;                                       // items it merged, collapsed or discarded
+    std::vector<Items> excluded;                      // per exclusion group, the items it kept out
     Items shadowed;                      // items it selects but an S3DType rule took first
     const Effect* shadowedBy = nullptr;  // the first rule that took them
+
+    // "exclusion group 2 (line 17)": the i-th (0-based) exclusion group as the reports name it.
+    std::string GroupName(std::size_t i) const {
+      std::string name = "exclusion group " + std::to_string(i + 1);
+      if (i < groupPositions.size() && groupPositions[i].line != 0) {
+        name += " (line " + std::to_string(groupPositions[i].line) + ")";
+      }
+      return name;
+    }
 
     // The items that all its exclusion groups kept out together.
     unsigned long long ExcludedCount() const {

@@ -128,7 +128,7 @@ void PrintRules(std::ostream& out, const std::string& ofFile,
         << hostrules::MapName(rule->map) << " \"" << KOLVVisibleText(rule->key)
         << "\": " << rule->hits.count << " " << PastTense(operation) << IdList(rule->hits) << "\n";
     for (std::size_t i = 0; i < rule->excluded.size(); ++i) {
-      out << "    exclusion group " << i + 1 << " kept out " << rule->excluded[i].count
+      out << "    " << rule->GroupName(i) << " kept out " << rule->excluded[i].count
           << IdList(rule->excluded[i]) << "\n";
     }
     idle += rule->hits.count == 0 ? 1 : 0;
@@ -451,12 +451,14 @@ nlohmann::ordered_json StatisticsReport::ExclusionsJson() const {
   nlohmann::ordered_json groups = nlohmann::ordered_json::array();
   for (const RuleTrial::Effect& rule : rules_) {
     for (std::size_t i = 0; i < rule.excluded.size(); ++i) {
-      groups.push_back({{"line", rule.line},
-                        {"map", hostrules::MapName(rule.map)},
-                        {"key", rule.key},
-                        {"group", i + 1},
-                        {"excluded", rule.excluded[i].count},
-                        {"firstIds", rule.excluded[i].firstIds}});
+      groups.push_back(
+          {{"line", rule.line},
+           {"map", hostrules::MapName(rule.map)},
+           {"key", rule.key},
+           {"group", i + 1},
+           {"groupLine", i < rule.groupPositions.size() ? rule.groupPositions[i].line : 0},
+           {"excluded", rule.excluded[i].count},
+           {"firstIds", rule.excluded[i].firstIds}});
     }
   }
   return groups;

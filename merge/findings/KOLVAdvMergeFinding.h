@@ -6,6 +6,8 @@
 
 #include <string>
 
+class KOLVAdvMerge;
+
 struct KOLVAdvMergeFinding {
   enum class Severity { kNote, kWarning, kError };
 
@@ -19,6 +21,11 @@ struct KOLVAdvMergeFinding {
   unsigned long line = 0;    // 1-based; 0 when it is about the whole file or variable
   unsigned long column = 0;  // 1-based; 0 when it is about the whole line
   std::string message;       // plain words, without the location or the code
+  // The rule the note is about, for the notes that say where a rule was filed and where one
+  // of its exclusion groups was read: borrowed, owned by the maps' owner. Null otherwise.
+  const KOLVAdvMerge* rule = nullptr;
+  // With `rule`: 0 for the rule itself, n for its n-th exclusion group.
+  unsigned exclusionGroup = 0;
 };
 
 #endif

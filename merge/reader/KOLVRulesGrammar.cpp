@@ -159,9 +159,9 @@ MergeFate FileRule(std::unique_ptr<KOLVAdvMerge> rule, KOLVAdvMergeRuleMap& s3dT
     }
     return MergeFate::kDuplicate;
   }
-  rule.release();  // the map's owner's now
+  const KOLVAdvMerge& filed = *rule.release();  // the map's owner's now
   if (report != nullptr) {
-    report->Filed(reportedMap, *first);
+    report->Filed(reportedMap, filed);
   }
   return MergeFate::kFiled;
 }
@@ -262,6 +262,9 @@ int KOLVRulesGrammar::DoExclusion(const DOMElement* merge, KOLVAdvMerge* rule) {
     if (MakeSelections(exclusions.Element(i), *group) > 0 && rule->AddExclusion(group.get())) {
       group.release();
       ++handed;
+      if (report_ != nullptr) {
+        report_->ExclusionGroupAdded(*exclusions.Element(i), *rule, handed);
+      }
     } else if (report_ != nullptr) {
       report_->ExclusionWithoutGroup(*exclusions.Element(i));
     }

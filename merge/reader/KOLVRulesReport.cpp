@@ -643,10 +643,14 @@ void KOLVRulesReport::ExclusionWithoutGroup(const DOMElement& exclusion) {
        "the Exclusion gives no selector, so the rule gets no exclusion group from it");
 }
 
-void KOLVRulesReport::Filed(Map map, const KOLVAdvMergeSelection& first) {
+void KOLVRulesReport::Filed(Map map, const KOLVAdvMerge& rule) {
+  const KOLVAdvMergeSelection& first = *rule.GetSelectors().front();
   const std::string key = first.GetAttrValue().ToUTF8();
   filedAt_[static_cast<int>(map)].emplace(key, FiledKey{Where(*merge_).line, KeyOrigin()});
-  Note(*merge_, std::string("rule filed in the ") + MapName(map) + " map under " + Quoted(key));
+  KOLVAdvMergeFinding about;
+  about.rule = &rule;
+  Tell(about, Where(*merge_),
+       std::string("rule filed in the ") + MapName(map) + " map under " + Quoted(key));
   CheckKey(map, first);
   CheckKeySource(map, first);
 }
@@ -727,6 +731,14 @@ void KOLVRulesReport::Duplicate(Map map, const KOLVAdvMergeSelection& firstSelec
   if (!rereading_) {
     CheckKeySource(map, firstSelector);
   }
+}
+
+void KOLVRulesReport::ExclusionGroupAdded(const DOMElement& exclusion, const KOLVAdvMerge& rule,
+                                          unsigned group) {
+  KOLVAdvMergeFinding about;
+  about.rule = &rule;
+  about.exclusionGroup = group;
+  Tell(about, Where(exclusion), "exclusion group " + std::to_string(group) + " of the rule");
 }
 
 void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {

@@ -64,11 +64,14 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void NoSelector(const xercesc::DOMElement& selection);
   void ExclusionsNotRead(KOLVAdvMerge::operation_t operation);
   void ExclusionWithoutGroup(const xercesc::DOMElement& exclusion);
+  // The Exclusion gave `rule` its exclusion group number `group` (1-based).
+  void ExclusionGroupAdded(const xercesc::DOMElement& exclusion, const KOLVAdvMerge& rule,
+                           unsigned group);
   // The ItemAttributes and GenericAttributes found below a Selection or an Exclusion, which
   // made its selectors in this order.
   void SelectorsRead(const xercesc::DOMElement& owner, const xercesc::DOMNodeList& items,
                      const xercesc::DOMNodeList& generics);
-  void Filed(Map map, const KOLVAdvMergeSelection& first);
+  void Filed(Map map, const KOLVAdvMerge& rule);
   void Duplicate(Map map, const KOLVAdvMergeSelection& first);
   void FiledNowhere(const KOLVAdvMergeSelection& first);
 
