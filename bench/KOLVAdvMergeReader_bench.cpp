@@ -125,26 +125,23 @@ BENCHMARK(BM_Load)->Apply(HostSizes);
 BENCHMARK(BM_LoadWithoutPlatform)->Apply(HostSizes);
 
 // After the run: the ratios of the medians.
-void Print(const std::string& what, double a, double b) {
-  if (a > 0 && b > 0) {
-    std::printf("%-28s %.3f\n", what.c_str(), a / b);
-  }
-}
-
 void PrintRatios(const kolv_bench::MedianReporter& reporter) {
   // The median of "name/..." ("BM_Load/1000/", not "BM_Load/10000/").
   const auto time = [&](const std::string& name) { return reporter.Time(name + "/"); };
   for (int size : kSizes) {
     const std::string n = std::to_string(size);
-    Print("Load / bare parse at " + n, time("BM_Load/" + n), time("BM_BareParse/" + n));
-    Print("Load / stock parse at " + n, time("BM_Load/" + n), time("BM_StockParse/" + n));
+    kolv_bench::PrintRatio("Load / bare parse at " + n, time("BM_Load/" + n),
+                           time("BM_BareParse/" + n));
+    kolv_bench::PrintRatio("Load / stock parse at " + n, time("BM_Load/" + n),
+                           time("BM_StockParse/" + n));
   }
-  Print("Load 10000 / Load 1000", time("BM_Load/10000"), time("BM_Load/1000"));
-  Print("bare 10000 / bare 1000", time("BM_BareParse/10000"), time("BM_BareParse/1000"));
+  kolv_bench::PrintRatio("Load 10000 / Load 1000", time("BM_Load/10000"), time("BM_Load/1000"));
+  kolv_bench::PrintRatio("bare 10000 / bare 1000", time("BM_BareParse/10000"),
+                         time("BM_BareParse/1000"));
   for (int size : kHostSizes) {
     const std::string n = std::to_string(size);
     const double without = time("BM_LoadWithoutPlatform/" + n), with = time("BM_Load/" + n);
-    Print("no platform / held at " + n, without, with);
+    kolv_bench::PrintRatio("no platform / held at " + n, without, with);
     if (without > 0 && with > 0) {
       std::printf("%-28s %.0f us\n", ("no platform - held at " + n).c_str(),
                   without - with);  // the unit of HostSizes

@@ -1,11 +1,13 @@
-// What the rules benchmarks share: a console reporter that keeps each benchmark's median CPU
-// time, for the ratios a program prints after its run, and a main body that runs the
-// repetitions of all benchmarks in random order. Single-threaded, like a benchmark run.
+// What the benchmarks of rules and models share: a console reporter that keeps each
+// benchmark's median time (CPU time, or wall time where reading a file is part of the cost),
+// for the ratios a program prints after its run; the printing of such a ratio; and a main body
+// that runs the repetitions of all benchmarks in random order. Single-threaded, like a run.
 #ifndef KOLV_BENCH_MEDIAN_REPORTER_H
 #define KOLV_BENCH_MEDIAN_REPORTER_H
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,11 +16,16 @@ namespace kolv_bench {
 
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  enum class Clock { kCpu, kWall };
+
+  explicit MedianReporter(Clock clock = Clock::kCpu) : clock_(clock) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
           run.aggregate_name == "median") {
-        seconds_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        seconds_[run.benchmark_name()] =
+            clock_ == Clock::kCpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -36,8 +43,16 @@ class MedianReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  const Clock clock_;
   std::map<std::string, double> seconds_;
 };
+
+// Prints "what" and a / b in columns of `width`, when both ran.
+inline void PrintRatio(const std::string& what, double a, double b, int width = 28) {
+  if (a > 0 && b > 0) {
+    std::printf("%-*s %.3f\n", width, what.c_str(), a / b);
+  }
+}
 
 // Runs the benchmarks with `reporter`. The repetitions of all benchmarks are run in random
 // order, so that a change of load on the machine meets every benchmark alike; a flag given on

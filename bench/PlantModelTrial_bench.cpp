@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -31,6 +30,7 @@
 
 #include "HostRules.h"
 #include "KOLVXercesInit.h"
+#include "MedianReporter.h"
 #include "PlantModelReader.h"
 #include "ReportCollector.h"
 #include "ReportedLoad.h"
@@ -198,55 +198,31 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_BareSax2Count)->Apply(Sizes);
 BENCHMARK(BM_ModelTrial)->Apply(Sizes);
 
-// Console output as usual, keeping each benchmark's median time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-          run.aggregate_name == "median") {
-        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+// After the run: the ratios of the medians, and the process's peak memory.
+void PrintRatios(const kolv_bench::MedianReporter& reporter) {
+  const auto time = [&](const std::string& name) { return reporter.Time(name + "/"); };
+  for (int size : kSizes) {
+    const std::string n = std::to_string(size);
+    kolv_bench::PrintRatio("trial speed / bare at " + n + " MB", time("BM_BareSax2Count/" + n),
+                           time("BM_ModelTrial/" + n), 32);
   }
-  void PrintRatios() const {
-    for (int size : kSizes) {
-      const std::string n = std::to_string(size);
-      Print("trial speed / bare at " + n + " MB", Time("BM_BareSax2Count/" + n),
-            Time("BM_ModelTrial/" + n));
-    }
-    Print("trial 1000 MB / 10 MB", Time("BM_ModelTrial/1000"), Time("BM_ModelTrial/10"));
-    Print("bare 1000 MB / 10 MB", Time("BM_BareSax2Count/1000"), Time("BM_BareSax2Count/10"));
-    std::printf("%-32s %.1f\n", "peak memory of the process, MB", PeakMegabytes());
-  }
-
- private:
-  double Time(const std::string& name) const {
-    for (const auto& [key, value] : seconds_) {
-      if (key.rfind(name + "/", 0) == 0) {
-        return value;
-      }
-    }
-    return 0;
-  }
-  static void Print(const std::string& what, double a, double b) {
-    if (a > 0 && b > 0) {
-      std::printf("%-32s %.3f\n", what.c_str(), a / b);
-    }
-  }
-  std::map<std::string, double> seconds_;
-};
+  kolv_bench::PrintRatio("trial 1000 MB / 10 MB", time("BM_ModelTrial/1000"),
+                         time("BM_ModelTrial/10"), 32);
+  kolv_bench::PrintRatio("bare 1000 MB / 10 MB", time("BM_BareSax2Count/1000"),
+                         time("BM_BareSax2Count/10"), 32);
+  std::printf("%-32s %.1f\n", "peak memory of the process, MB", PeakMegabytes());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const KOLVXercesInit platform;  // one platform for the whole run; readers only nest
   Files();
+  // Wall time: reading the model from the file is part of what a user waits for.
+  kolv_bench::MedianReporter reporter(kolv_bench::MedianReporter::Clock::kWall);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
   benchmark::Shutdown();
+  PrintRatios(reporter);
   return 0;
 }
