@@ -273,7 +273,7 @@ const DOMNode* KOLVRulesReport::Parent(const DOMNode& node) const {
   const PositionTable::Slot* made = node.getNodeType() == DOMNode::ELEMENT_NODE
                                         ? positions_.Get(static_cast<const DOMElement*>(&node))
                                         : nullptr;
-  return made != nullptr ? made->parent : node.getParentNode();
+  return made != nullptr && made->parent != nullptr ? made->parent : node.getParentNode();
 }
 
 // The nearest element named `name` between `element` and `top` (both excluded), or null.
@@ -290,27 +290,41 @@ const DOMElement* KOLVRulesReport::Between(const DOMElement& element, const DOME
 }
 
 std::size_t KOLVRulesReport::PositionTable::First(const DOMElement* element) const {
-  // Elements are at least 16 bytes apart: the low bits carry nothing; a multiplicative hash
-  // spreads the rest.
+  // Elements are at least 16 bytes apart: the low bits carry nothing. The parser makes them
+  // one after another in the document's heap, so the rest is taken as it is: elements made
+  // in turn, and looked up in turn by the grammar, fall in neighbouring slots, and a large
+  // file's table is walked along rather than at random through memory.
   const auto bits = reinterpret_cast<std::uintptr_t>(element) >> 4;
-  return static_cast<std::size_t>(bits * 0x9E3779B97F4A7C15ull) & (slots_.size() - 1);
+  return static_cast<std::size_t>(bits) & (slots_.size() - 1);
 }
 
-void KOLVRulesReport::PositionTable::Set(const Slot& made) {
+KOLVRulesReport::PositionTable::Slot& KOLVRulesReport::PositionTable::Find(
+    const DOMElement* element) {
   if (2 * (used_ + 1) > slots_.size()) {
     Grow();
   }
-  for (std::size_t i = First(made.element);; i = (i + 1) & (slots_.size() - 1)) {
-    if (slots_[i].element == nullptr) {
-      slots_[i] = made;
-      ++used_;
-      return;
-    }
-    if (slots_[i].element == made.element) {
-      slots_[i] = made;
-      return;
+  for (std::size_t i = First(element);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].element == nullptr || slots_[i].element == element) {
+      return slots_[i];
     }
   }
+}
+
+void KOLVRulesReport::PositionTable::Set(const Slot& made) {
+  Slot& slot = Find(made.element);
+  used_ += slot.element == nullptr ? 1 : 0;
+  const bool taken = slot.taken || made.taken;
+  slot = made;
+  slot.taken = taken;
+}
+
+void KOLVRulesReport::PositionTable::Take(const DOMElement* element) {
+  Slot& slot = Find(element);
+  if (slot.element == nullptr) {
+    ++used_;
+    slot.element = element;
+  }
+  slot.taken = true;
 }
 
 const KOLVRulesReport::PositionTable::Slot* KOLVRulesReport::PositionTable::Get(
@@ -523,18 +537,18 @@ void KOLVRulesReport::Finished() {
 }
 
 void KOLVRulesReport::Take(const DOMElement& element) {
-  taken_.insert(&element);
+  positions_.Take(&element);
 }
 
 // The ancestors of every element taken, each visited once: the walk up from a taken element
 // stops at the first ancestor already known.
 std::unordered_set<const DOMNode*> KOLVRulesReport::Wrappers() const {
   std::unordered_set<const DOMNode*> wrappers;
-  for (const DOMElement* element : taken_) {
-    for (const DOMNode* parent = Parent(*element);
+  positions_.ForEachTaken([&](const DOMElement& element) {
+    for (const DOMNode* parent = Parent(element);
          parent != nullptr && wrappers.insert(parent).second; parent = Parent(*parent)) {
     }
-  }
+  });
   return wrappers;
 }
 
@@ -544,7 +558,8 @@ std::unordered_set<const DOMNode*> KOLVRulesReport::Wrappers() const {
 void KOLVRulesReport::CheckAttributesOutside(const DOMElement& merge) {
   for (const XMLCh* name : {u"ItemAttribute", u"GenericAttribute"}) {
     kolv_dom::ForEachElement(&merge, name, [&](const DOMElement* element) {
-      if (taken_.count(element) != 0 || Between(*element, merge, u"Exclusion") != nullptr) {
+      const PositionTable::Slot* made = positions_.Get(element);
+      if ((made != nullptr && made->taken) || Between(*element, merge, u"Exclusion") != nullptr) {
         return;
       }
       Warn(Kind::kAttributeOutsideSelection, *element,

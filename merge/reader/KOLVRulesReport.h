@@ -137,20 +137,33 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   std::vector<std::size_t> lineStarts_{0};
   bool eightBit_ = true;
   Cursor cursor_;
-  // Where each element's start tag begins and the node it was appended to, by element: open
-  // addressing with linear probing, so that the hundreds of thousands of elements of a large
-  // file cost one probe each and no allocation of their own.
+  // Where each element's start tag begins, the node it was appended to and whether a look-up
+  // of the grammar took it, by element: open addressing with linear probing, so that the
+  // hundreds of thousands of elements of a large file cost one probe each and no allocation
+  // of their own.
   class PositionTable {
    public:
     struct Slot {
       const xercesc::DOMElement* element = nullptr;  // null: free
       Position position;
-      const xercesc::DOMNode* parent = nullptr;
+      const xercesc::DOMNode* parent = nullptr;  // null: not told
+      bool taken = false;
     };
-    void Set(const Slot& made);
+    void Set(const Slot& made);  // keeps `taken`
+    void Take(const xercesc::DOMElement* element);
     const Slot* Get(const xercesc::DOMElement* element) const;  // null when none was set
+    // Calls `visit` with every element taken, in no particular order.
+    template <typename Visit>
+    void ForEachTaken(Visit visit) const {
+      for (const Slot& slot : slots_) {
+        if (slot.taken) {
+          visit(*slot.element);
+        }
+      }
+    }
 
    private:
+    Slot& Find(const xercesc::DOMElement* element);  // a free slot when there is none
     std::size_t First(const xercesc::DOMElement* element) const;
     void Grow();
 
@@ -165,9 +178,8 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   std::unordered_map<const xercesc::DOMElement*, std::size_t> mergesInSet_;
   bool nestedSets_ = false;  // some MergeSet is inside another, so a Merge may be read twice
   std::unordered_set<const xercesc::DOMElement*> read_;  // Merges read once already
-  // Elements that a look-up of the grammar took, and the elements the format does not know,
-  // reported at the end unless they wrap one that was taken.
-  std::unordered_set<const xercesc::DOMElement*> taken_;
+  // The elements the format does not know, reported at the end unless they wrap one that a
+  // look-up of the grammar took.
   std::vector<const xercesc::DOMElement*> unknown_;
   // Merges whose Selection was read, and Exclusions found inside a Selection, once each.
   std::vector<const xercesc::DOMElement*> selected_;
