@@ -2,10 +2,11 @@
 # Installs the Debian packages that the named profiles need and that are not installed yet:
 #   .ci/deps.sh PROFILE...
 # Profiles: build (configure and build the library, the tools, the suites and benchmarks),
-# test (what the suites run besides: the package checks, the headless-browser test and the
-# schema checks of the rules-file examples and of the checker's SARIF output),
-# format, coverage, fuzz, package (Debian packages and their checks) and windows (the
-# MinGW-w64 cross build under Wine, with Xerces-C++ built from Debian's source package).
+# test (what the suites run besides: the package checks, the headless-browser test, the
+# schema checks of the rules-file examples and of the checker's SARIF output, and strace for
+# the count of the checker's opens), format, coverage, fuzz, package (Debian packages and
+# their checks) and windows (the MinGW-w64 cross build under Wine, with Xerces-C++ built
+# from Debian's source package).
 # Runs apt-get through sudo when not root.
 set -euo pipefail
 
@@ -13,7 +14,7 @@ packages_of() {
   case "$1" in
     build) echo cmake g++ ninja-build pkg-config libxerces-c-dev nlohmann-json3-dev \
                 googletest libgtest-dev libbenchmark-dev ;;
-    test) echo chromium libpng-dev dpkg-dev fakeroot lintian file binutils man-db libxml2-utils \
+    test) echo chromium libpng-dev dpkg-dev fakeroot lintian file binutils man-db libxml2-utils strace \
                python3-jsonschema ;;
     format) echo clang-format git ;;
     coverage) echo gcovr ;;

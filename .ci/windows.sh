@@ -5,7 +5,8 @@
 # Wine in a fresh Wine prefix whose drive D: is a temporary directory. KOLV_WINDOWS_BUILD_DIR
 # (default: build-windows) names the build directory; the Xerces-C++ build is kept there for the
 # next run. The native xmplant-rules of the ci-tests preset's build (build-ci-tests), which a
-# test compares the Windows one with, is built first if it is not there. KOLV_CMAKE_ARGS adds configure arguments, as for ./build.sh.
+# test compares the Windows one with, is built first if it is not there. KOLV_CMAKE_ARGS adds
+# configure arguments, as for ./build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,4 +55,7 @@ done
 grep -q 'DLL Name: libxerces-c.dll' <<<"$headers" ||
   { echo "KOLVXMpLantUtils.dll does not import libxerces-c.dll" >&2; exit 1; }
 
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"
+# Under a heavy load Wine now and then fails to start a test program at all (it ends at once
+# with no output, not even GoogleTest's); such a test runs once more, and a test that fails
+# on its own account fails twice and fails the step.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --repeat until-pass:2

@@ -424,6 +424,24 @@ TEST_F(ReaderTest, MissingFileLeavesTheMapsUntouched) {
   EXPECT_TRUE(componentClassMap.empty());
 }
 
+#if !defined(_WIN32)
+// The report on standard output is one line of message whatever the path holds: a line feed
+// in a path, which the parser's message quotes, cannot forge a line, nor an escape sequence
+// drive the host's terminal.
+TEST_F(ReaderTest, RefusalReportShowsControlCharactersEscaped) {
+  const std::string forged = (dir_.path() / "no\nforged.xml:1:1: error: X").string();
+  const Outcome missing = LoadPath(forged);
+  EXPECT_EQ(missing.result, -1);
+  EXPECT_NE(missing.output.find("no\\x0Aforged.xml:1:1: error: X"), std::string::npos)
+      << missing.output;
+  EXPECT_EQ(std::count(missing.output.begin(), missing.output.end(), '\n'), 2) << missing.output;
+
+  const Outcome title = LoadPath((dir_.path() / "\x1B]0;title\x07.xml").string());
+  EXPECT_EQ(title.output.find('\x1B'), std::string::npos) << title.output;
+  EXPECT_NE(title.output.find("\\x1B]0;title\\x07.xml"), std::string::npos) << title.output;
+}
+#endif
+
 // A reader loads once; a copy of a used reader is used too, a copy of a fresh one is not.
 TEST_F(ReaderTest, ReaderLoadsOnce) {
   const std::string path = Write("Advanced_Merge.xml", Set(kTwoRules));

@@ -1099,6 +1099,45 @@ TEST_F(XmplantRulesTest, FailedWriteOfStandardOutputExitsWith2) {
   std::getline(in, message);
   EXPECT_EQ(message, "xmplant-rules: cannot write standard output");
 }
+
+// The checker shows the source lines under its findings and reads its suppression comments from
+// the bytes the load read: it opens the rules file once, in every output form. Seen from outside
+// the process, as the system calls it makes (the test needs strace, which the test profile of
+// the dependency script installs).
+struct OpenCountCase {
+  const char* name;
+  const char* file;
+  const char* options;
+};
+
+class CheckerOpens : public ::testing::TestWithParam<OpenCountCase> {};
+
+TEST_P(CheckerOpens, TheRulesFileOnce) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed";
+  }
+  kolv_test::TemporaryDirectory directory;
+  const std::filesystem::path rules = directory.path() / "rules.xml";
+  std::filesystem::copy_file(Example(GetParam().file), rules);
+  const std::string trace = (directory.path() / "trace").string();
+  kolv_test::RunProgram("strace", "-f -qq -e trace=open,openat,creat -o " + Quote(trace) + " " +
+                                      Quote(XMPLANT_RULES) + " " + GetParam().options + " " +
+                                      Quote(rules.string()));
+  std::ifstream in(trace);
+  int opens = 0;
+  for (std::string line; std::getline(in, line);) {
+    opens += line.find("\"" + rules.string() + "\"") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(opens, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(XmplantRules, CheckerOpens,
+                         ::testing::Values(OpenCountCase{"text", "duplicate_key.xml", ""},
+                                           OpenCountCase{"colour and source lines",
+                                                         "unknown_element.xml", "--color=always"},
+                                           OpenCountCase{"sarif", "skipped.xml", "--format=sarif"},
+                                           OpenCountCase{"refused", "malformed.xml", "--json"}),
+                         kolv_test::CaseNameOfRow());
 #endif
 
 }  // namespace

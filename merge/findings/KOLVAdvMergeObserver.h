@@ -6,6 +6,8 @@
 #ifndef KOLV_ADV_MERGE_OBSERVER_H
 #define KOLV_ADV_MERGE_OBSERVER_H
 
+#include <cstddef>
+
 #include "KOLVAdvMergeFinding.h"
 
 class KOLVAdvMergeObserver {
@@ -15,6 +17,14 @@ class KOLVAdvMergeObserver {
   // Called on the deciding thread, in the order of the decisions. May throw only the
   // allocator's exception, which then leaves the call being observed.
   virtual void Report(const KOLVAdvMergeFinding& finding) = 0;
+
+  // The bytes of the rules file, chunk by chunk as the parser reads them (each chunk passed the
+  // encoding check), for an observer that shows the lines it reports on: it needs no second
+  // read of the file. The bytes are borrowed for the call. Nothing by default.
+  virtual void RulesFileRead(const unsigned char* bytes, std::size_t size) {
+    static_cast<void>(bytes);
+    static_cast<void>(size);
+  }
 };
 
 #endif

@@ -11,6 +11,7 @@
 
 #include "KOLVRulesGrammar.h"
 #include "KOLVRulesReport.h"
+#include "KOLVVisibleText.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ void KOLVRulesLoad::Result::PrintRefusal(std::ostream& out) const {
   if (refusal.kind == Kind::kUnexpected) {
     out << "Unexpected Exception \n";
   } else if (refusal.kind == Kind::kMessage) {
-    out << "Exception message is: \n" << refusal.message.Get();
+    // The message may quote the path or the file: escaped, it is one line that no terminal
+    // obeys, and no line of it can pass for another report.
+    out << "Exception message is: \n" << KOLVVisibleText(refusal.message.Get());
     if (refusal.located) {
       out << " at line " << refusal.line << ", column " << refusal.column;
     }

@@ -30,7 +30,8 @@ class KOLVRulesLoad {
     KOLVRulesFileParser::Failure refusal;
 
     // The refusal as the host interface has it on standard output: "Exception message is: \n",
-    // the message (with line and column for an error in the file), "\n"; or
+    // the message (with line and column for an error in the file; control characters, bidi
+    // controls and line separators in it escaped as KOLVVisibleText shows them), "\n"; or
     // "Unexpected Exception \n"; nothing for a load that was not refused or had no message.
     void PrintRefusal(std::ostream& out) const;
   };

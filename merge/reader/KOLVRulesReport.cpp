@@ -160,6 +160,7 @@ KOLVRulesReport::KOLVRulesReport(KOLVAdvMergeObserver& observer, std::string pat
 
 // The bytes as the parser reads them, kept with where each line starts (lines end at LF).
 void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
+  observer_.RulesFileRead(bytes, size);
   if (!eightBit_) {
     return;
   }

@@ -1,5 +1,5 @@
-// The lines of a file as the checker shows them under a finding and reads its own comments
-// from: read once, up to the reader's size bound, line ends removed. A plain value.
+// The lines of a rules file as the checker shows them under a finding and reads its own
+// comments from: the bytes the load read, line ends removed. A plain value.
 #ifndef KOLV_TOOLS_SOURCE_TEXT_H
 #define KOLV_TOOLS_SOURCE_TEXT_H
 
@@ -9,8 +9,6 @@
 class SourceText {
  public:
   SourceText() = default;
-  // The lines of the file at `path`; none when it cannot be read.
-  static SourceText Read(const std::string& path);
   // The lines of `text`.
   static SourceText Of(const std::string& text);
 

@@ -6,7 +6,6 @@
 // See kUsage for the options and exit codes.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -242,6 +241,9 @@ void Load(FileCheck& check, const std::optional<std::string>& model) {
                                                    check.readable)
                              : ReportedLoad(check.rules, check.path, collector, check.readable);
   check.reports = std::move(collector.reports);
+  // The lines under the findings and the suppression comments: the bytes the load read, so
+  // that the file is read once, and a pipe or a device is never opened again.
+  check.source = SourceText::Of(standardInput ? bytes : collector.rulesFile);
   if (model && check.load.result >= 0) {
     TryOnModel(*model, check);
   }
@@ -253,15 +255,6 @@ void Load(FileCheck& check, const std::optional<std::string>& model) {
   if (check.load.result < 0 && !AnyError(check.reports)) {
     check.reports.push_back(
         FileFinding(check.path, KOLVFindingKind::kLoadFailed, "the reader refused the file"));
-  }
-  // The lines under the findings and the suppression comments, read again only from a
-  // regular file that the load opened: a named pipe or a device is not opened twice.
-  std::error_code error;
-  if (standardInput) {
-    check.source = SourceText::Of(bytes);
-  } else if (check.readable &&
-             std::filesystem::is_regular_file(std::filesystem::u8path(check.path), error)) {
-    check.source = SourceText::Read(check.path);
   }
 }
 
