@@ -85,38 +85,21 @@ bool SameLetters(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The nearest element named `name` between `element` and `top` (both excluded), or null.
-const DOMElement* Between(const DOMElement& element, const DOMElement& top, const XMLCh* name) {
-  for (const DOMNode* parent = element.getParentNode(); parent != nullptr && parent != &top;
-       parent = parent->getParentNode()) {
-    if (parent->getNodeType() == DOMNode::ELEMENT_NODE &&
-        Named(static_cast<const DOMElement&>(*parent), name)) {
-      return static_cast<const DOMElement*>(parent);
-    }
-  }
-  return nullptr;
-}
-
 const DOMElement* ElementAt(const xercesc::DOMNodeList& list, XMLSize_t i) {
   return static_cast<const DOMElement*>(list.item(i));
 }
 
-bool HasMergeSetAbove(const DOMNode& node) {
-  for (const DOMNode* parent = node.getParentNode(); parent != nullptr;
-       parent = parent->getParentNode()) {
-    if (parent->getNodeType() == DOMNode::ELEMENT_NODE &&
-        Named(static_cast<const DOMElement&>(*parent), u"MergeSet")) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Calls `visit` with each element of the subtree at `root`, itself first, in document order,
 // and whether a MergeSet lies above it inside the subtree: one walk, each node visited once,
-// no walk up from each element.
+// no walk up from each element. The nodes gone down through are kept on the walk's own stack
+// (getParentNode costs a dynamic_cast in Xerces), with whether each is a MergeSet.
 template <typename Visit>
 void ForEachInTree(const DOMElement& root, Visit visit) {
+  struct Above {
+    const DOMNode* node;
+    bool isSet;
+  };
+  std::vector<Above> above;
   int setsAbove = 0;  // MergeSet elements between `node` and `root`, `root` included
   for (const DOMNode* node = &root; node != nullptr;) {
     const bool isElement = node->getNodeType() == DOMNode::ELEMENT_NODE;
@@ -125,16 +108,16 @@ void ForEachInTree(const DOMElement& root, Visit visit) {
       visit(*element, setsAbove > 0);
     }
     if (const DOMNode* child = node->getFirstChild()) {
-      setsAbove += isElement && Named(*element, u"MergeSet") ? 1 : 0;
+      const bool isSet = isElement && Named(*element, u"MergeSet");
+      above.push_back({node, isSet});
+      setsAbove += isSet ? 1 : 0;
       node = child;
       continue;
     }
     while (node != &root && node->getNextSibling() == nullptr) {
-      node = node->getParentNode();
-      setsAbove -= node->getNodeType() == DOMNode::ELEMENT_NODE &&
-                           Named(static_cast<const DOMElement&>(*node), u"MergeSet")
-                       ? 1
-                       : 0;
+      node = above.back().node;
+      setsAbove -= above.back().isSet ? 1 : 0;
+      above.pop_back();
     }
     node = node != &root ? node->getNextSibling() : nullptr;
   }
@@ -152,6 +135,18 @@ unsigned long CharactersIn(std::string_view line, std::size_t from, std::size_t 
     count += StartsCharacter(line[i]) ? 1 : 0;
   }
   return count;
+}
+
+// Where the last `opening` ("<" and a name) starts at or before byte `end` of `text`, or npos:
+// what text.rfind(opening, end) answers, comparing only where a "<" is.
+std::size_t LastOpening(std::string_view text, std::string_view opening, std::size_t end) {
+  for (std::size_t at = text.rfind('<', end); at != std::string_view::npos;
+       at = at > 0 ? text.rfind('<', at - 1) : std::string_view::npos) {
+    if (text.compare(at, opening.size(), opening) == 0) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
 }
 
 const char* MapName(KOLVRulesReport::Map map) {
@@ -250,7 +245,8 @@ std::size_t KOLVRulesReport::ByteOfColumn(unsigned long line, std::string_view t
 
 // The parser tells where a start tag ends; a report points at its "<", found by looking back
 // from there for the element's name.
-void KOLVRulesReport::ElementMade(const DOMElement& element, XMLFileLoc line, XMLFileLoc column) {
+void KOLVRulesReport::ElementMade(const DOMElement& element, const DOMNode& parent, XMLFileLoc line,
+                                  XMLFileLoc column) {
   Position where{static_cast<unsigned long>(line), static_cast<unsigned long>(column)};
   const std::string& opening = NameOf(element).opening;
   for (unsigned long l = where.line; l >= 1 && l <= LineCount(); --l) {
@@ -258,55 +254,92 @@ void KOLVRulesReport::ElementMade(const DOMElement& element, XMLFileLoc line, XM
     unsigned long before = 0;  // characters before `end`, on the parser's line
     const std::size_t end =
         l == where.line ? ByteOfColumn(l, text, where.column, before) : text.size();
-    const std::size_t at = text.rfind(opening, end);
+    const std::size_t at = LastOpening(text, opening, end);
     if (at != std::string_view::npos) {
       where = {l, l == where.line ? before - CharactersIn(text, at, end) + 1
                                   : CharactersIn(text, 0, at) + 1};
       break;
     }
   }
-  positions_.Set(&element, where);
+  positions_.Set({&element, where, &parent});
 }
 
 KOLVRulesReport::Position KOLVRulesReport::Where(const DOMElement& element) const {
-  return positions_.Get(&element);
+  const PositionTable::Slot* made = positions_.Get(&element);
+  return made != nullptr ? made->position : Position{};
+}
+
+// The parent of `node`: as the parser made it for an element it told of, else the DOM's.
+const DOMNode* KOLVRulesReport::Parent(const DOMNode& node) const {
+  const PositionTable::Slot* made = node.getNodeType() == DOMNode::ELEMENT_NODE
+                                        ? positions_.Get(static_cast<const DOMElement*>(&node))
+                                        : nullptr;
+  return made != nullptr && made->parent != nullptr ? made->parent : node.getParentNode();
+}
+
+// The nearest element named `name` between `element` and `top` (both excluded), or null.
+const DOMElement* KOLVRulesReport::Between(const DOMElement& element, const DOMElement& top,
+                                           const XMLCh* name) const {
+  for (const DOMNode* parent = Parent(element); parent != nullptr && parent != &top;
+       parent = Parent(*parent)) {
+    if (parent->getNodeType() == DOMNode::ELEMENT_NODE &&
+        Named(static_cast<const DOMElement&>(*parent), name)) {
+      return static_cast<const DOMElement*>(parent);
+    }
+  }
+  return nullptr;
 }
 
 std::size_t KOLVRulesReport::PositionTable::First(const DOMElement* element) const {
-  // Elements are at least 16 bytes apart: the low bits carry nothing; a multiplicative hash
-  // spreads the rest.
+  // Elements are at least 16 bytes apart: the low bits carry nothing. The parser makes them
+  // one after another in the document's heap, so the rest is taken as it is: elements made
+  // in turn, and looked up in turn by the grammar, fall in neighbouring slots, and a large
+  // file's table is walked along rather than at random through memory.
   const auto bits = reinterpret_cast<std::uintptr_t>(element) >> 4;
-  return static_cast<std::size_t>(bits * 0x9E3779B97F4A7C15ull) & (slots_.size() - 1);
+  return static_cast<std::size_t>(bits) & (slots_.size() - 1);
 }
 
-void KOLVRulesReport::PositionTable::Set(const DOMElement* element, Position position) {
+KOLVRulesReport::PositionTable::Slot& KOLVRulesReport::PositionTable::Find(
+    const DOMElement* element) {
   if (2 * (used_ + 1) > slots_.size()) {
     Grow();
   }
   for (std::size_t i = First(element);; i = (i + 1) & (slots_.size() - 1)) {
-    if (slots_[i].element == nullptr) {
-      slots_[i] = {element, position};
-      ++used_;
-      return;
-    }
-    if (slots_[i].element == element) {
-      slots_[i].position = position;
-      return;
+    if (slots_[i].element == nullptr || slots_[i].element == element) {
+      return slots_[i];
     }
   }
 }
 
-KOLVRulesReport::Position KOLVRulesReport::PositionTable::Get(const DOMElement* element) const {
+void KOLVRulesReport::PositionTable::Set(const Slot& made) {
+  Slot& slot = Find(made.element);
+  used_ += slot.element == nullptr ? 1 : 0;
+  const bool taken = slot.taken || made.taken;
+  slot = made;
+  slot.taken = taken;
+}
+
+void KOLVRulesReport::PositionTable::Take(const DOMElement* element) {
+  Slot& slot = Find(element);
+  if (slot.element == nullptr) {
+    ++used_;
+    slot.element = element;
+  }
+  slot.taken = true;
+}
+
+const KOLVRulesReport::PositionTable::Slot* KOLVRulesReport::PositionTable::Get(
+    const DOMElement* element) const {
   for (std::size_t i = slots_.empty() ? 0 : First(element); i < slots_.size();
        i = (i + 1) & (slots_.size() - 1)) {
     if (slots_[i].element == element) {
-      return slots_[i].position;
+      return &slots_[i];
     }
     if (slots_[i].element == nullptr) {
       break;
     }
   }
-  return {};
+  return nullptr;
 }
 
 void KOLVRulesReport::PositionTable::Grow() {
@@ -315,7 +348,7 @@ void KOLVRulesReport::PositionTable::Grow() {
   used_ = 0;
   for (const Slot& slot : old) {
     if (slot.element != nullptr) {
-      Set(slot.element, slot.position);
+      Set(slot);
     }
   }
 }
@@ -384,10 +417,16 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
   }
   const DOMElement* nearMiss = nullptr;
   bool anySet = false;
+  std::size_t* merges = nullptr;  // of the outermost MergeSet last met
   ForEachInTree(*root, [&](const DOMElement& element, bool setAbove) {
     const bool isSet = Named(element, u"MergeSet");
     anySet = anySet || isSet;
     nestedSets_ = nestedSets_ || (isSet && setAbove);
+    if (isSet && !setAbove) {
+      merges = &mergesInSet_[&element];
+    } else if (setAbove && Named(element, u"Merge")) {
+      ++*merges;  // what is below a MergeSet lies in the outermost one met last
+    }
     if (nearMiss == nullptr && NameOf(element).nearMergeSet) {
       nearMiss = &element;
     }
@@ -410,11 +449,11 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
 }
 
 void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
-  if (HasMergeSetAbove(mergeSet)) {
+  const auto outermost = mergesInSet_.find(&mergeSet);
+  if (outermost == mergesInSet_.end()) {
     return;  // checked as part of the MergeSet around it, which is read first
   }
-  std::size_t merges = 0;
-  kolv_dom::ForEachElement(&mergeSet, u"Merge", [&](const DOMElement*) { ++merges; });
+  const std::size_t merges = outermost->second;
   Note(mergeSet,
        "a MergeSet of " + std::to_string(merges) + " Merge element" + (merges == 1 ? "" : "s"));
   ForEachInTree(mergeSet, [&](const DOMElement& element, bool setAbove) {
@@ -481,6 +520,9 @@ void KOLVRulesReport::Finished() {
   for (const DOMElement* merge : selected_) {
     CheckAttributesOutside(*merge);
   }
+  if (unknown_.empty()) {
+    return;  // the walk up from every element taken is only for telling wrappers apart
+  }
   const std::unordered_set<const DOMNode*> wrappers = Wrappers();
   for (const DOMElement* element : unknown_) {
     if (wrappers.count(element) != 0) {
@@ -496,18 +538,18 @@ void KOLVRulesReport::Finished() {
 }
 
 void KOLVRulesReport::Take(const DOMElement& element) {
-  taken_.insert(&element);
+  positions_.Take(&element);
 }
 
 // The ancestors of every element taken, each visited once: the walk up from a taken element
 // stops at the first ancestor already known.
 std::unordered_set<const DOMNode*> KOLVRulesReport::Wrappers() const {
   std::unordered_set<const DOMNode*> wrappers;
-  for (const DOMElement* element : taken_) {
-    for (const DOMNode* parent = element->getParentNode();
-         parent != nullptr && wrappers.insert(parent).second; parent = parent->getParentNode()) {
+  positions_.ForEachTaken([&](const DOMElement& element) {
+    for (const DOMNode* parent = Parent(element);
+         parent != nullptr && wrappers.insert(parent).second; parent = Parent(*parent)) {
     }
-  }
+  });
   return wrappers;
 }
 
@@ -517,7 +559,8 @@ std::unordered_set<const DOMNode*> KOLVRulesReport::Wrappers() const {
 void KOLVRulesReport::CheckAttributesOutside(const DOMElement& merge) {
   for (const XMLCh* name : {u"ItemAttribute", u"GenericAttribute"}) {
     kolv_dom::ForEachElement(&merge, name, [&](const DOMElement* element) {
-      if (taken_.count(element) != 0 || Between(*element, merge, u"Exclusion") != nullptr) {
+      const PositionTable::Slot* made = positions_.Get(element);
+      if ((made != nullptr && made->taken) || Between(*element, merge, u"Exclusion") != nullptr) {
         return;
       }
       Warn(Kind::kAttributeOutsideSelection, *element,
@@ -647,12 +690,13 @@ void KOLVRulesReport::ExclusionWithoutGroup(const DOMElement& exclusion) {
 void KOLVRulesReport::Filed(Map map, const KOLVAdvMerge& rule) {
   const KOLVAdvMergeSelection& first = *rule.GetSelectors().front();
   const std::string key = first.GetAttrValue().ToUTF8();
-  filedAt_[static_cast<int>(map)].emplace(key, FiledKey{Where(*merge_).line, KeyOrigin()});
+  const Position where = Where(*merge_);
+  filedAt_[static_cast<int>(map)].emplace(key, FiledKey{where.line, KeyOrigin()});
   KOLVAdvMergeFinding about;
   about.rule = &rule;
-  Tell(about, Where(*merge_),
+  Tell(about, where,
        std::string("rule filed in the ") + MapName(map) + " map under " + Quoted(key));
-  CheckKey(map, first);
+  CheckKey(map, key);
   CheckKeySource(map, first);
 }
 
@@ -668,8 +712,7 @@ std::string KOLVRulesReport::KeyOrigin() {
 }
 
 // A key that is empty, or has blanks around it, files the rule where no item's value is.
-void KOLVRulesReport::CheckKey(Map map, const KOLVAdvMergeSelection& first) {
-  const std::string key = first.GetAttrValue().ToUTF8();
+void KOLVRulesReport::CheckKey(Map map, const std::string& key) {
   const bool fromElement = firstSource_ != nullptr && firstSource_ != selection_;
   if (key.empty() && fromElement) {
     const XMLCh* value = kolv_dom::AttributeValue(firstSource_, u"Value");

@@ -39,14 +39,16 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
 
   // What the parser read, and where it made each element.
   void BytesRead(const unsigned char* bytes, std::size_t size) override;
-  void ElementMade(const xercesc::DOMElement& element, XMLFileLoc line, XMLFileLoc column) override;
+  void ElementMade(const xercesc::DOMElement& element, const xercesc::DOMNode& parent,
+                   XMLFileLoc line, XMLFileLoc column) override;
 
   // --- the file as a whole ---
   void PathTooLong(std::size_t bytes);
   void Refused(const KOLVRulesFileParser::Failure& failure);
   // The bytes of a parsed file were odd in ways that leave every rule intact: one warning each.
   void OddBytes(const KOLVEncodingCheck& check);
-  // The document has been parsed: reports what lies outside every MergeSet.
+  // The document has been parsed: reports what lies outside every MergeSet. Comes before
+  // every MergeSetRead.
   void Parsed(const xercesc::DOMDocument& document);
   // Every MergeSet has been read: reports the elements that no look-up of the grammar took.
   void Finished();
@@ -106,6 +108,9 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   std::size_t ByteOfColumn(unsigned long line, std::string_view text, unsigned long column,
                            unsigned long& before);
   Position Where(const xercesc::DOMElement& element) const;
+  const xercesc::DOMNode* Parent(const xercesc::DOMNode& node) const;
+  const xercesc::DOMElement* Between(const xercesc::DOMElement& element,
+                                     const xercesc::DOMElement& top, const XMLCh* name) const;
   // Tells `finding` (its kind set) with the file, `where` and `message`.
   void Tell(KOLVAdvMergeFinding finding, Position where, std::string message);
   void Warn(KOLVFindingKind kind, const xercesc::DOMElement& element, std::string message);
@@ -117,7 +122,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void CheckValues(const xercesc::DOMElement& element, const Name& name);
   void Take(const xercesc::DOMElement& element);
   std::unordered_set<const xercesc::DOMNode*> Wrappers() const;
-  void CheckKey(Map map, const KOLVAdvMergeSelection& first);
+  void CheckKey(Map map, const std::string& key);
   void CheckKeySource(Map map, const KOLVAdvMergeSelection& first);
   void CheckExclusionsInside(const xercesc::DOMElement& selection,
                              const xercesc::DOMNodeList& attributes);
@@ -132,19 +137,33 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   std::vector<std::size_t> lineStarts_{0};
   bool eightBit_ = true;
   Cursor cursor_;
-  // Where each element's start tag begins, by element: open addressing with linear probing,
-  // so that the hundreds of thousands of elements of a large file cost one probe each and no
-  // allocation of their own.
+  // Where each element's start tag begins, the node it was appended to and whether a look-up
+  // of the grammar took it, by element: open addressing with linear probing, so that the
+  // hundreds of thousands of elements of a large file cost one probe each and no allocation
+  // of their own.
   class PositionTable {
    public:
-    void Set(const xercesc::DOMElement* element, Position position);
-    Position Get(const xercesc::DOMElement* element) const;  // {} when none was set
-
-   private:
     struct Slot {
       const xercesc::DOMElement* element = nullptr;  // null: free
       Position position;
+      const xercesc::DOMNode* parent = nullptr;  // null: not told
+      bool taken = false;
     };
+    void Set(const Slot& made);  // keeps `taken`
+    void Take(const xercesc::DOMElement* element);
+    const Slot* Get(const xercesc::DOMElement* element) const;  // null when none was set
+    // Calls `visit` with every element taken, in no particular order.
+    template <typename Visit>
+    void ForEachTaken(Visit visit) const {
+      for (const Slot& slot : slots_) {
+        if (slot.taken) {
+          visit(*slot.element);
+        }
+      }
+    }
+
+   private:
+    Slot& Find(const xercesc::DOMElement* element);  // a free slot when there is none
     std::size_t First(const xercesc::DOMElement* element) const;
     void Grow();
 
@@ -154,11 +173,13 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   PositionTable positions_;
   std::unordered_map<const XMLCh*, Name> names_;  // by the document's copy of each name
   std::unordered_map<const XMLCh*, std::string> attributeNames_;  // likewise, as UTF-8
+  // The Merge elements below each outermost MergeSet (one inside no other), counted when the
+  // document is parsed.
+  std::unordered_map<const xercesc::DOMElement*, std::size_t> mergesInSet_;
   bool nestedSets_ = false;  // some MergeSet is inside another, so a Merge may be read twice
   std::unordered_set<const xercesc::DOMElement*> read_;  // Merges read once already
-  // Elements that a look-up of the grammar took, and the elements the format does not know,
-  // reported at the end unless they wrap one that was taken.
-  std::unordered_set<const xercesc::DOMElement*> taken_;
+  // The elements the format does not know, reported at the end unless they wrap one that a
+  // look-up of the grammar took.
   std::vector<const xercesc::DOMElement*> unknown_;
   // Merges whose Selection was read, and Exclusions found inside a Selection, once each.
   std::vector<const xercesc::DOMElement*> selected_;

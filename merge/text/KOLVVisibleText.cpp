@@ -121,7 +121,9 @@ std::string KOLVShown(std::string_view text) {
          (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
     --kept;
   }
-  std::string shown = "\"";
+  std::string shown;
+  shown.reserve(kept + 5);  // the quotes and "...": more only for escapes
+  shown += '"';
   std::string_view rest = text.substr(0, kept);
   for (std::size_t quote; (quote = rest.find_first_of("\"\\")) != std::string_view::npos;
        rest.remove_prefix(quote + 1)) {
@@ -129,7 +131,8 @@ std::string KOLVShown(std::string_view text) {
     shown += {'\\', rest[quote]};
   }
   KOLVAppendVisibleText(shown, rest);
-  return shown + (kept < text.size() ? "...\"" : "\"");
+  shown += kept < text.size() ? "...\"" : "\"";
+  return shown;
 }
 
 bool KOLVIsVisibleText(std::string_view text) {

@@ -289,13 +289,16 @@ class ObservedParser : public KOLVBoundedDOMLSParser {
                     const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
                     const XMLSize_t attributeCount, const bool isEmpty,
                     const bool isRoot) override {
+    // The node the element is appended to; read here, as asking the element for its parent
+    // costs a dynamic_cast in Xerces.
+    const xercesc::DOMNode* parent = fCurrentParent;
     KOLVBoundedDOMLSParser::startElement(declaration, uriId, prefix, attributes, attributeCount,
                                          isEmpty, isRoot);
     // The element just made is the current node, for an empty element too (its end moves
     // the parent back, not the current node).
     if (observer_ != nullptr) {
       const xercesc::Locator* at = getScanner()->getLocator();
-      observer_->ElementMade(*static_cast<const xercesc::DOMElement*>(getCurrentNode()),
+      observer_->ElementMade(*static_cast<const xercesc::DOMElement*>(getCurrentNode()), *parent,
                              at->getLineNumber(), at->getColumnNumber());
     }
   }

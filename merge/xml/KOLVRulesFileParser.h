@@ -22,6 +22,7 @@ XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;
 class DOMElement;
 class DOMLSParser;
+class DOMNode;
 XERCES_CPP_NAMESPACE_END
 
 class KOLVRulesFileParser {
@@ -73,14 +74,15 @@ class KOLVRulesFileParser {
   };
 
   // Told of the bytes the parser reads, chunk by chunk as it reads them (each chunk passed the
-  // encoding check), and of every element as the parser makes it, with the line and column
+  // encoding check), and of every element as the parser makes it, with the node it was
+  // appended to (its parent, which the DOM never changes afterwards) and the line and column
   // the parser has reached (the end of the element's start tag). For reports that point into
   // the file: they learn it from the one read the parser makes.
   class ElementObserver {
    public:
     virtual void BytesRead(const unsigned char* bytes, std::size_t size) = 0;
-    virtual void ElementMade(const xercesc::DOMElement& element, XMLFileLoc line,
-                             XMLFileLoc column) = 0;
+    virtual void ElementMade(const xercesc::DOMElement& element, const xercesc::DOMNode& parent,
+                             XMLFileLoc line, XMLFileLoc column) = 0;
 
    protected:
     ~ElementObserver() = default;
