@@ -592,6 +592,43 @@ TEST_F(XmplantDemoTest, DoubleDashEndsTheOptions) {
 }
 
 #if !defined(_WIN32)
+// The model and the earlier run to compare with are files the demo reads whole: no regular
+// file in their place is refused at once with exit 2 and a message, instead of a wait on a
+// named pipe or a read of a device without end. A demo that hangs is ended by `timeout`.
+struct HostileSlotCase {
+  const char* name;
+  kolv_test::HostileFile kind;
+  bool model;  // the model's slot; else the --compare file's
+};
+
+class XmplantDemoHostileSlotTest : public XmplantDemoTest,
+                                   public ::testing::WithParamInterface<HostileSlotCase> {};
+
+TEST_P(XmplantDemoHostileSlotTest, IsRefusedAtOnce) {
+  const auto path = scratch_.path() / "hostile";
+  ASSERT_TRUE(kolv_test::MakeHostileFile(GetParam().kind, path));
+  const std::string slot =
+      GetParam().model ? "--model " + Quote(path.string()) + " --rules " + Quote(kTrialRules)
+                       : TrialArguments("--compare " + Quote(path.string()));
+  const ProgramRun run = kolv_test::RunProgram("timeout", "20 " + Quote(XMPLANT_DEMO) + " " + slot);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find(path.string()), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoHostileSlotTest,
+    ::testing::Values(HostileSlotCase{"model pipe", kolv_test::HostileFile::kNamedPipe, true},
+                      HostileSlotCase{"model device", kolv_test::HostileFile::kEndlessDevice, true},
+                      HostileSlotCase{"model loop", kolv_test::HostileFile::kSymlinkLoop, true},
+                      HostileSlotCase{"model folder", kolv_test::HostileFile::kDirectory, true},
+                      HostileSlotCase{"compare pipe", kolv_test::HostileFile::kNamedPipe, false},
+                      HostileSlotCase{"compare device", kolv_test::HostileFile::kEndlessDevice,
+                                      false},
+                      HostileSlotCase{"compare folder", kolv_test::HostileFile::kDirectory, false}),
+    kolv_test::CaseNameOfRow());
+#endif
+
+#if !defined(_WIN32)
 // Output that is lost is a failure, not a success.
 TEST_F(XmplantDemoTest, FailedWriteOfStandardOutputExitsWith2) {
   for (const char* option : {"--json", "--csv", ""}) {

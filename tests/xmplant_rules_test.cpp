@@ -1100,6 +1100,32 @@ TEST_F(XmplantRulesTest, FailedWriteOfStandardOutputExitsWith2) {
   EXPECT_EQ(message, "xmplant-rules: cannot write standard output");
 }
 
+// A config file in the rules file's folder that is no regular file (a named pipe, a device,
+// a directory) gives no settings, at once: the checker neither waits on it nor reads it
+// without end. One that hangs is ended by `timeout`.
+class CheckerConfigSlot : public ::testing::TestWithParam<kolv_test::HostileFile> {};
+
+TEST_P(CheckerConfigSlot, GivesNoSettingsAtOnce) {
+  kolv_test::TemporaryDirectory directory;
+  const std::filesystem::path rules = directory.path() / "rules.xml";
+  std::filesystem::copy_file(kSampleRules, rules);
+  ASSERT_TRUE(kolv_test::MakeHostileFile(GetParam(), directory.path() / ".xmplant-rules"));
+  const ProgramRun run = kolv_test::RunProgram(
+      "timeout", "20 " + Quote(XMPLANT_RULES) + " --strict " + Quote(rules.string()));
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
+std::string SlotName(const ::testing::TestParamInfo<kolv_test::HostileFile>& info) {
+  static const char* const kNames[] = {"Pipe", "Device", "Loop", "Folder"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(XmplantRules, CheckerConfigSlot,
+                         ::testing::Values(kolv_test::HostileFile::kNamedPipe,
+                                           kolv_test::HostileFile::kEndlessDevice,
+                                           kolv_test::HostileFile::kDirectory),
+                         SlotName);
+
 // The checker shows the source lines under its findings and reads its suppression comments from
 // the bytes the load read: it opens the rules file once, in every output form. Seen from outside
 // the process, as the system calls it makes (the test needs strace, which the test profile of

@@ -175,3 +175,23 @@ long long KOLVLocalFile::Read(void* buffer, std::size_t size) {
 }
 
 #endif
+
+bool KOLVLocalFile::ReadAll(std::string& text) {
+  text.clear();
+  if (status_ != Status::kOpen) {
+    return false;
+  }
+  // One byte more than the size that the open saw, so that a file that grew since is seen.
+  text.resize(static_cast<std::size_t>(size_) + 1);
+  std::size_t filled = 0;
+  long long read = 0;
+  while (filled < text.size() && (read = Read(&text[filled], text.size() - filled)) > 0) {
+    filled += static_cast<std::size_t>(read);
+  }
+  if (read < 0 || filled != size_) {
+    text.clear();
+    return false;
+  }
+  text.resize(filled);
+  return true;
+}

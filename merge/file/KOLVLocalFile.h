@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <system_error>
 
 class KOLVLocalFile {
@@ -50,6 +51,11 @@ class KOLVLocalFile {
   // Reads up to `size` bytes into `buffer`. Returns the number read, 0 at the end of the file,
   // -1 when the system fails the read (or the file is not open).
   long long Read(void* buffer, std::size_t size);
+
+  // Reads the whole open file, as large as it was when it was opened, into `text`. Returns
+  // false, with `text` empty, when the file is not open, the system fails a read, or the file
+  // changed size since it was opened.
+  bool ReadAll(std::string& text);
 
  private:
   Status status_ = Status::kCannotOpen;

@@ -30,19 +30,10 @@ KOLVIniFile::KOLVIniFile(const std::string& path) {
   if (status_ != Status::kRead) {
     return;
   }
-  // One byte more than the size that the open saw, so that a file that grew since is seen.
-  text_.resize(static_cast<std::size_t>(file.Size()) + 1);
-  std::size_t filled = 0;
-  long long read = 0;
-  while (filled < text_.size() && (read = file.Read(&text_[filled], text_.size() - filled)) > 0) {
-    filled += static_cast<std::size_t>(read);
-  }
-  if (read < 0 || filled != file.Size()) {
+  if (!file.ReadAll(text_)) {
     status_ = Status::kReadError;
-    text_.clear();
     return;
   }
-  text_.resize(filled);
 #if defined(_WIN32)
   text_.erase(std::min(text_.find('\x1A'), text_.size()));
 #endif

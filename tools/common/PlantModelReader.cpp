@@ -1,20 +1,24 @@
 #include "PlantModelReader.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <xercesc/sax/InputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "KOLVLocalFile.h"
 #include "KOLVXercesInit.h"
 
 namespace {
@@ -168,7 +172,60 @@ struct ReaderDeleter {
   void operator()(xml::SAX2XMLReader* reader) const { delete reader; }
 };
 
+// The bytes of an open model file, for the parser.
+class FileStream : public xml::BinInputStream {
+ public:
+  explicit FileStream(KOLVLocalFile& file) : file_(file) {}
+  XMLFilePos curPos() const override { return position_; }
+  XMLSize_t readBytes(XMLByte* const buffer, const XMLSize_t size) override {
+    const long long read = file_.Read(buffer, size);
+    if (read < 0) {
+      throw PlantModelReader::Error("the model cannot be read further");
+    }
+    position_ += static_cast<XMLFilePos>(read);
+    return static_cast<XMLSize_t>(read);
+  }
+  const XMLCh* getContentType() const override { return nullptr; }
+
+ private:
+  KOLVLocalFile& file_;
+  XMLFilePos position_ = 0;
+};
+
+// The model file as the parser's input: the file opened once by KOLVLocalFile, so that a
+// named pipe or a device is refused at once instead of blocking or reading without end, and
+// the path is never taken for a URL.
+class FileSource : public xml::InputSource {
+ public:
+  FileSource(KOLVLocalFile& file, const XMLCh* name) : file_(file) { setSystemId(name); }
+  xml::BinInputStream* makeStream() const override { return new FileStream(file_); }
+
+ private:
+  KOLVLocalFile& file_;
+};
+
+// Why the model at `path` cannot be opened as a regular file; empty when it can.
+std::string WhyNotOpen(const std::string& path, const KOLVLocalFile& file) {
+  switch (file.GetStatus()) {
+    case KOLVLocalFile::Status::kOpen:
+      return {};
+    case KOLVLocalFile::Status::kUnfaithfulPath:
+      return "the path " + path + " is not UTF-8";
+    case KOLVLocalFile::Status::kNotRegular:
+      return path + " is not a regular file (a directory, a named pipe or a device)";
+    case KOLVLocalFile::Status::kTooLarge:
+    case KOLVLocalFile::Status::kCannotOpen:
+      break;
+  }
+  return "cannot open " + path;
+}
+
 void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem) {
+  KOLVLocalFile file(path.c_str(), UINT64_MAX);  // models of whole plants run to gigabytes
+  const std::string problem = WhyNotOpen(path, file);
+  if (!problem.empty()) {
+    throw PlantModelReader::Error(problem);
+  }
   KOLVXercesInit platform;
   xml::SecurityManager limits;
   ItemCollector collector(onItem);
@@ -183,8 +240,9 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem)
   parser->setProperty(xml::XMLUni::fgXercesSecurityManager, &limits);
   parser->setContentHandler(&collector);
   parser->setErrorHandler(&collector);
-  const XmlName file(path.c_str());
-  parser->parse(file.get());
+  const XmlName name(path.c_str());
+  const FileSource source(file, name.get());
+  parser->parse(source);
 }
 
 }  // namespace

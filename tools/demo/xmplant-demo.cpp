@@ -36,6 +36,7 @@
 #include "KOLVAdvMergeInitialize.h"
 #include "KOLVFailureInfoEvent.h"
 #include "KOLVFilePath.h"
+#include "KOLVLocalFile.h"
 #include "KOLVObjectInfoData.h"
 #include "KOLVObjectInfoListener.h"
 #include "KOLVSourceCreatedObjectInfoEvent.h"
@@ -398,14 +399,16 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// The earlier run's document; throws std::runtime_error when it cannot be read as JSON.
+// The earlier run's document; throws std::runtime_error when it cannot be read as JSON. Opened
+// once, without waiting: a named pipe, a device or a file of more than 256 MiB is refused.
 nlohmann::json ReadDocument(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error("cannot open " + path);
+  KOLVLocalFile file(path.c_str(), std::uint64_t{256} << 20);
+  std::string text;
+  if (file.GetStatus() != KOLVLocalFile::Status::kOpen || !file.ReadAll(text)) {
+    throw std::runtime_error("cannot read " + path + " (a regular file of at most 256 MiB)");
   }
   try {
-    return nlohmann::json::parse(in);
+    return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& error) {
     throw std::runtime_error(path + " is not JSON: " + error.what());
   }

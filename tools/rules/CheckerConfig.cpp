@@ -1,15 +1,18 @@
 #include "CheckerConfig.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
+
+#include "KOLVLocalFile.h"
+#include "KOLVTextPieces.h"
 
 namespace {
 
+// A config file is a few lines; a larger one is no config file.
+constexpr std::uint64_t kMaxBytes = 64 * 1024;
+
 std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  return first == std::string::npos
-             ? std::string()
-             : text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
+  return std::string(KOLVTrimmed(text, " \t\r"));
 }
 
 std::string WithoutBlanks(const std::string& text) {
@@ -27,18 +30,25 @@ std::string WithoutBlanks(const std::string& text) {
 CheckerConfig CheckerConfig::ForRulesFile(const std::string& rulesFile) {
   CheckerConfig config;
   const std::filesystem::path folder = std::filesystem::u8path(rulesFile).parent_path();
-  const std::filesystem::path path = folder / kFileName;
-  std::error_code error;
-  if (std::filesystem::is_regular_file(path, error)) {
-    config.Read(path.u8string());
+  const std::string path = (folder / kFileName).u8string();
+  // Opened once, without waiting: a folder without the file, or with a directory, a named pipe
+  // or a device of that name, has no settings.
+  KOLVLocalFile file(path.c_str(), kMaxBytes);
+  std::string text;
+  if (file.GetStatus() == KOLVLocalFile::Status::kTooLarge) {
+    config.problem_ = path + ": larger than 64 KiB: not a config file of the checker";
+  } else if (file.GetStatus() == KOLVLocalFile::Status::kOpen && !file.ReadAll(text)) {
+    config.problem_ = path + ": cannot be read";
+  } else {
+    config.Read(path, text);
   }
   return config;
 }
 
-void CheckerConfig::Read(const std::string& path) {
-  std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+void CheckerConfig::Read(const std::string& path, const std::string& text) {
+  std::istringstream lines(text);
   unsigned long number = 0;
-  for (std::string line; problem_.empty() && std::getline(file, line);) {
+  for (std::string line; problem_.empty() && std::getline(lines, line);) {
     ++number;
     line = Trimmed(line);
     if (line.empty() || line[0] == '#') {

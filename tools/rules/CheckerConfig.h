@@ -25,7 +25,8 @@ class CheckerConfig {
   const std::string& Problem() const { return problem_; }
 
  private:
-  void Read(const std::string& path);
+  // Takes the settings of `text`, the content of the config file at `path`.
+  void Read(const std::string& path, const std::string& text);
 
   std::string excluded_;  // codes separated by commas
   std::optional<FindingFilter::Severity> least_;
