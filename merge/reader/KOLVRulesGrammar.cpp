@@ -150,12 +150,13 @@ MergeFate FileRule(std::unique_ptr<KOLVAdvMerge> rule, KOLVAdvMergeRuleMap& s3dT
   KOLVAdvMergeRuleMap& map = byS3DType ? s3dTypeMap : componentClassMap;
   const auto reportedMap =
       byS3DType ? KOLVRulesReport::Map::kS3DType : KOLVRulesReport::Map::kComponentClass;
-  if (!map.try_emplace(first->GetAttrValue(), rule.get()).second) {
+  const auto [entry, added] = map.try_emplace(first->GetAttrValue(), rule.get());
+  if (!added) {
     KOLVWarningEvent::Fire(
         byS3DType ? "This s3DType is already given previously. It is not added."
                   : "This ComponentClass is already given previously. It is not added.");
     if (report != nullptr) {
-      report->Duplicate(reportedMap, *first);
+      report->Duplicate(reportedMap, *first, entry->second);
     }
     return MergeFate::kDuplicate;
   }

@@ -3,6 +3,7 @@
 // checker alone.
 #include "KOLVRulesReport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "KOLVFindingKind.h"
 #include "KOLVNearestName.h"
 #include "KOLVRulesDom.h"
+#include "KOLVRulesFileLimits.h"
 #include "KOLVTextPieces.h"
 #include "KOLVUtf8Text.h"
 #include "KOLVVisibleText.h"
@@ -89,52 +91,9 @@ const DOMElement* ElementAt(const xercesc::DOMNodeList& list, XMLSize_t i) {
   return static_cast<const DOMElement*>(list.item(i));
 }
 
-// Calls `visit` with each element of the subtree at `root`, itself first, in document order,
-// and whether a MergeSet lies above it inside the subtree: one walk, each node visited once,
-// no walk up from each element. The nodes gone down through are kept on the walk's own stack
-// (getParentNode costs a dynamic_cast in Xerces), with whether each is a MergeSet.
-template <typename Visit>
-void ForEachInTree(const DOMElement& root, Visit visit) {
-  struct Above {
-    const DOMNode* node;
-    bool isSet;
-  };
-  std::vector<Above> above;
-  int setsAbove = 0;  // MergeSet elements between `node` and `root`, `root` included
-  for (const DOMNode* node = &root; node != nullptr;) {
-    const bool isElement = node->getNodeType() == DOMNode::ELEMENT_NODE;
-    const auto* element = static_cast<const DOMElement*>(node);
-    if (isElement) {
-      visit(*element, setsAbove > 0);
-    }
-    if (const DOMNode* child = node->getFirstChild()) {
-      const bool isSet = isElement && Named(*element, u"MergeSet");
-      above.push_back({node, isSet});
-      setsAbove += isSet ? 1 : 0;
-      node = child;
-      continue;
-    }
-    while (node != &root && node->getNextSibling() == nullptr) {
-      node = above.back().node;
-      setsAbove -= above.back().isSet ? 1 : 0;
-      above.pop_back();
-    }
-    node = node != &root ? node->getNextSibling() : nullptr;
-  }
-}
-
 // Whether a byte starts a UTF-8 character (is no continuation byte).
 bool StartsCharacter(char byte) {
   return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-}
-
-// The characters that start in bytes [from, to) of a UTF-8 line.
-unsigned long CharactersIn(std::string_view line, std::size_t from, std::size_t to) {
-  unsigned long count = 0;
-  for (std::size_t i = from; i < to && i < line.size(); ++i) {
-    count += StartsCharacter(line[i]) ? 1 : 0;
-  }
-  return count;
 }
 
 // Where the last `opening` ("<" and a name) starts at or before byte `end` of `text`, or npos:
@@ -156,7 +115,15 @@ const char* MapName(KOLVRulesReport::Map map) {
 }  // namespace
 
 KOLVRulesReport::KOLVRulesReport(KOLVAdvMergeObserver& observer, std::string path)
-    : observer_(observer), path_(std::move(path)) {}
+    : observer_(observer) {
+  told_.file = std::move(path);
+}
+
+// The bytes are kept whole: room for all of them at once spares the copies of a growing text.
+void KOLVRulesReport::Opened(std::uint64_t size) {
+  text_.reserve(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, KOLVRulesFileLimits::kMaxFileBytes)));
+}
 
 // The bytes as the parser reads them, kept with where each line starts (lines end at LF).
 void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
@@ -173,10 +140,18 @@ void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
   }
   const std::size_t from = text_.size();
   text_.append(reinterpret_cast<const char*>(bytes), size);
-  for (std::size_t i = from; i < text_.size(); ++i) {
-    if (text_[i] == '\n') {
-      lineStarts_.push_back(i + 1);
-    }
+  unsigned char all = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    all |= bytes[i];
+  }
+  ascii_ = ascii_ && all < 0x80;
+  const char* const start = text_.data();
+  const char* const end = start + text_.size();
+  for (const char* at = start + from;
+       (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) !=
+       nullptr;
+       ++at) {
+    lineStarts_.push_back(static_cast<std::size_t>(at - start) + 1);
   }
 }
 
@@ -203,6 +178,9 @@ const KOLVRulesReport::Name& KOLVRulesReport::NameOf(const DOMElement& element) 
   name.opening = "<" + name.utf8;
   name.kind = KindNamed(name.utf8);
   name.nearMergeSet = KOLVNearestName(name.utf8, {"MergeSet"}) != nullptr;
+  name.mergeSet = name.utf8 == "MergeSet";
+  name.merge = name.utf8 == "Merge";
+  name.selector = name.utf8 == "ItemAttribute" || name.utf8 == "GenericAttribute";
   return names_.emplace(tag, std::move(name)).first->second;
 }
 
@@ -225,6 +203,12 @@ unsigned long KOLVRulesReport::LineCount() const {
 // line is walked once, not once per element.
 std::size_t KOLVRulesReport::ByteOfColumn(unsigned long line, std::string_view text,
                                           unsigned long column, unsigned long& before) {
+  if (ascii_) {
+    const std::size_t byte = std::min<std::size_t>(column - 1, text.size());
+    before = static_cast<unsigned long>(byte);
+    cursor_ = {line, byte, before};
+    return byte;
+  }
   std::size_t i = 0;
   before = 0;
   if (cursor_.line == line && cursor_.before < column && cursor_.byte <= text.size()) {
@@ -243,38 +227,112 @@ std::size_t KOLVRulesReport::ByteOfColumn(unsigned long line, std::string_view t
   return i;
 }
 
+// The characters that start in bytes [from, to) of a UTF-8 line.
+unsigned long KOLVRulesReport::CharactersIn(std::string_view line, std::size_t from,
+                                            std::size_t to) const {
+  const std::size_t end = std::min(to, line.size());
+  if (ascii_) {
+    return static_cast<unsigned long>(end > from ? end - from : 0);
+  }
+  unsigned long count = 0;
+  for (std::size_t i = from; i < end; ++i) {
+    count += StartsCharacter(line[i]) ? 1 : 0;
+  }
+  return count;
+}
+
 // The parser tells where a start tag ends; a report points at its "<", found by looking back
 // from there for the element's name.
-void KOLVRulesReport::ElementMade(const DOMElement& element, const DOMNode& parent, XMLFileLoc line,
-                                  XMLFileLoc column) {
-  Position where{static_cast<unsigned long>(line), static_cast<unsigned long>(column)};
-  const std::string& opening = NameOf(element).opening;
-  for (unsigned long l = where.line; l >= 1 && l <= LineCount(); --l) {
+KOLVRulesReport::Position KOLVRulesReport::StartTag(const std::string& opening, Position end) {
+  for (unsigned long l = end.line; l >= 1 && l <= LineCount(); --l) {
     const std::string_view text = Line(l);
-    unsigned long before = 0;  // characters before `end`, on the parser's line
-    const std::size_t end =
-        l == where.line ? ByteOfColumn(l, text, where.column, before) : text.size();
-    const std::size_t at = LastOpening(text, opening, end);
+    unsigned long before = 0;  // characters before `stop`, on the parser's line
+    const std::size_t stop =
+        l == end.line ? ByteOfColumn(l, text, end.column, before) : text.size();
+    const std::size_t at = LastOpening(text, opening, stop);
     if (at != std::string_view::npos) {
-      where = {l, l == where.line ? before - CharactersIn(text, at, end) + 1
-                                  : CharactersIn(text, 0, at) + 1};
-      break;
+      return {l, l == end.line ? before - CharactersIn(text, at, stop) + 1
+                               : CharactersIn(text, 0, at) + 1};
     }
   }
-  positions_.Set({&element, where, &parent});
+  return end;
+}
+
+// Each element is placed as the parser makes it, while its nodes are in the cache: where it
+// starts, where it lies among the MergeSets, and what can be said of it by itself.
+void KOLVRulesReport::ElementMade(const DOMElement& element, const DOMNode& parent, XMLFileLoc line,
+                                  XMLFileLoc column) {
+  const Name& name = NameOf(element);
+  const Position where = StartTag(
+      name.opening, {static_cast<unsigned long>(line), static_cast<unsigned long>(column)});
+  const std::uint32_t place = elements_.Add(&element, {where, &parent, false});
+  Place(element, name, OpenParent(parent), place);
+}
+
+// The elements are made in the document's order, so the open ones above the parent are the
+// ones the parser has left. An element made inside an entity reference lies in the element
+// around that reference.
+KOLVRulesReport::Open KOLVRulesReport::OpenParent(const DOMNode& parent) {
+  const DOMNode* around = &parent;
+  while (around != nullptr && around->getNodeType() != DOMNode::ELEMENT_NODE) {
+    around = around->getParentNode();  // an entity reference, or the document
+  }
+  while (!open_.empty() && open_.back().element != around) {
+    open_.pop_back();
+  }
+  return open_.empty() ? Open{nullptr, Elements::kNone, false} : open_.back();
+}
+
+// What the document as a whole and each MergeSet tell of the element, kept for when the
+// grammar reaches them.
+void KOLVRulesReport::Place(const DOMElement& element, const Name& name, const Open& parent,
+                            std::uint32_t place) {
+  const bool setAbove = parent.inSet;
+  const std::uint32_t set = setAbove        ? parent.outermostSet
+                            : name.mergeSet ? place
+                                            : Elements::kNone;
+  open_.push_back({&element, set, set != Elements::kNone});
+  anySet_ = anySet_ || name.mergeSet;
+  nestedSets_ = nestedSets_ || (name.mergeSet && setAbove);
+  if (name.mergeSet && !setAbove) {
+    mergesInSet_[place] = 0;
+  } else if (setAbove && name.merge) {
+    ++mergesInSet_[set];  // what is below a MergeSet lies in the outermost one around it
+  }
+  if (nearMiss_ == nullptr && name.nearMergeSet) {
+    nearMiss_ = &element;
+  }
+  if (!setAbove && name.merge) {
+    outsideSets_.push_back(&element);
+  }
+  if (name.selector) {
+    selectors_.push_back(place);
+  }
+  if (set == Elements::kNone) {
+    return;
+  }
+  if (setAbove && name.mergeSet) {
+    Hold(set, Kind::kNestedMergeSet, element,
+         "a MergeSet inside the MergeSet at line " +
+             std::to_string(elements_.At(set).position.line) +
+             ": its Merge elements are read once for each of the two, and counted twice");
+  }
+  CheckNames(set, element, name);
+  CheckValues(set, element, name);
 }
 
 KOLVRulesReport::Position KOLVRulesReport::Where(const DOMElement& element) const {
-  const PositionTable::Slot* made = positions_.Get(&element);
-  return made != nullptr ? made->position : Position{};
+  const std::uint32_t place = elements_.Find(&element);
+  return place != Elements::kNone ? elements_.At(place).position : Position{};
 }
 
 // The parent of `node`: as the parser made it for an element it told of, else the DOM's.
 const DOMNode* KOLVRulesReport::Parent(const DOMNode& node) const {
-  const PositionTable::Slot* made = node.getNodeType() == DOMNode::ELEMENT_NODE
-                                        ? positions_.Get(static_cast<const DOMElement*>(&node))
-                                        : nullptr;
-  return made != nullptr && made->parent != nullptr ? made->parent : node.getParentNode();
+  const std::uint32_t place = node.getNodeType() == DOMNode::ELEMENT_NODE
+                                  ? elements_.Find(static_cast<const DOMElement*>(&node))
+                                  : Elements::kNone;
+  const DOMNode* parent = place != Elements::kNone ? elements_.At(place).parent : nullptr;
+  return parent != nullptr ? parent : node.getParentNode();
 }
 
 // The nearest element named `name` between `element` and `top` (both excluded), or null.
@@ -290,83 +348,37 @@ const DOMElement* KOLVRulesReport::Between(const DOMElement& element, const DOME
   return nullptr;
 }
 
-std::size_t KOLVRulesReport::PositionTable::First(const DOMElement* element) const {
-  // Elements are at least 16 bytes apart: the low bits carry nothing. The parser makes them
-  // one after another in the document's heap, so the rest is taken as it is: elements made
-  // in turn, and looked up in turn by the grammar, fall in neighbouring slots, and a large
-  // file's table is walked along rather than at random through memory.
-  const auto bits = reinterpret_cast<std::uintptr_t>(element) >> 4;
-  return static_cast<std::size_t>(bits) & (slots_.size() - 1);
-}
-
-KOLVRulesReport::PositionTable::Slot& KOLVRulesReport::PositionTable::Find(
-    const DOMElement* element) {
-  if (2 * (used_ + 1) > slots_.size()) {
-    Grow();
-  }
-  for (std::size_t i = First(element);; i = (i + 1) & (slots_.size() - 1)) {
-    if (slots_[i].element == nullptr || slots_[i].element == element) {
-      return slots_[i];
-    }
-  }
-}
-
-void KOLVRulesReport::PositionTable::Set(const Slot& made) {
-  Slot& slot = Find(made.element);
-  used_ += slot.element == nullptr ? 1 : 0;
-  const bool taken = slot.taken || made.taken;
-  slot = made;
-  slot.taken = taken;
-}
-
-void KOLVRulesReport::PositionTable::Take(const DOMElement* element) {
-  Slot& slot = Find(element);
-  if (slot.element == nullptr) {
-    ++used_;
-    slot.element = element;
-  }
-  slot.taken = true;
-}
-
-const KOLVRulesReport::PositionTable::Slot* KOLVRulesReport::PositionTable::Get(
-    const DOMElement* element) const {
-  for (std::size_t i = slots_.empty() ? 0 : First(element); i < slots_.size();
-       i = (i + 1) & (slots_.size() - 1)) {
-    if (slots_[i].element == element) {
-      return &slots_[i];
-    }
-    if (slots_[i].element == nullptr) {
-      break;
-    }
-  }
-  return nullptr;
-}
-
-void KOLVRulesReport::PositionTable::Grow() {
-  std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
-  old.swap(slots_);
-  used_ = 0;
-  for (const Slot& slot : old) {
-    if (slot.element != nullptr) {
-      Set(slot);
-    }
-  }
-}
-
-void KOLVRulesReport::Tell(KOLVAdvMergeFinding finding, Position where, std::string message) {
-  finding.file = path_;
+void KOLVRulesReport::Compose(const KOLVAdvMergeFinding& about, Position where,
+                              std::string_view message, KOLVAdvMergeFinding& finding) {
+  finding.severity = about.severity;
+  finding.code = about.code;
   finding.line = where.line;
   finding.column = where.column;
-  finding.message = std::move(message);
-  observer_.Report(finding);
+  finding.message.assign(message.data(), message.size());
+  finding.rule = about.rule;
+  finding.exclusionGroup = about.exclusionGroup;
 }
 
-void KOLVRulesReport::Warn(Kind kind, const DOMElement& element, std::string message) {
-  Tell(KOLVFindingOf(kind), Where(element), std::move(message));
+void KOLVRulesReport::Tell(const KOLVAdvMergeFinding& about, Position where,
+                           std::string_view message) {
+  Compose(about, where, message, told_);
+  observer_.Report(told_);
 }
 
-void KOLVRulesReport::Note(const DOMElement& element, std::string message) {
-  Tell(KOLVAdvMergeFinding{}, Where(element), std::move(message));
+void KOLVRulesReport::Warn(Kind kind, const DOMElement& element, std::string_view message) {
+  Tell(KOLVFindingOf(kind), Where(element), message);
+}
+
+void KOLVRulesReport::Note(const DOMElement& element, std::string_view message) {
+  Tell(KOLVAdvMergeFinding{}, Where(element), message);
+}
+
+void KOLVRulesReport::Hold(std::uint32_t set, Kind kind, const DOMElement& element,
+                           std::string_view message) {
+  Held held{set, {}};
+  held.finding.file = told_.file;
+  Compose(KOLVFindingOf(kind), Where(element), message, held.finding);
+  held_.push_back(std::move(held));
 }
 
 void KOLVRulesReport::PathTooLong(std::size_t bytes) {
@@ -415,31 +427,15 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
   if (root == nullptr) {
     return;
   }
-  const DOMElement* nearMiss = nullptr;
-  bool anySet = false;
-  std::size_t* merges = nullptr;  // of the outermost MergeSet last met
-  ForEachInTree(*root, [&](const DOMElement& element, bool setAbove) {
-    const bool isSet = Named(element, u"MergeSet");
-    anySet = anySet || isSet;
-    nestedSets_ = nestedSets_ || (isSet && setAbove);
-    if (isSet && !setAbove) {
-      merges = &mergesInSet_[&element];
-    } else if (setAbove && Named(element, u"Merge")) {
-      ++*merges;  // what is below a MergeSet lies in the outermost one met last
-    }
-    if (nearMiss == nullptr && NameOf(element).nearMergeSet) {
-      nearMiss = &element;
-    }
-    if (!setAbove && Named(element, u"Merge")) {
-      Warn(Kind::kMergeOutsideSet, element,
-           "this Merge is not inside a MergeSet and is not read: only the Merge elements of a "
-           "MergeSet are rules");
-    }
-  });
-  if (!anySet) {
-    const DOMElement& at = nearMiss != nullptr ? *nearMiss : *root;
+  for (const DOMElement* merge : outsideSets_) {
+    Warn(Kind::kMergeOutsideSet, *merge,
+         "this Merge is not inside a MergeSet and is not read: only the Merge elements of a "
+         "MergeSet are rules");
+  }
+  if (!anySet_) {
+    const DOMElement& at = nearMiss_ != nullptr ? *nearMiss_ : *root;
     Warn(Kind::kNoMergeSet, at,
-         nearMiss != nullptr
+         nearMiss_ != nullptr
              ? "the file has no MergeSet element, so it yields no rules: <" + NameOf(at).utf8 +
                    "> is not <MergeSet>" +
                    (SameLetters(NameOf(at).utf8, "MergeSet") ? " (names are case-sensitive)" : "") +
@@ -449,26 +445,24 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
 }
 
 void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
-  const auto outermost = mergesInSet_.find(&mergeSet);
+  const std::uint32_t place = elements_.Find(&mergeSet);
+  const auto outermost = mergesInSet_.find(place);
   if (outermost == mergesInSet_.end()) {
     return;  // checked as part of the MergeSet around it, which is read first
   }
   const std::size_t merges = outermost->second;
   Note(mergeSet,
        "a MergeSet of " + std::to_string(merges) + " Merge element" + (merges == 1 ? "" : "s"));
-  ForEachInTree(mergeSet, [&](const DOMElement& element, bool setAbove) {
-    if (setAbove && Named(element, u"MergeSet")) {
-      Warn(Kind::kNestedMergeSet, element,
-           "a MergeSet inside the MergeSet at line " + std::to_string(Where(mergeSet).line) +
-               ": its Merge elements are read once for each of the two, and counted twice");
+  // The outermost MergeSets are read in the document's order, as their findings were held.
+  for (; heldTold_ < held_.size() && held_[heldTold_].set <= place; ++heldTold_) {
+    if (held_[heldTold_].set == place) {
+      observer_.Report(held_[heldTold_].finding);
     }
-    const Name& name = NameOf(element);
-    CheckNames(element, name);
-    CheckValues(element, name);
-  });
+  }
 }
 
-void KOLVRulesReport::CheckNames(const DOMElement& element, const Name& elementName) {
+void KOLVRulesReport::CheckNames(std::uint32_t set, const DOMElement& element,
+                                 const Name& elementName) {
   const std::string& name = elementName.utf8;
   const ElementKind* kind = elementName.kind;
   if (kind == nullptr) {
@@ -490,7 +484,7 @@ void KOLVRulesReport::CheckNames(const DOMElement& element, const Name& elementN
     // is allowed: only one that looks like a misspelt known name is worth a warning.
     const char* meant = known ? nullptr : KOLVNearestName(attribute, kind->attributes);
     if (meant != nullptr) {
-      Warn(Kind::kUnknownAttribute, element,
+      Hold(set, Kind::kUnknownAttribute, element,
            attribute + " is not an attribute of <" + name + "> and is not read: did you mean " +
                meant + "?");
     }
@@ -498,7 +492,7 @@ void KOLVRulesReport::CheckNames(const DOMElement& element, const Name& elementN
 }
 
 // A value longer than 127 bytes reads as empty (KOLVUtf8Text::Whole): said where it happens.
-void KOLVRulesReport::CheckValues(const DOMElement& element, const Name& name) {
+void KOLVRulesReport::CheckValues(std::uint32_t set, const DOMElement& element, const Name& name) {
   const ElementKind* kind = name.kind;
   if (kind == nullptr || name.utf8 == "Operation") {
     return;  // an Action is compared as it is, not converted
@@ -508,7 +502,7 @@ void KOLVRulesReport::CheckValues(const DOMElement& element, const Name& name) {
     const XMLCh* value = kolv_dom::AttributeValue(&element, *xmlName++);
     char buffer[KOLVUtf8Text::kCapacity];
     if (!KOLVUtf8Text::Encode(value, buffer, sizeof buffer)) {
-      Warn(Kind::kValueTooLong, element,
+      Hold(set, Kind::kValueTooLong, element,
            std::string("the ") + attribute + " attribute takes " +
                std::to_string(Utf8(value).size()) + " bytes in UTF-8, more than " +
                std::to_string(KOLVUtf8Text::kMaxBytes) + ": it is read as empty");
@@ -517,8 +511,13 @@ void KOLVRulesReport::CheckValues(const DOMElement& element, const Name& name) {
 }
 
 void KOLVRulesReport::Finished() {
+  // Only a Merge that holds a selector element no look-up took can have one outside its
+  // Selection: the others are not walked again.
+  const std::unordered_set<const DOMNode*> holders = HoldersOfUntakenSelectors();
   for (const DOMElement* merge : selected_) {
-    CheckAttributesOutside(*merge);
+    if (holders.count(merge) != 0) {
+      CheckAttributesOutside(*merge);
+    }
   }
   if (unknown_.empty()) {
     return;  // the walk up from every element taken is only for telling wrappers apart
@@ -537,20 +536,45 @@ void KOLVRulesReport::Finished() {
   }
 }
 
-void KOLVRulesReport::Take(const DOMElement& element) {
-  positions_.Take(&element);
+bool KOLVRulesReport::Take(const DOMElement& element) {
+  std::uint32_t place = elements_.Find(&element);
+  if (place == Elements::kNone) {
+    place = elements_.Add(&element, Made{});  // not made by the parser: found without a place
+  }
+  const bool before = elements_.At(place).taken;
+  elements_.At(place).taken = true;
+  return before;
 }
 
-// The ancestors of every element taken, each visited once: the walk up from a taken element
-// stops at the first ancestor already known.
+// The walk up stops at the first ancestor already known: each is visited once however many
+// elements lie below it.
+void KOLVRulesReport::AddAncestors(const DOMElement& element,
+                                   std::unordered_set<const DOMNode*>& into) const {
+  for (const DOMNode* parent = Parent(element); parent != nullptr && into.insert(parent).second;
+       parent = Parent(*parent)) {
+  }
+}
+
+// The ancestors of every element taken.
 std::unordered_set<const DOMNode*> KOLVRulesReport::Wrappers() const {
   std::unordered_set<const DOMNode*> wrappers;
-  positions_.ForEachTaken([&](const DOMElement& element) {
-    for (const DOMNode* parent = Parent(element);
-         parent != nullptr && wrappers.insert(parent).second; parent = Parent(*parent)) {
+  for (std::uint32_t place = 0; place < elements_.Size(); ++place) {
+    if (elements_.At(place).taken) {
+      AddAncestors(*elements_.KeyAt(place), wrappers);
     }
-  });
+  }
   return wrappers;
+}
+
+// The ancestors of every ItemAttribute and GenericAttribute that no look-up took.
+std::unordered_set<const DOMNode*> KOLVRulesReport::HoldersOfUntakenSelectors() const {
+  std::unordered_set<const DOMNode*> holders;
+  for (std::uint32_t place : selectors_) {
+    if (!elements_.At(place).taken) {
+      AddAncestors(*elements_.KeyAt(place), holders);
+    }
+  }
+  return holders;
 }
 
 // An ItemAttribute or GenericAttribute of a Merge whose Selection was read, that neither the
@@ -559,8 +583,9 @@ std::unordered_set<const DOMNode*> KOLVRulesReport::Wrappers() const {
 void KOLVRulesReport::CheckAttributesOutside(const DOMElement& merge) {
   for (const XMLCh* name : {u"ItemAttribute", u"GenericAttribute"}) {
     kolv_dom::ForEachElement(&merge, name, [&](const DOMElement* element) {
-      const PositionTable::Slot* made = positions_.Get(element);
-      if ((made != nullptr && made->taken) || Between(*element, merge, u"Exclusion") != nullptr) {
+      const std::uint32_t place = elements_.Find(element);
+      if ((place != Elements::kNone && elements_.At(place).taken) ||
+          Between(*element, merge, u"Exclusion") != nullptr) {
         return;
       }
       Warn(Kind::kAttributeOutsideSelection, *element,
@@ -573,9 +598,8 @@ void KOLVRulesReport::CheckAttributesOutside(const DOMElement& merge) {
 
 void KOLVRulesReport::MergeRead(const DOMElement& merge) {
   merge_ = &merge;
-  // Only nested MergeSets read a Merge twice.
-  rereading_ = nestedSets_ && !read_.insert(&merge).second;
-  Take(merge);
+  // Only nested MergeSets read a Merge twice; only this reading takes a Merge element.
+  rereading_ = Take(merge) && nestedSets_;
   selection_ = firstSource_ = firstInExclusion_ = nullptr;
 }
 
@@ -691,11 +715,12 @@ void KOLVRulesReport::Filed(Map map, const KOLVAdvMerge& rule) {
   const KOLVAdvMergeSelection& first = *rule.GetSelectors().front();
   const std::string key = first.GetAttrValue().ToUTF8();
   const Position where = Where(*merge_);
-  filedAt_[static_cast<int>(map)].emplace(key, FiledKey{where.line, KeyOrigin()});
+  filed_.Add(&rule, FiledKey{where.line, KeyOrigin()});
   KOLVAdvMergeFinding about;
   about.rule = &rule;
-  Tell(about, where,
-       std::string("rule filed in the ") + MapName(map) + " map under " + Quoted(key));
+  message_.assign("rule filed in the ").append(MapName(map)).append(" map under ");
+  KOLVAppendShown(message_, key);
+  Tell(about, where, message_);
   CheckKey(map, key);
   CheckKeySource(map, first);
 }
@@ -725,7 +750,7 @@ void KOLVRulesReport::CheckKey(Map map, const std::string& key) {
              MapName(map) + " has " +
              (firstSource_->getAttributeNode(u"Value") == nullptr ? "no Value" : "an empty Value") +
              ": give it the " + MapName(map) + " of the items to select");
-  } else if (!key.empty() && std::string(KOLVTrimmed(key, " \t\n\r")) != key) {
+  } else if (!key.empty() && KOLVTrimmed(key, " \t\n\r") != key) {
     Warn(Kind::kKeyBlanks, fromElement ? *firstSource_ : *selection_,
          std::string("the ") + MapName(map) + " key " + Quoted(key) +
              " has blanks around it, which are not removed: the rule is filed under that, not "
@@ -758,12 +783,13 @@ void KOLVRulesReport::CheckKeySource(Map map, const KOLVAdvMergeSelection& first
   }
 }
 
-void KOLVRulesReport::Duplicate(Map map, const KOLVAdvMergeSelection& firstSelector) {
+void KOLVRulesReport::Duplicate(Map map, const KOLVAdvMergeSelection& firstSelector,
+                                const KOLVAdvMerge* filed) {
   const std::string text = firstSelector.GetAttrValue().ToUTF8();
-  const auto first = filedAt_[static_cast<int>(map)].find(text);
+  const std::uint32_t first = filed_.Find(filed);
   const std::string where =
-      first != filedAt_[static_cast<int>(map)].end()
-          ? "the rule at line " + std::to_string(first->second.line) + first->second.origin
+      first != KOLVPointerTable<KOLVAdvMerge, FiledKey>::kNone
+          ? "the rule at line " + std::to_string(filed_.At(first).line) + filed_.At(first).origin
           : std::string("an earlier rule");
   Warn(Kind::kDuplicateKey, *merge_,
        rereading_ ? std::string("this Merge is read a second time, through a nested MergeSet: ") +
@@ -782,7 +808,8 @@ void KOLVRulesReport::ExclusionGroupAdded(const DOMElement& exclusion, const KOL
   KOLVAdvMergeFinding about;
   about.rule = &rule;
   about.exclusionGroup = group;
-  Tell(about, Where(exclusion), "exclusion group " + std::to_string(group) + " of the rule");
+  message_.assign("exclusion group ").append(std::to_string(group)).append(" of the rule");
+  Tell(about, Where(exclusion), message_);
 }
 
 void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {

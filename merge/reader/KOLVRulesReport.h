@@ -5,11 +5,14 @@
 // reads, and why a file was refused, each with the file, line and column of
 // the element it is about. The grammar calls it where it decides; the texts are composed here.
 // Positions come from the bytes the parser reads, shown to the report as they pass: the file
-// is read once. One object per load, made only for a load given a reporter, on the loading
-// thread; it borrows the reporter and the document.
+// is read once. What can be told of an element by itself (its names, its values, where it lies
+// among the MergeSets) is found as the parser makes it, while its nodes are in the cache, and
+// told when the grammar reaches it. One object per load, made only for a load given a
+// reporter, on the loading thread; it borrows the reporter and the document.
 #ifndef KOLV_RULES_REPORT_H
 #define KOLV_RULES_REPORT_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +25,7 @@
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVFindingKind.h"
+#include "KOLVPointerTable.h"
 #include "KOLVRulesFileParser.h"
 
 struct KOLVRulesElementKind;  // an element of the format and its attributes
@@ -38,6 +42,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   virtual ~KOLVRulesReport() = default;
 
   // What the parser read, and where it made each element.
+  void Opened(std::uint64_t size) override;
   void BytesRead(const unsigned char* bytes, std::size_t size) override;
   void ElementMade(const xercesc::DOMElement& element, const xercesc::DOMNode& parent,
                    XMLFileLoc line, XMLFileLoc column) override;
@@ -74,7 +79,9 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void SelectorsRead(const xercesc::DOMElement& owner, const xercesc::DOMNodeList& items,
                      const xercesc::DOMNodeList& generics);
   void Filed(Map map, const KOLVAdvMerge& rule);
-  void Duplicate(Map map, const KOLVAdvMergeSelection& first);
+  // The rule being read has the key under which its map holds `filed` already (only compared:
+  // it may be any pointer the maps' owner put there).
+  void Duplicate(Map map, const KOLVAdvMergeSelection& first, const KOLVAdvMerge* filed);
   void FiledNowhere(const KOLVAdvMergeSelection& first);
 
  private:
@@ -82,7 +89,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
     unsigned long line = 0;
     unsigned long column = 0;
   };
-  // Where a key was filed from: the line of its Merge, and why its key may surprise.
+  // Where a rule was filed from: the line of its Merge, and why its key may surprise.
   struct FiledKey {
     unsigned long line;
     std::string origin;  // empty, or a clause naming the Exclusion inside the Selection
@@ -94,6 +101,9 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
     std::string opening;                         // "<" and the name, as a start tag opens
     const KOLVRulesElementKind* kind = nullptr;  // null: not an element of rules files
     bool nearMergeSet = false;                   // a near miss of "MergeSet", or that name itself
+    bool mergeSet = false;                       // "MergeSet"
+    bool merge = false;                          // "Merge"
+    bool selector = false;                       // "ItemAttribute" or "GenericAttribute"
   };
 
   // Where the last position was found: a line, a byte of it, the characters before that byte.
@@ -103,25 +113,69 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
     unsigned long before = 0;
   };
 
+  // What is known of an element the parser made.
+  struct Made {
+    Position position;                         // where its start tag begins
+    const xercesc::DOMNode* parent = nullptr;  // the node it was appended to; null: not told
+    bool taken = false;                        // a look-up of the grammar took it
+  };
+  using Elements = KOLVPointerTable<xercesc::DOMElement, Made>;
+
+  // An element whose start tag the parser is inside of, or after which it made only
+  // descendants: the chain from the root to the element made last.
+  struct Open {
+    const xercesc::DOMElement* element;
+    std::uint32_t outermostSet;  // the place of the MergeSet around it that is in no other,
+                                 // itself included; kNone: none
+    bool inSet;                  // it is a MergeSet or lies inside one
+  };
+
+  // A finding about an element inside a MergeSet, made with the element and told when the
+  // grammar reads the outermost MergeSet around it (at place `set`).
+  struct Held {
+    std::uint32_t set;
+    KOLVAdvMergeFinding finding;
+  };
+
   unsigned long LineCount() const;
   std::string_view Line(unsigned long line) const;
   std::size_t ByteOfColumn(unsigned long line, std::string_view text, unsigned long column,
                            unsigned long& before);
+  unsigned long CharactersIn(std::string_view line, std::size_t from, std::size_t to) const;
+  // Where the start tag that opens with `opening` and ends at `end` begins.
+  Position StartTag(const std::string& opening, Position end);
+  // The open element that `parent` is or lies in, left at the top of open_; one with a null
+  // element when there is none.
+  Open OpenParent(const xercesc::DOMNode& parent);
+  void Place(const xercesc::DOMElement& element, const Name& name, const Open& parent,
+             std::uint32_t place);
   Position Where(const xercesc::DOMElement& element) const;
   const xercesc::DOMNode* Parent(const xercesc::DOMNode& node) const;
   const xercesc::DOMElement* Between(const xercesc::DOMElement& element,
                                      const xercesc::DOMElement& top, const XMLCh* name) const;
-  // Tells `finding` (its kind set) with the file, `where` and `message`.
-  void Tell(KOLVAdvMergeFinding finding, Position where, std::string message);
-  void Warn(KOLVFindingKind kind, const xercesc::DOMElement& element, std::string message);
-  void Note(const xercesc::DOMElement& element, std::string message);
+  // Sets all of `finding` but its file and variable: the severity, code, rule and group of
+  // `about`, `where` and `message`.
+  static void Compose(const KOLVAdvMergeFinding& about, Position where, std::string_view message,
+                      KOLVAdvMergeFinding& finding);
+  // Tells a finding composed so, with the file.
+  void Tell(const KOLVAdvMergeFinding& about, Position where, std::string_view message);
+  void Warn(KOLVFindingKind kind, const xercesc::DOMElement& element, std::string_view message);
+  void Note(const xercesc::DOMElement& element, std::string_view message);
+  // Keeps a finding of `kind` about `element` for the MergeSet at place `set`.
+  void Hold(std::uint32_t set, KOLVFindingKind kind, const xercesc::DOMElement& element,
+            std::string_view message);
   void NotExactlyOne(KOLVFindingKind kind, const XMLCh* name);
   const Name& NameOf(const xercesc::DOMElement& element);
   const std::string& AttributeName(const XMLCh* name);
-  void CheckNames(const xercesc::DOMElement& element, const Name& name);
-  void CheckValues(const xercesc::DOMElement& element, const Name& name);
-  void Take(const xercesc::DOMElement& element);
+  void CheckNames(std::uint32_t set, const xercesc::DOMElement& element, const Name& name);
+  void CheckValues(std::uint32_t set, const xercesc::DOMElement& element, const Name& name);
+  // Marks `element` taken; whether it was taken before.
+  bool Take(const xercesc::DOMElement& element);
+  // Adds the ancestors of `element` to `into`, up to the first one that is in it already.
+  void AddAncestors(const xercesc::DOMElement& element,
+                    std::unordered_set<const xercesc::DOMNode*>& into) const;
   std::unordered_set<const xercesc::DOMNode*> Wrappers() const;
+  std::unordered_set<const xercesc::DOMNode*> HoldersOfUntakenSelectors() const;
   void CheckKey(Map map, const std::string& key);
   void CheckKeySource(Map map, const KOLVAdvMergeSelection& first);
   void CheckExclusionsInside(const xercesc::DOMElement& selection,
@@ -130,62 +184,42 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   std::string KeyOrigin();
 
   KOLVAdvMergeObserver& observer_;
-  const std::string path_;
+  // The finding last told, its file set once: each report reuses its strings' room, so that
+  // telling a finding allocates nothing of its own.
+  KOLVAdvMergeFinding told_;
+  std::string message_;  // room to compose the messages of the notes told for every rule
   // The bytes read, to find where each start tag begins, and where each line starts in them;
   // dropped for a file that is not 8-bit text.
   std::string text_;
   std::vector<std::size_t> lineStarts_{0};
   bool eightBit_ = true;
+  bool ascii_ = true;  // every byte read so far is ASCII: a column is a byte
   Cursor cursor_;
-  // Where each element's start tag begins, the node it was appended to and whether a look-up
-  // of the grammar took it, by element: open addressing with linear probing, so that the
-  // hundreds of thousands of elements of a large file cost one probe each and no allocation
-  // of their own.
-  class PositionTable {
-   public:
-    struct Slot {
-      const xercesc::DOMElement* element = nullptr;  // null: free
-      Position position;
-      const xercesc::DOMNode* parent = nullptr;  // null: not told
-      bool taken = false;
-    };
-    void Set(const Slot& made);  // keeps `taken`
-    void Take(const xercesc::DOMElement* element);
-    const Slot* Get(const xercesc::DOMElement* element) const;  // null when none was set
-    // Calls `visit` with every element taken, in no particular order.
-    template <typename Visit>
-    void ForEachTaken(Visit visit) const {
-      for (const Slot& slot : slots_) {
-        if (slot.taken) {
-          visit(*slot.element);
-        }
-      }
-    }
-
-   private:
-    Slot& Find(const xercesc::DOMElement* element);  // a free slot when there is none
-    std::size_t First(const xercesc::DOMElement* element) const;
-    void Grow();
-
-    std::vector<Slot> slots_;  // a power of two in size, at most half used
-    std::size_t used_ = 0;
-  };
-  PositionTable positions_;
+  Elements elements_;  // every element the parser made, in the document's order
+  std::vector<Open> open_;
   std::unordered_map<const XMLCh*, Name> names_;  // by the document's copy of each name
   std::unordered_map<const XMLCh*, std::string> attributeNames_;  // likewise, as UTF-8
-  // The Merge elements below each outermost MergeSet (one inside no other), counted when the
-  // document is parsed.
-  std::unordered_map<const xercesc::DOMElement*, std::size_t> mergesInSet_;
+  // Found while the parser made the elements, told when the document has been parsed: whether
+  // it has a MergeSet, the first element named near "MergeSet", and the Merge elements
+  // outside every MergeSet.
+  bool anySet_ = false;
+  const xercesc::DOMElement* nearMiss_ = nullptr;
+  std::vector<const xercesc::DOMElement*> outsideSets_;
+  // The Merge elements below each outermost MergeSet (one inside no other), by its place.
+  std::unordered_map<std::uint32_t, std::size_t> mergesInSet_;
   bool nestedSets_ = false;  // some MergeSet is inside another, so a Merge may be read twice
-  std::unordered_set<const xercesc::DOMElement*> read_;  // Merges read once already
-  // The elements the format does not know, reported at the end unless they wrap one that a
-  // look-up of the grammar took.
+  std::vector<Held> held_;   // in the document's order
+  std::size_t heldTold_ = 0;  // those told so far
+  // The elements the format does not know inside a MergeSet, reported at the end unless they
+  // wrap one that a look-up of the grammar took.
   std::vector<const xercesc::DOMElement*> unknown_;
+  // The places of the ItemAttribute and GenericAttribute elements, in the document's order.
+  std::vector<std::uint32_t> selectors_;
   // Merges whose Selection was read, and Exclusions found inside a Selection, once each.
   std::vector<const xercesc::DOMElement*> selected_;
   std::unordered_set<const xercesc::DOMElement*> inside_;
-  // Where each key was filed from, per map.
-  std::unordered_map<std::string, FiledKey> filedAt_[2];
+  // Where each rule filed by this load was filed from.
+  KOLVPointerTable<KOLVAdvMerge, FiledKey> filed_;
   const xercesc::DOMElement* merge_ = nullptr;  // the Merge being read
   bool rereading_ = false;                      // it was read before, through another MergeSet
   // Of the Merge being read: its Selection, the element that gave its first selector, and

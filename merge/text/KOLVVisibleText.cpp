@@ -72,6 +72,11 @@ void AppendHex(std::string& out, const char* prefix, std::uint32_t value, int di
 std::size_t VisiblePrefix(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      ++at;  // printable ASCII, most of any text: nothing to decode
+      continue;
+    }
     const Decoded decoded = DecodeOne(text.substr(at));
     if (decoded.length == 0 || IsAsciiControl(decoded.codePoint) ||
         IsHiddenControl(decoded.codePoint)) {
@@ -115,14 +120,19 @@ std::string KOLVQuoted(std::string_view text) {
 }
 
 std::string KOLVShown(std::string_view text) {
+  std::string shown;
+  KOLVAppendShown(shown, text);
+  return shown;
+}
+
+void KOLVAppendShown(std::string& shown, std::string_view text) {
   std::size_t kept = std::min(text.size(), kShownBytes);
   // Shortened on a character boundary: never in the middle of a UTF-8 sequence.
   while (kept < text.size() && kept > 0 &&
          (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
     --kept;
   }
-  std::string shown;
-  shown.reserve(kept + 5);  // the quotes and "...": more only for escapes
+  shown.reserve(shown.size() + kept + 5);  // the quotes and "...": more only for escapes
   shown += '"';
   std::string_view rest = text.substr(0, kept);
   for (std::size_t quote; (quote = rest.find_first_of("\"\\")) != std::string_view::npos;
@@ -132,7 +142,6 @@ std::string KOLVShown(std::string_view text) {
   }
   KOLVAppendVisibleText(shown, rest);
   shown += kept < text.size() ? "...\"" : "\"";
-  return shown;
 }
 
 bool KOLVIsVisibleText(std::string_view text) {

@@ -30,6 +30,8 @@ std::string KOLVQuoted(std::string_view text);
 // on a character boundary. How a finding quotes a value from a file or the environment.
 constexpr std::size_t kShownBytes = 80;
 std::string KOLVShown(std::string_view text);
+// Appends what KOLVShown returns to out.
+void KOLVAppendShown(std::string& out, std::string_view text);
 
 // True when the text prints as it is (KOLVVisibleText would return it unchanged).
 bool KOLVIsVisibleText(std::string_view text);

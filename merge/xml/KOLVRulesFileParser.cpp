@@ -458,6 +458,9 @@ void KOLVRulesFileParser::ParseSource(ByteSource& bytes, std::uint64_t size, con
   // locale's code page instead of reading it as UTF-8.
   CappedMemory& memory = state_->memory;
   memory.SetCaps(size);
+  if (observer_ != nullptr) {
+    observer_->Opened(size);
+  }
   const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                        "UTF-8", &memory);
   CheckedBytes checked(bytes, check_, name.str());

@@ -73,13 +73,16 @@ class KOLVRulesFileParser {
     XMLFileLoc column = 0;
   };
 
-  // Told of the bytes the parser reads, chunk by chunk as it reads them (each chunk passed the
-  // encoding check), and of every element as the parser makes it, with the node it was
-  // appended to (its parent, which the DOM never changes afterwards) and the line and column
-  // the parser has reached (the end of the element's start tag). For reports that point into
-  // the file: they learn it from the one read the parser makes.
+  // Told of the size of what is about to be parsed (a file's size when it was opened: the
+  // bytes read may end sooner, or be cut at the size limit), of the bytes the parser reads,
+  // chunk by chunk as it reads them (each chunk passed the encoding check), and of every
+  // element as the parser makes it, with the node it was appended to (its parent, which the
+  // DOM never changes afterwards) and the line and column the parser has reached (the end of
+  // the element's start tag). For reports that point into the file: they learn it from the one
+  // read the parser makes.
   class ElementObserver {
    public:
+    virtual void Opened(std::uint64_t size) = 0;
     virtual void BytesRead(const unsigned char* bytes, std::size_t size) = 0;
     virtual void ElementMade(const xercesc::DOMElement& element, const xercesc::DOMNode& parent,
                              XMLFileLoc line, XMLFileLoc column) = 0;
