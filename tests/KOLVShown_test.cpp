@@ -1,6 +1,6 @@
-// The quoting of values in findings (KOLVShown): escapes, and a cut after 80 bytes that never
-// splits a character, so a shortened quote is still UTF-8; and the nearest-name search, which
-// skips long texts.
+// The quoting of values in findings (KOLVShown, and KOLVAppendShown after a message's words):
+// escapes, and a cut after 80 bytes that never splits a character, so a shortened quote is
+// still UTF-8; and the nearest-name search, which skips long texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +25,9 @@ class Shown : public ::testing::TestWithParam<ShownCase> {};
 TEST_P(Shown, IsEscapedAndCutOnACharacterBoundary) {
   const ShownCase& c = GetParam();
   EXPECT_EQ(KOLVShown(c.text), c.shown);
+  std::string message = "filed under ";
+  KOLVAppendShown(message, c.text);
+  EXPECT_EQ(message, "filed under " + c.shown);
 }
 
 const std::string k78(78, 'a');

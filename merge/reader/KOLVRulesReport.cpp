@@ -265,8 +265,10 @@ void KOLVRulesReport::ElementMade(const DOMElement& element, const DOMNode& pare
   const Name& name = NameOf(element);
   const Position where = StartTag(
       name.opening, {static_cast<unsigned long>(line), static_cast<unsigned long>(column)});
-  const std::uint32_t place = elements_.Add(&element, {where, &parent, false});
-  Place(element, name, OpenParent(parent), place);
+  const Open above = OpenParent(parent);
+  const std::uint32_t place = elements_.Add(
+      &element, {where, &parent, above.element == &parent ? above.place : Elements::kNone, false});
+  Place(element, name, above, place);
 }
 
 // The elements are made in the document's order, so the open ones above the parent are the
@@ -280,7 +282,7 @@ KOLVRulesReport::Open KOLVRulesReport::OpenParent(const DOMNode& parent) {
   while (!open_.empty() && open_.back().element != around) {
     open_.pop_back();
   }
-  return open_.empty() ? Open{nullptr, Elements::kNone, false} : open_.back();
+  return open_.empty() ? Open{nullptr, Elements::kNone, Elements::kNone, false} : open_.back();
 }
 
 // What the document as a whole and each MergeSet tell of the element, kept for when the
@@ -291,13 +293,14 @@ void KOLVRulesReport::Place(const DOMElement& element, const Name& name, const O
   const std::uint32_t set = setAbove        ? parent.outermostSet
                             : name.mergeSet ? place
                                             : Elements::kNone;
-  open_.push_back({&element, set, set != Elements::kNone});
+  open_.push_back({&element, place, set, set != Elements::kNone});
   anySet_ = anySet_ || name.mergeSet;
   nestedSets_ = nestedSets_ || (name.mergeSet && setAbove);
   if (name.mergeSet && !setAbove) {
-    mergesInSet_[place] = 0;
+    outermostSets_.emplace(&element, OutermostSet{place, 0});
   } else if (setAbove && name.merge) {
-    ++mergesInSet_[set];  // what is below a MergeSet lies in the outermost one around it
+    // What is below a MergeSet lies in the outermost one around it.
+    ++outermostSets_[elements_.KeyAt(set)].merges;
   }
   if (nearMiss_ == nullptr && name.nearMergeSet) {
     nearMiss_ = &element;
@@ -326,20 +329,22 @@ KOLVRulesReport::Position KOLVRulesReport::Where(const DOMElement& element) cons
   return place != Elements::kNone ? elements_.At(place).position : Position{};
 }
 
-// The parent of `node`: as the parser made it for an element it told of, else the DOM's.
-const DOMNode* KOLVRulesReport::Parent(const DOMNode& node) const {
-  const std::uint32_t place = node.getNodeType() == DOMNode::ELEMENT_NODE
-                                  ? elements_.Find(static_cast<const DOMElement*>(&node))
-                                  : Elements::kNone;
-  const DOMNode* parent = place != Elements::kNone ? elements_.At(place).parent : nullptr;
-  return parent != nullptr ? parent : node.getParentNode();
+// As the parser made it for an element it told of, else the DOM's.
+const DOMNode* KOLVRulesReport::Up(const DOMNode& node, std::uint32_t& place) const {
+  if (place == Elements::kNone && node.getNodeType() == DOMNode::ELEMENT_NODE) {
+    place = elements_.Find(static_cast<const DOMElement*>(&node));
+  }
+  const Made* made = place != Elements::kNone ? &elements_.At(place) : nullptr;
+  place = made != nullptr ? made->parentPlace : Elements::kNone;
+  return made != nullptr && made->parent != nullptr ? made->parent : node.getParentNode();
 }
 
 // The nearest element named `name` between `element` and `top` (both excluded), or null.
 const DOMElement* KOLVRulesReport::Between(const DOMElement& element, const DOMElement& top,
                                            const XMLCh* name) const {
-  for (const DOMNode* parent = Parent(element); parent != nullptr && parent != &top;
-       parent = Parent(*parent)) {
+  std::uint32_t place = Elements::kNone;
+  for (const DOMNode* parent = Up(element, place); parent != nullptr && parent != &top;
+       parent = Up(*parent, place)) {
     if (parent->getNodeType() == DOMNode::ELEMENT_NODE &&
         Named(static_cast<const DOMElement&>(*parent), name)) {
       return static_cast<const DOMElement*>(parent);
@@ -445,12 +450,12 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
 }
 
 void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
-  const std::uint32_t place = elements_.Find(&mergeSet);
-  const auto outermost = mergesInSet_.find(place);
-  if (outermost == mergesInSet_.end()) {
+  const auto outermost = outermostSets_.find(&mergeSet);
+  if (outermost == outermostSets_.end()) {
     return;  // checked as part of the MergeSet around it, which is read first
   }
-  const std::size_t merges = outermost->second;
+  const auto [place, merges] = outermost->second;
+  elements_.LookNear(place);  // the grammar reads the Merge elements that follow it
   Note(mergeSet,
        "a MergeSet of " + std::to_string(merges) + " Merge element" + (merges == 1 ? "" : "s"));
   // The outermost MergeSets are read in the document's order, as their findings were held.
@@ -550,8 +555,9 @@ bool KOLVRulesReport::Take(const DOMElement& element) {
 // elements lie below it.
 void KOLVRulesReport::AddAncestors(const DOMElement& element,
                                    std::unordered_set<const DOMNode*>& into) const {
-  for (const DOMNode* parent = Parent(element); parent != nullptr && into.insert(parent).second;
-       parent = Parent(*parent)) {
+  std::uint32_t place = Elements::kNone;
+  for (const DOMNode* parent = Up(element, place); parent != nullptr && into.insert(parent).second;
+       parent = Up(*parent, place)) {
   }
 }
 

@@ -117,6 +117,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   struct Made {
     Position position;                         // where its start tag begins
     const xercesc::DOMNode* parent = nullptr;  // the node it was appended to; null: not told
+    std::uint32_t parentPlace = UINT32_MAX;    // the parent's place, when it is an element
     bool taken = false;                        // a look-up of the grammar took it
   };
   using Elements = KOLVPointerTable<xercesc::DOMElement, Made>;
@@ -125,6 +126,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   // descendants: the chain from the root to the element made last.
   struct Open {
     const xercesc::DOMElement* element;
+    std::uint32_t place;
     std::uint32_t outermostSet;  // the place of the MergeSet around it that is in no other,
                                  // itself included; kNone: none
     bool inSet;                  // it is a MergeSet or lies inside one
@@ -150,7 +152,9 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void Place(const xercesc::DOMElement& element, const Name& name, const Open& parent,
              std::uint32_t place);
   Position Where(const xercesc::DOMElement& element) const;
-  const xercesc::DOMNode* Parent(const xercesc::DOMNode& node) const;
+  // The parent of `node`, whose place is `place` (kNone: not known); `place` becomes the
+  // parent's, so that a walk up looks up no place but the first.
+  const xercesc::DOMNode* Up(const xercesc::DOMNode& node, std::uint32_t& place) const;
   const xercesc::DOMElement* Between(const xercesc::DOMElement& element,
                                      const xercesc::DOMElement& top, const XMLCh* name) const;
   // Sets all of `finding` but its file and variable: the severity, code, rule and group of
@@ -205,8 +209,12 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   bool anySet_ = false;
   const xercesc::DOMElement* nearMiss_ = nullptr;
   std::vector<const xercesc::DOMElement*> outsideSets_;
-  // The Merge elements below each outermost MergeSet (one inside no other), by its place.
-  std::unordered_map<std::uint32_t, std::size_t> mergesInSet_;
+  // Each outermost MergeSet (one inside no other): its place, and the Merge elements below it.
+  struct OutermostSet {
+    std::uint32_t place;
+    std::size_t merges;
+  };
+  std::unordered_map<const xercesc::DOMElement*, OutermostSet> outermostSets_;
   bool nestedSets_ = false;  // some MergeSet is inside another, so a Merge may be read twice
   std::vector<Held> held_;   // in the document's order
   std::size_t heldTold_ = 0;  // those told so far
