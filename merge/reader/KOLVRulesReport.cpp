@@ -117,6 +117,7 @@ const char* MapName(KOLVRulesReport::Map map) {
 KOLVRulesReport::KOLVRulesReport(KOLVAdvMergeObserver& observer, std::string path)
     : observer_(observer) {
   told_.file = std::move(path);
+  pending_.reserve(kBatch);
 }
 
 // The bytes are kept whole: room for all of them at once spares the copies of a growing text.
@@ -132,7 +133,8 @@ void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
     return;
   }
   if (std::memchr(bytes, '\0', size) != nullptr) {
-    // Not 8-bit text: the parser's own positions are used as they are.
+    // Not 8-bit text: the parser's own positions are used as they are, from here on.
+    Settle();
     eightBit_ = false;
     text_.clear();
     lineStarts_.clear();
@@ -151,7 +153,7 @@ void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
        (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) !=
        nullptr;
        ++at) {
-    lineStarts_.push_back(static_cast<std::size_t>(at - start) + 1);
+    lineStarts_.push_back(static_cast<std::uint32_t>(at - start) + 1);
   }
 }
 
@@ -167,11 +169,11 @@ std::string_view KOLVRulesReport::Line(unsigned long line) const {
 
 // The document keeps one copy of each element name, so the names are looked up by that copy:
 // each distinct name is converted, classified and matched against "MergeSet" once.
-const KOLVRulesReport::Name& KOLVRulesReport::NameOf(const DOMElement& element) {
+std::uint32_t KOLVRulesReport::NamePlace(const DOMElement& element) {
   const XMLCh* tag = element.getTagName();
-  const auto found = names_.find(tag);
-  if (found != names_.end()) {
-    return found->second;
+  const std::uint32_t found = names_.Find(tag);
+  if (found != KOLVPointerTable<XMLCh, Name>::kNone) {
+    return found;
   }
   Name name;
   name.utf8 = Utf8(tag);
@@ -181,14 +183,19 @@ const KOLVRulesReport::Name& KOLVRulesReport::NameOf(const DOMElement& element) 
   name.mergeSet = name.utf8 == "MergeSet";
   name.merge = name.utf8 == "Merge";
   name.selector = name.utf8 == "ItemAttribute" || name.utf8 == "GenericAttribute";
-  return names_.emplace(tag, std::move(name)).first->second;
+  return names_.Add(tag, std::move(name));
+}
+
+const KOLVRulesReport::Name& KOLVRulesReport::NameOf(const DOMElement& element) {
+  return names_.At(NamePlace(element));
 }
 
 // Attribute names are kept once by the document too: each is converted once.
 const std::string& KOLVRulesReport::AttributeName(const XMLCh* name) {
-  const auto found = attributeNames_.find(name);
-  return found != attributeNames_.end() ? found->second
-                                        : attributeNames_.emplace(name, Utf8(name)).first->second;
+  const std::uint32_t found = attributeNames_.Find(name);
+  return attributeNames_.At(found != KOLVPointerTable<XMLCh, std::string>::kNone
+                                ? found
+                                : attributeNames_.Add(name, Utf8(name)));
 }
 
 // The lines read so far; a last line left empty by the final LF is none.
@@ -258,17 +265,37 @@ KOLVRulesReport::Position KOLVRulesReport::StartTag(const std::string& opening, 
   return end;
 }
 
-// Each element is placed as the parser makes it, while its nodes are in the cache: where it
-// starts, where it lies among the MergeSets, and what can be said of it by itself.
+// Each element is placed among the MergeSets as the parser makes it; where it starts and what
+// can be said of it by itself are found a batch of elements later, while their nodes are still
+// in the cache (see pending_).
 void KOLVRulesReport::ElementMade(const DOMElement& element, const DOMNode& parent, XMLFileLoc line,
                                   XMLFileLoc column) {
-  const Name& name = NameOf(element);
-  const Position where = StartTag(
-      name.opening, {static_cast<unsigned long>(line), static_cast<unsigned long>(column)});
+  const std::uint32_t name = NamePlace(element);
   const Open above = OpenParent(parent);
-  const std::uint32_t place = elements_.Add(
-      &element, {where, &parent, above.element == &parent ? above.place : Elements::kNone, false});
-  Place(element, name, above, place);
+  const std::uint32_t place =
+      elements_.Add(&element, {static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(column),
+                               above.element == &parent ? above.place : Elements::kNone, false});
+  pending_.push_back({place, Place(element, names_.At(name), above, place), name});
+  if (pending_.size() == kBatch) {
+    Settle();
+  }
+}
+
+// The start tags first: a check may name the line of a MergeSet of the same batch.
+void KOLVRulesReport::Settle() {
+  for (const Pending& pending : pending_) {
+    Made& made = elements_.At(pending.place);
+    const Position start = StartTag(names_.At(pending.name).opening, {made.line, made.column});
+    made.line = static_cast<std::uint32_t>(start.line);
+    made.column = static_cast<std::uint32_t>(start.column);
+  }
+  for (const Pending& pending : pending_) {
+    if (pending.set != Elements::kNone) {
+      Check(pending.set, *elements_.KeyAt(pending.place), elements_.At(pending.place),
+            names_.At(pending.name));
+    }
+  }
+  pending_.clear();
 }
 
 // The elements are made in the document's order, so the open ones above the parent are the
@@ -285,10 +312,9 @@ KOLVRulesReport::Open KOLVRulesReport::OpenParent(const DOMNode& parent) {
   return open_.empty() ? Open{nullptr, Elements::kNone, Elements::kNone, false} : open_.back();
 }
 
-// What the document as a whole and each MergeSet tell of the element, kept for when the
-// grammar reaches them.
-void KOLVRulesReport::Place(const DOMElement& element, const Name& name, const Open& parent,
-                            std::uint32_t place) {
+// What the document as a whole tells of the element, kept for when the grammar reaches it.
+std::uint32_t KOLVRulesReport::Place(const DOMElement& element, const Name& name,
+                                     const Open& parent, std::uint32_t place) {
   const bool setAbove = parent.inSet;
   const std::uint32_t set = setAbove        ? parent.outermostSet
                             : name.mergeSet ? place
@@ -311,32 +337,40 @@ void KOLVRulesReport::Place(const DOMElement& element, const Name& name, const O
   if (name.selector) {
     selectors_.push_back(place);
   }
-  if (set == Elements::kNone) {
-    return;
-  }
-  if (setAbove && name.mergeSet) {
-    Hold(set, Kind::kNestedMergeSet, element,
-         "a MergeSet inside the MergeSet at line " +
-             std::to_string(elements_.At(set).position.line) +
+  return set;
+}
+
+// What the outermost MergeSet at `set` tells of an element inside it (or of itself).
+void KOLVRulesReport::Check(std::uint32_t set, const DOMElement& element, const Made& made,
+                            const Name& name) {
+  const Position where{made.line, made.column};
+  if (name.mergeSet && elements_.KeyAt(set) != &element) {
+    Hold(set, Kind::kNestedMergeSet, where,
+         "a MergeSet inside the MergeSet at line " + std::to_string(elements_.At(set).line) +
              ": its Merge elements are read once for each of the two, and counted twice");
   }
-  CheckNames(set, element, name);
-  CheckValues(set, element, name);
+  CheckNames(set, element, where, name);
+  CheckValues(set, element, where, name);
 }
 
 KOLVRulesReport::Position KOLVRulesReport::Where(const DOMElement& element) const {
   const std::uint32_t place = elements_.Find(&element);
-  return place != Elements::kNone ? elements_.At(place).position : Position{};
+  if (place == Elements::kNone) {
+    return {};
+  }
+  const Made& made = elements_.At(place);
+  return {made.line, made.column};
 }
 
-// As the parser made it for an element it told of, else the DOM's.
+// The parent's place when the parser made both, else the DOM's parent (which costs a
+// dynamic_cast in Xerces): for the root, an element inside an entity reference, and an element
+// the parser did not tell of.
 const DOMNode* KOLVRulesReport::Up(const DOMNode& node, std::uint32_t& place) const {
   if (place == Elements::kNone && node.getNodeType() == DOMNode::ELEMENT_NODE) {
     place = elements_.Find(static_cast<const DOMElement*>(&node));
   }
-  const Made* made = place != Elements::kNone ? &elements_.At(place) : nullptr;
-  place = made != nullptr ? made->parentPlace : Elements::kNone;
-  return made != nullptr && made->parent != nullptr ? made->parent : node.getParentNode();
+  place = place != Elements::kNone ? elements_.At(place).parentPlace : Elements::kNone;
+  return place != Elements::kNone ? elements_.KeyAt(place) : node.getParentNode();
 }
 
 // The nearest element named `name` between `element` and `top` (both excluded), or null.
@@ -378,11 +412,10 @@ void KOLVRulesReport::Note(const DOMElement& element, std::string_view message) 
   Tell(KOLVAdvMergeFinding{}, Where(element), message);
 }
 
-void KOLVRulesReport::Hold(std::uint32_t set, Kind kind, const DOMElement& element,
-                           std::string_view message) {
+void KOLVRulesReport::Hold(std::uint32_t set, Kind kind, Position where, std::string_view message) {
   Held held{set, {}};
   held.finding.file = told_.file;
-  Compose(KOLVFindingOf(kind), Where(element), message, held.finding);
+  Compose(KOLVFindingOf(kind), where, message, held.finding);
   held_.push_back(std::move(held));
 }
 
@@ -428,6 +461,7 @@ void KOLVRulesReport::OddBytes(const KOLVEncodingCheck& check) {
 }
 
 void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
+  Settle();
   const DOMElement* root = document.getDocumentElement();
   if (root == nullptr) {
     return;
@@ -466,7 +500,7 @@ void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
   }
 }
 
-void KOLVRulesReport::CheckNames(std::uint32_t set, const DOMElement& element,
+void KOLVRulesReport::CheckNames(std::uint32_t set, const DOMElement& element, Position where,
                                  const Name& elementName) {
   const std::string& name = elementName.utf8;
   const ElementKind* kind = elementName.kind;
@@ -489,7 +523,7 @@ void KOLVRulesReport::CheckNames(std::uint32_t set, const DOMElement& element,
     // is allowed: only one that looks like a misspelt known name is worth a warning.
     const char* meant = known ? nullptr : KOLVNearestName(attribute, kind->attributes);
     if (meant != nullptr) {
-      Hold(set, Kind::kUnknownAttribute, element,
+      Hold(set, Kind::kUnknownAttribute, where,
            attribute + " is not an attribute of <" + name + "> and is not read: did you mean " +
                meant + "?");
     }
@@ -497,7 +531,8 @@ void KOLVRulesReport::CheckNames(std::uint32_t set, const DOMElement& element,
 }
 
 // A value longer than 127 bytes reads as empty (KOLVUtf8Text::Whole): said where it happens.
-void KOLVRulesReport::CheckValues(std::uint32_t set, const DOMElement& element, const Name& name) {
+void KOLVRulesReport::CheckValues(std::uint32_t set, const DOMElement& element, Position where,
+                                  const Name& name) {
   const ElementKind* kind = name.kind;
   if (kind == nullptr || name.utf8 == "Operation") {
     return;  // an Action is compared as it is, not converted
@@ -507,7 +542,7 @@ void KOLVRulesReport::CheckValues(std::uint32_t set, const DOMElement& element, 
     const XMLCh* value = kolv_dom::AttributeValue(&element, *xmlName++);
     char buffer[KOLVUtf8Text::kCapacity];
     if (!KOLVUtf8Text::Encode(value, buffer, sizeof buffer)) {
-      Hold(set, Kind::kValueTooLong, element,
+      Hold(set, Kind::kValueTooLong, where,
            std::string("the ") + attribute + " attribute takes " +
                std::to_string(Utf8(value).size()) + " bytes in UTF-8, more than " +
                std::to_string(KOLVUtf8Text::kMaxBytes) + ": it is read as empty");

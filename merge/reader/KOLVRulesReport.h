@@ -113,12 +113,15 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
     unsigned long before = 0;
   };
 
-  // What is known of an element the parser made.
+  // What is known of an element the parser made, in 16 bytes: a file within the size limit
+  // has fewer lines, columns and elements than 32 bits count.
   struct Made {
-    Position position;                         // where its start tag begins
-    const xercesc::DOMNode* parent = nullptr;  // the node it was appended to; null: not told
-    std::uint32_t parentPlace = UINT32_MAX;    // the parent's place, when it is an element
-    bool taken = false;                        // a look-up of the grammar took it
+    std::uint32_t line = 0;  // where its start tag begins
+    std::uint32_t column = 0;
+    // The place of the node it was appended to; UINT32_MAX when that is no element the parser
+    // made (the document, an entity reference) or it was not told.
+    std::uint32_t parentPlace = UINT32_MAX;
+    bool taken = false;  // a look-up of the grammar took it
   };
   using Elements = KOLVPointerTable<xercesc::DOMElement, Made>;
 
@@ -149,8 +152,13 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   // The open element that `parent` is or lies in, left at the top of open_; one with a null
   // element when there is none.
   Open OpenParent(const xercesc::DOMNode& parent);
-  void Place(const xercesc::DOMElement& element, const Name& name, const Open& parent,
-             std::uint32_t place);
+  // Returns the place of the outermost MergeSet the element is or lies in; kNone: none.
+  std::uint32_t Place(const xercesc::DOMElement& element, const Name& name, const Open& parent,
+                      std::uint32_t place);
+  // Finds where each pending element starts and what can be said of it.
+  void Settle();
+  void Check(std::uint32_t set, const xercesc::DOMElement& element, const Made& made,
+             const Name& name);
   Position Where(const xercesc::DOMElement& element) const;
   // The parent of `node`, whose place is `place` (kNone: not known); `place` becomes the
   // parent's, so that a walk up looks up no place but the first.
@@ -166,13 +174,15 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void Warn(KOLVFindingKind kind, const xercesc::DOMElement& element, std::string_view message);
   void Note(const xercesc::DOMElement& element, std::string_view message);
   // Keeps a finding of `kind` about `element` for the MergeSet at place `set`.
-  void Hold(std::uint32_t set, KOLVFindingKind kind, const xercesc::DOMElement& element,
-            std::string_view message);
+  void Hold(std::uint32_t set, KOLVFindingKind kind, Position where, std::string_view message);
   void NotExactlyOne(KOLVFindingKind kind, const XMLCh* name);
+  std::uint32_t NamePlace(const xercesc::DOMElement& element);
   const Name& NameOf(const xercesc::DOMElement& element);
   const std::string& AttributeName(const XMLCh* name);
-  void CheckNames(std::uint32_t set, const xercesc::DOMElement& element, const Name& name);
-  void CheckValues(std::uint32_t set, const xercesc::DOMElement& element, const Name& name);
+  void CheckNames(std::uint32_t set, const xercesc::DOMElement& element, Position where,
+                  const Name& name);
+  void CheckValues(std::uint32_t set, const xercesc::DOMElement& element, Position where,
+                   const Name& name);
   // Marks `element` taken; whether it was taken before.
   bool Take(const xercesc::DOMElement& element);
   // Adds the ancestors of `element` to `into`, up to the first one that is in it already.
@@ -195,14 +205,27 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   // The bytes read, to find where each start tag begins, and where each line starts in them;
   // dropped for a file that is not 8-bit text.
   std::string text_;
-  std::vector<std::size_t> lineStarts_{0};
+  std::vector<std::uint32_t> lineStarts_{0};
   bool eightBit_ = true;
   bool ascii_ = true;  // every byte read so far is ASCII: a column is a byte
   Cursor cursor_;
   Elements elements_;  // every element the parser made, in the document's order
   std::vector<Open> open_;
-  std::unordered_map<const XMLCh*, Name> names_;  // by the document's copy of each name
-  std::unordered_map<const XMLCh*, std::string> attributeNames_;  // likewise, as UTF-8
+  // Elements made whose start tags are not found yet (their places hold where the parser was
+  // then) nor their checks made, with the outermost MergeSet around each and its name: worked
+  // through kBatch at a time, so that the parser and the report each run long enough to keep
+  // their code in the cache, while the elements' nodes are still in it.
+  struct Pending {
+    std::uint32_t place;
+    std::uint32_t set;
+    std::uint32_t name;
+  };
+  static constexpr std::size_t kBatch = 64;
+  std::vector<Pending> pending_;
+  // By the document's copy of each name. Names are added as the parser makes the elements, and
+  // a Name's reference holds until the next one is added.
+  KOLVPointerTable<XMLCh, Name> names_;
+  KOLVPointerTable<XMLCh, std::string> attributeNames_;  // likewise, as UTF-8
   // Found while the parser made the elements, told when the document has been parsed: whether
   // it has a MergeSet, the first element named near "MergeSet", and the Merge elements
   // outside every MergeSet.
