@@ -22,6 +22,7 @@
 
 #include "KOLVBoundedDOMLSParser.h"
 #include "KOLVEncodingCheck.h"
+#include "KOLVParserMemory.h"
 #include "KOLVRulesFileLimits.h"
 
 namespace {
@@ -159,86 +160,6 @@ class MemoryBytes : public KOLVRulesFileParser::ByteSource {
   std::size_t left_;
 };
 
-// Xerces' memory, counted: an allocation that would take the memory in use above the cap, or
-// all memory allocated over the parse above the allocation cap, throws OutOfMemoryException,
-// as a Xerces memory manager must. Blocks come from the global operator new, as with Xerces'
-// default manager, so a host's allocator serves the parse too. Every live block is linked, and
-// what Xerces still holds when the parse is over is freed here: Xerces 3.2 leaks on some
-// malformed DTDs (a #PCDATA inside a nested group, as in <!ELEMENT doc ((#PCDATA))>) and on
-// allocation failures, and a bad file must not leak.
-class CappedMemory : public xercesc::MemoryManager {
- public:
-  CappedMemory() = default;
-  CappedMemory(const CappedMemory&) = delete;
-  CappedMemory& operator=(const CappedMemory&) = delete;
-  ~CappedMemory() override {
-    while (live_ != nullptr) {
-      Block* next = live_->next;
-      ::operator delete(live_);
-      live_ = next;
-    }
-  }
-
-  // Caps the memory for a file of `fileBytes` bytes.
-  void SetCaps(std::uintmax_t fileBytes) {
-    cap_ = KOLVRulesFileParser::MemoryCapFor(fileBytes);
-    allocatedCap_ = KOLVRulesFileParser::AllocationCapFor(fileBytes);
-  }
-
-  xercesc::MemoryManager* getExceptionMemoryManager() override {
-    // Exceptions must still be made once the cap is reached.
-    return xercesc::XMLPlatformUtils::fgMemoryManager;
-  }
-  void* allocate(XMLSize_t size) override {
-    if (size > cap_ - inUse_ || size > allocatedCap_ - allocated_ || size > SIZE_MAX - kHeader) {
-      throw xercesc::OutOfMemoryException();
-    }
-    Block* block;
-    try {
-      block = static_cast<Block*>(::operator new(kHeader + size));
-    } catch (const std::bad_alloc&) {
-      throw xercesc::OutOfMemoryException();
-    }
-    *block = Block{nullptr, live_, size};
-    if (live_ != nullptr) {
-      live_->previous = block;
-    }
-    live_ = block;
-    inUse_ += size;
-    allocated_ += size;
-    return reinterpret_cast<char*>(block) + kHeader;
-  }
-  void deallocate(void* p) override {
-    if (p == nullptr) {
-      return;
-    }
-    Block* block = reinterpret_cast<Block*>(static_cast<char*>(p) - kHeader);
-    (block->previous ? block->previous->next : live_) = block->next;
-    if (block->next != nullptr) {
-      block->next->previous = block->previous;
-    }
-    inUse_ -= block->size;
-    ::operator delete(block);
-  }
-
- private:
-  // Each block starts with this header, padded to keep the block's alignment.
-  struct Block {
-    Block* previous;
-    Block* next;
-    std::size_t size;
-  };
-  static constexpr std::size_t kHeader = (sizeof(Block) + alignof(std::max_align_t) - 1) /
-                                         alignof(std::max_align_t) * alignof(std::max_align_t);
-
-  // Until the file's size is known, the caps of an empty file.
-  std::size_t cap_ = KOLVRulesFileParser::MemoryCapFor(0);
-  std::size_t allocatedCap_ = KOLVRulesFileParser::AllocationCapFor(0);
-  std::size_t inUse_ = 0;      // never above cap_
-  std::size_t allocated_ = 0;  // over the parse; never above allocatedCap_
-  Block* live_ = nullptr;      // the blocks not yet deallocated, newest first
-};
-
 // Keeps the first fatal error and stops the parse there; warnings and errors go on. Records
 // without allocating, so that recording cannot fail inside the parse.
 class FatalErrorRecorder : public xercesc::DOMErrorHandler {
@@ -343,7 +264,7 @@ class KOLVRulesFileParser::State {
   }
 
   // Declared before the parser, which uses them until it is released.
-  CappedMemory memory;
+  KOLVParserMemory memory{MemoryCapFor(0), AllocationCapFor(0)};  // until the size is known
   xercesc::SecurityManager security;
   FatalErrorRecorder errors;
   RefusingResolver resolver;
@@ -456,8 +377,8 @@ void KOLVRulesFileParser::ParseSource(ByteSource& bytes, std::uint64_t size, con
   // The file is read here rather than by parseURI, which would take a path such as
   // "http://host/rules.xml" for a URL and fetch it, and would pass the name through the
   // locale's code page instead of reading it as UTF-8.
-  CappedMemory& memory = state_->memory;
-  memory.SetCaps(size);
+  KOLVParserMemory& memory = state_->memory;
+  memory.SetCaps(MemoryCapFor(size), AllocationCapFor(size));
   if (observer_ != nullptr) {
     observer_->Opened(size);
   }

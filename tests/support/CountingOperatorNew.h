@@ -13,15 +13,16 @@
 
 namespace kolv_test {
 
-// Allocations are counted while `counting`, and their bytes summed; the one numbered `failAt`
-// (from 0) throws std::bad_alloc and sets `failed`. Constant-initialised, so allocations
-// before main see it.
+// Allocations are counted while `counting`, and their bytes summed, and so are the frees; the
+// allocation numbered `failAt` (from 0) throws std::bad_alloc and sets `failed`.
+// Constant-initialised, so allocations before main see it.
 struct AllocationCounter {
   bool counting = false;
   long count = 0;
   long failAt = -1;
   bool failed = false;
   std::size_t bytes = 0;
+  long frees = 0;
 };
 inline AllocationCounter allocationCounter;
 
@@ -38,6 +39,13 @@ inline void* CountedAllocate(std::size_t size) {
     return memory;
   }
   throw std::bad_alloc();
+}
+
+inline void CountedFree(void* memory) {
+  if (memory != nullptr && allocationCounter.counting) {
+    ++allocationCounter.frees;
+  }
+  std::free(memory);
 }
 
 }  // namespace kolv_test
@@ -59,22 +67,22 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
   return operator new(size, tag);
 }
 void operator delete(void* memory) noexcept {
-  std::free(memory);
+  kolv_test::CountedFree(memory);
 }
 void operator delete[](void* memory) noexcept {
-  std::free(memory);
+  kolv_test::CountedFree(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
+  kolv_test::CountedFree(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept {
-  std::free(memory);
+  kolv_test::CountedFree(memory);
 }
 void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
+  kolv_test::CountedFree(memory);
 }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
+  kolv_test::CountedFree(memory);
 }
 
 #if defined(_WIN32)
