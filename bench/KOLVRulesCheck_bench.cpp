@@ -1,11 +1,12 @@
-// What the checker pays over Load: the load with a reporter that keeps every report, sorted
-// into the file's order as xmplant-rules sorts them, against the host's Load of the same file,
-// for files of 1,000 to 16,000 rules in three layouts (indented, compact, one line). After the
-// run, the program prints the check over Load per layout and size, which stays near 1 (at
-// most 1.5) when the check grows as Load does.
+// What the checker pays over Load: the load with the checker's collector, its reports then put
+// into the file's order as xmplant-rules puts them, against the host's Load of the same file,
+// for files of 1,000 to 16,000 rules in three layouts (indented, compact, one line), timed in
+// pairs. After the run, the program prints the check over Load per layout and size, which
+// stays near 1 (at most 1.5) when the check grows as Load does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "KOLVString.h"
 #include "KOLVXercesInit.h"
 #include "MedianReporter.h"
+#include "ReportCollector.h"
 
 namespace {
 
@@ -37,22 +39,12 @@ const kolv_bench::GeneratedRulesDirectory& Files() {
   return files;
 }
 
-// Keeps every report, as the checker's collector does.
-class Collector : public KOLVAdvMergeObserver {
- public:
-  void Report(const KOLVAdvMergeFinding& finding) override { reports.push_back(finding); }
-  std::vector<KOLVAdvMergeFinding> reports;
-};
-
-// The checker's load: with a reporter, then its reports in the file's order.
+// The checker's load: with its collector, then its reports in the file's order.
 int Check(const KOLVFilePath& path, KOLVAdvMergeRuleMap& s3dType,
           KOLVAdvMergeRuleMap& componentClass) {
-  Collector collector;
+  ReportCollector collector;
   const int made = KOLVRulesLoad(s3dType, componentClass, &collector).FromFile(path).count;
-  std::stable_sort(collector.reports.begin(), collector.reports.end(),
-                   [](const KOLVAdvMergeFinding& a, const KOLVAdvMergeFinding& b) {
-                     return a.line != b.line ? a.line < b.line : a.column < b.column;
-                   });
+  ReportCollector::SortByPlace(collector.reports);
   benchmark::DoNotOptimize(collector.reports.data());
   return made;
 }
@@ -62,21 +54,51 @@ int HostLoad(const KOLVFilePath& path, KOLVAdvMergeRuleMap& s3dType,
   return KOLVAdvMergeReader(s3dType, componentClass).Load(path);
 }
 
-template <int (*load)(const KOLVFilePath&, KOLVAdvMergeRuleMap&, KOLVAdvMergeRuleMap&)>
-void BM_Run(benchmark::State& state) {
+using LoadFunction = int (*)(const KOLVFilePath&, KOLVAdvMergeRuleMap&, KOLVAdvMergeRuleMap&);
+
+// Seconds that `load` takes on `path`, the rules it made destroyed afterwards, untimed.
+double Timed(LoadFunction load, const KOLVFilePath& path, int size, benchmark::State& state) {
+  KOLVAdvMergeRuleMap s3dTypeRules, componentClassRules;
+  const auto start = std::chrono::steady_clock::now();
+  const int made = load(path, s3dTypeRules, componentClassRules);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (made != size) {
+    state.SkipWithError("the load did not make every rule");
+  }
+  DeleteRules(s3dTypeRules);
+  DeleteRules(componentClassRules);
+  return took.count();
+}
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// Each iteration loads the file both ways, one after the other, the check first in every
+// other: the two of a pair meet the same load on the machine, which can change for seconds
+// at a time and would otherwise fall on one side of a ratio. Reported: the median of each
+// side and the median of the pairs' ratios.
+void BM_CheckOverLoad(benchmark::State& state) {
   const Layout layout = static_cast<Layout>(state.range(0));
   const int size = static_cast<int>(state.range(1));
   const KOLVFilePath path(KOLVString(Files().Path(size, layout).c_str(), "UTF-8"));
+  std::vector<double> loads, checks, ratios;
+  bool checkFirst = false;
   for (auto _ : state) {
-    KOLVAdvMergeRuleMap s3dTypeRules, componentClassRules;
-    if (load(path, s3dTypeRules, componentClassRules) != size) {
-      state.SkipWithError("the load did not make every rule");
-    }
-    state.PauseTiming();
-    DeleteRules(s3dTypeRules);
-    DeleteRules(componentClassRules);
-    state.ResumeTiming();
+    const double first = Timed(checkFirst ? Check : HostLoad, path, size, state);
+    const double second = Timed(checkFirst ? HostLoad : Check, path, size, state);
+    const double load = checkFirst ? second : first;
+    const double check = checkFirst ? first : second;
+    state.SetIterationTime(load + check);
+    loads.push_back(load);
+    checks.push_back(check);
+    ratios.push_back(check / load);
+    checkFirst = !checkFirst;
   }
+  state.counters["load_ms"] = Median(loads) * 1e3;
+  state.counters["check_ms"] = Median(checks) * 1e3;
+  state.counters["ratio"] = Median(ratios);
 }
 
 void LayoutsAndSizes(benchmark::internal::Benchmark* benchmark) {
@@ -85,26 +107,24 @@ void LayoutsAndSizes(benchmark::internal::Benchmark* benchmark) {
       benchmark->Args({static_cast<int>(layout), size});
     }
   }
-  // CPU time, the median of three runs; one iteration of the large files takes seconds.
-  benchmark->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(3);
+  // The median of three runs of at least a second each: a few pairs of the largest files.
+  benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
   benchmark->ReportAggregatesOnly(true);
 }
 
-BENCHMARK(BM_Run<HostLoad>)->Name("BM_Load")->Apply(LayoutsAndSizes);
-BENCHMARK(BM_Run<Check>)->Name("BM_Check")->Apply(LayoutsAndSizes);
+BENCHMARK(BM_CheckOverLoad)->Apply(LayoutsAndSizes);
 
-// After the run: the ratios of the medians.
+// After the run: per layout and size, the medians over the runs.
 void PrintRatios(const kolv_bench::MedianReporter& reporter) {
   std::printf("%-10s %8s %12s %12s %8s\n", "layout", "rules", "Load (ms)", "check (ms)", "ratio");
   for (Layout layout : kLayouts) {
     for (int size : kSizes) {
-      const std::string args =
-          "/" + std::to_string(static_cast<int>(layout)) + "/" + std::to_string(size) + "/";
-      const double load = reporter.Time("BM_Load" + args);
-      const double check = reporter.Time("BM_Check" + args);
-      if (load > 0 && check > 0) {
+      const std::string name = "BM_CheckOverLoad/" + std::to_string(static_cast<int>(layout)) +
+                               "/" + std::to_string(size) + "/";
+      const double ratio = reporter.Counter(name, "ratio");
+      if (ratio > 0) {
         std::printf("%-10s %8d %12.1f %12.1f %8.2f\n", kLayoutNames[static_cast<int>(layout)], size,
-                    load, check, check / load);
+                    reporter.Counter(name, "load_ms"), reporter.Counter(name, "check_ms"), ratio);
       }
     }
   }

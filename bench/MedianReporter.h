@@ -1,5 +1,6 @@
 // What the benchmarks of rules and models share: a console reporter that keeps each
-// benchmark's median time (CPU time, or wall time where reading a file is part of the cost),
+// benchmark's median time (CPU time, or wall time where reading a file is part of the cost)
+// and counters,
 // for the ratios a program prints after its run; the printing of such a ratio; and a main body
 // that runs the repetitions of all benchmarks in random order. Single-threaded, like a run.
 #ifndef KOLV_BENCH_MEDIAN_REPORTER_H
@@ -26,6 +27,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
           run.aggregate_name == "median") {
         seconds_[run.benchmark_name()] =
             clock_ == Clock::kCpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+        counters_[run.benchmark_name()] = run.counters;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -34,17 +36,33 @@ class MedianReporter : public benchmark::ConsoleReporter {
   // The median of the benchmark whose name starts with `prefix` ("BM_Load/1000/"); 0 when it
   // did not run.
   double Time(const std::string& prefix) const {
-    for (const auto& [key, value] : seconds_) {
-      if (key.rfind(prefix, 0) == 0) {
-        return value;
-      }
-    }
-    return 0;
+    const double* seconds = Find(seconds_, prefix);
+    return seconds ? *seconds : 0;
+  }
+
+  // The median of the benchmark's counter `name`; 0 when it did not run or has no such counter.
+  double Counter(const std::string& prefix, const std::string& name) const {
+    const benchmark::UserCounters* counters = Find(counters_, prefix);
+    const auto counter =
+        counters ? counters->find(name) : benchmark::UserCounters::const_iterator{};
+    return counters && counter != counters->end() ? counter->second.value : 0;
   }
 
  private:
+  // The value filed under the first name that starts with `prefix`, or null.
+  template <typename Value>
+  static const Value* Find(const std::map<std::string, Value>& byName, const std::string& prefix) {
+    for (const auto& [name, value] : byName) {
+      if (name.rfind(prefix, 0) == 0) {
+        return &value;
+      }
+    }
+    return nullptr;
+  }
+
   const Clock clock_;
   std::map<std::string, double> seconds_;
+  std::map<std::string, benchmark::UserCounters> counters_;
 };
 
 // Prints "what" and a / b in columns of `width`, when both ran.

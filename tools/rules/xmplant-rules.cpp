@@ -248,10 +248,7 @@ void Load(FileCheck& check, const std::optional<std::string>& model) {
     TryOnModel(*model, check);
   }
   // In the order of the file, as a rule author reads it; the reader decides in another order.
-  std::stable_sort(check.reports.begin(), check.reports.end(),
-                   [](const KOLVAdvMergeFinding& a, const KOLVAdvMergeFinding& b) {
-                     return a.line != b.line ? a.line < b.line : a.column < b.column;
-                   });
+  Collector::SortByPlace(check.reports);
   if (check.load.result < 0 && !AnyError(check.reports)) {
     check.reports.push_back(
         FileFinding(check.path, KOLVFindingKind::kLoadFailed, "the reader refused the file"));
