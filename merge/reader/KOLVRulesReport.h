@@ -238,8 +238,8 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
     std::size_t merges;
   };
   std::unordered_map<const xercesc::DOMElement*, OutermostSet> outermostSets_;
-  bool nestedSets_ = false;  // some MergeSet is inside another, so a Merge may be read twice
-  std::vector<Held> held_;   // in the document's order
+  bool nestedSets_ = false;   // some MergeSet is inside another, so a Merge may be read twice
+  std::vector<Held> held_;    // in the document's order
   std::size_t heldTold_ = 0;  // those told so far
   // The elements the format does not know inside a MergeSet, reported at the end unless they
   // wrap one that a look-up of the grammar took.
