@@ -47,7 +47,8 @@ class KOLVXMPLANTUTILS_EXPORT KOLVAdvMergeReader {
   //     dropped); 0 for a well-formed file without MergeSet or Merge elements;
   //   1 when Xerces offers no "LS" implementation (nothing read; the reader stays unused);
   //   -1 when the reader was used before or the path is longer than 255 bytes in UTF-8
-  //     (nothing is opened, and the reader stays unused), or when the file is refused: a path
+  //     (nothing is opened, and the reader is used all the same), or when the file is
+  //     refused: a path
   //     that the host string repaired (its U+FFFD stand for bytes that were not UTF-8, so that
   //     the path may name another file: nothing is opened; a path that really holds U+FFFD is
   //     opened); no regular file (missing, unreadable, a directory, a named pipe or a device:

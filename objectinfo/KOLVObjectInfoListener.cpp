@@ -98,7 +98,7 @@ void RecordEnd(KOLCEvent& /*event*/, Data& data) {
 // What the listener does with each event it knows: the event's name, and how an event of that
 // name changes the store. The names differ, so an event matches one row at most. The library's
 // own events are named with these very texts, so IsA recognises them by address before it
-// compares any character; the host's four names come from the host's own declarations.
+// compares any character; the host's four info events are known by their names alone.
 struct Row {
   const char* name;
   void (*record)(KOLCEvent& event, Data& data);
@@ -116,12 +116,12 @@ constexpr Row kRows[] = {
     {kolv_objectinfo::kTargetProductInstanceName,
      Count<&Data::IncrementTargetProductInstanceCount>},
     {kolv_objectinfo::kTargetGeometryName, Count<&Data::IncrementTargetGeometryObjectCount>},
-    {kolv_host::kTranslationOptionInfoEventName, RecordOption},
-    {kolv_host::kSourceFileExtensionInfoEventName, RecordFileExtension},
-    {kolv_host::kTranslationTypeInfoEventName, RecordTranslationType},
+    {"KOLVTranslationOptionInfoEvent", RecordOption},
+    {"KOLVSourceFileExtensionInfoEvent", RecordFileExtension},
+    {"KOLVTranslationTypeInfoEvent", RecordTranslationType},
     {kolv_objectinfo::kTimeStartName, RecordStart},
     {kolv_objectinfo::kTimeEndName, RecordEnd},
-    {kolv_host::kSourceFilePathInfoEventName, RecordFilePath},
+    {"KOLVSourceFilePathInfoEvent", RecordFilePath},
     {kolv_objectinfo::kFailureName, RecordFailure},
 };
 
@@ -137,8 +137,9 @@ KOLVObjectInfoListener::KOLVObjectInfoListener(const KOLVObjectInfoListener& oth
 }
 
 KOLVObjectInfoListener& KOLVObjectInfoListener::operator=(const KOLVObjectInfoListener& other) {
+  // The host's listener base promises no assignment, and this one's bus entry stays as it
+  // is: only the figures are copied.
   if (this != &other) {
-    KOLCEventListener::operator=(other);
     *objectInfoData = *other.objectInfoData;
   }
   return *this;

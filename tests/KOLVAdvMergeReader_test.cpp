@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -440,6 +441,19 @@ TEST_F(ReaderTest, RefusalReportShowsControlCharactersEscaped) {
   EXPECT_EQ(title.output.find('\x1B'), std::string::npos) << title.output;
   EXPECT_NE(title.output.find("\\x1B]0;title\\x07.xml"), std::string::npos) << title.output;
 }
+
+// Escaped, a message grows up to four times; the line between the report's two line ends
+// still holds at most 127 characters, cut between escapes, never inside one.
+TEST_F(ReaderTest, RefusalReportFitsItsLine) {
+  const Outcome missing = LoadPath((dir_.path() / std::string(100, '\x01')).string());
+  ASSERT_EQ(missing.output.rfind(kReportStart, 0), 0u) << missing.output;
+  const std::string line =
+      missing.output.substr(kReportStart.size(), missing.output.size() - kReportStart.size() - 1);
+  EXPECT_EQ(missing.output.back(), '\n');
+  EXPECT_LE(line.size(), 127u) << line;
+  EXPECT_GT(line.size(), 120u) << line;
+  EXPECT_TRUE(std::regex_search(line, std::regex("(\\\\x01)+$"))) << line;
+}
 #endif
 
 // A reader loads once; a copy of a used reader is used too, a copy of a fresh one is not.
@@ -469,6 +483,13 @@ TEST_F(ReaderTest, ReaderLoadsOnce) {
   EXPECT_EQ(refused.Load(KOLVFilePath(KOLVString((path + ".missing").c_str(), "UTF-8"))), -1);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(refused.Load(file), -1);
+  EXPECT_TRUE(s3dTypeMap.empty());
+
+  // So did one whose path was too long to open.
+  KOLVAdvMergeReader longPath(s3dTypeMap, componentClassMap);
+  const std::string tooLong = dir_.path().string() + "/" + std::string(256, 'r') + ".xml";
+  EXPECT_EQ(longPath.Load(KOLVFilePath(KOLVString(tooLong.c_str(), "UTF-8"))), -1);
+  EXPECT_EQ(longPath.Load(file), -1);
   EXPECT_TRUE(s3dTypeMap.empty());
 }
 

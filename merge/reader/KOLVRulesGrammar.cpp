@@ -141,7 +141,7 @@ MergeFate FileRule(std::unique_ptr<KOLVAdvMerge> rule, KOLVAdvMergeRuleMap& s3dT
   const KOLVAdvMergeSelection* first = rule->GetSelectors().front();
   const KOLVString& name = first->GetAttrName();
   const bool byS3DType = name == kS3DTypeKey.text();
-  if (!byS3DType && name != kComponentClassKey.text()) {
+  if (!byS3DType && !(name == kComponentClassKey.text())) {
     if (report != nullptr) {
       report->FiledNowhere(*first);
     }

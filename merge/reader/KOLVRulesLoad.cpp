@@ -3,20 +3,50 @@
 // reporter, so a host's load composes no text.
 #include "KOLVRulesLoad.h"
 
-#include <cstring>
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <xercesc/dom/DOMDocument.hpp>
 
 #include "KOLVRulesGrammar.h"
 #include "KOLVRulesReport.h"
+#include "KOLVStringUtf8.h"
 #include "KOLVVisibleText.h"
 
 namespace {
 
 // The longest path opened, in UTF-8 bytes.
 constexpr std::size_t kPathBytes = 255;
+// The most characters of the refusal's message line.
+constexpr std::size_t kRefusalCharacters = 127;
+
+std::size_t CharactersIn(std::string_view utf8) {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+}
+
+// `message` as it may be printed, shortened to `room` characters between characters of the
+// message, so that no escape is cut in half.
+std::string VisiblePrefix(std::string_view message, std::size_t room) {
+  std::string shown;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < message.size();) {
+    std::size_t next = at + 1;
+    while (next < message.size() && (message[next] & 0xC0) == 0x80) {
+      ++next;
+    }
+    const std::string piece = KOLVVisibleText(message.substr(at, next - at));
+    characters += CharactersIn(piece);
+    if (characters > room) {
+      break;
+    }
+    shown += piece;
+    at = next;
+  }
+  return shown;
+}
 
 }  // namespace
 
@@ -29,33 +59,40 @@ void KOLVRulesLoad::Result::PrintRefusal(std::ostream& out) const {
     out << "Unexpected Exception \n";
   } else if (refusal.kind == Kind::kMessage) {
     // The message may quote the path or the file: escaped, it is one line that no terminal
-    // obeys, and no line of it can pass for another report.
-    out << "Exception message is: \n" << KOLVVisibleText(refusal.message.Get());
-    if (refusal.located) {
-      out << " at line " << refusal.line << ", column " << refusal.column;
-    }
-    out << "\n";
+    // obeys, and no line of it can pass for another report. The place is kept whole; the
+    // message gives way, so that the line keeps to the interface's 127 characters.
+    const std::string place = refusal.located ? " at line " + std::to_string(refusal.line) +
+                                                    ", column " + std::to_string(refusal.column)
+                                              : std::string();
+    out << "Exception message is: \n"
+        << VisiblePrefix(refusal.message.Get(), kRefusalCharacters - place.size()) << place << "\n";
   }
 }
 
 KOLVRulesLoad::Result KOLVRulesLoad::FromFile(const KOLVFilePath& path) const {
-  // A path that does not fit must not be opened cut short: it could name another file. One
-  // byte more than the limit tells a host string that cuts from one that refuses.
-  char utf8Path[kPathBytes + 2];
-  const bool pathFits = !path.GetPath().convertToUTF8(utf8Path, sizeof utf8Path).Failed() &&
-                        std::strlen(utf8Path) <= kPathBytes;
-  if (!pathFits) {
-    Result result;
-    result.count = -1;
-    if (reporter_ != nullptr) {
-      const std::string name = path.GetPath().ToUTF8();
-      KOLVRulesReport(*reporter_, name).PathTooLong(name.size());
-    }
-    return result;
+  const KOLVString text = path.GetPath();
+  const std::string utf8 = KOLVUtf8Of(text);
+  if (utf8.size() > kPathBytes) {
+    return PathTooLong(utf8);
   }
-  return Run(utf8Path, [&](KOLVRulesFileParser& parser) {
-    return parser.Parse(utf8Path, path.GetPath().IsRepaired());
+  return Run(utf8.c_str(), [&](KOLVRulesFileParser& parser) {
+    return parser.Parse(utf8.c_str(), KOLVIsRepaired(text));
   });
+}
+
+// A path that does not fit is not opened: cut short, it could name another file. The parser
+// is made all the same, as by any load that reaches the path, so the reader is used.
+KOLVRulesLoad::Result KOLVRulesLoad::PathTooLong(const std::string& path) const {
+  KOLVRulesFileParser rulesFile;
+  Result result;
+  const bool noImplementation =
+      rulesFile.MakeParser() == KOLVRulesFileParser::Outcome::kNoImplementation;
+  result.parser = rulesFile.GetParser();
+  result.count = noImplementation ? 1 : -1;
+  if (reporter_ != nullptr && !noImplementation) {
+    KOLVRulesReport(*reporter_, path).PathTooLong(path.size());
+  }
+  return result;
 }
 
 KOLVRulesLoad::Result KOLVRulesLoad::FromBytes(const void* bytes, std::size_t size,

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
 
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVAdvMergeReader.h"
@@ -33,6 +34,8 @@ class KOLVRulesLoad {
     // the message (with line and column for an error in the file; control characters, bidi
     // controls and line separators in it escaped as KOLVVisibleText shows them), "\n"; or
     // "Unexpected Exception \n"; nothing for a load that was not refused or had no message.
+    // The line between the two line ends holds at most 127 characters: a long message is
+    // shortened so that the line and column still fit.
     void PrintRefusal(std::ostream& out) const;
   };
 
@@ -40,8 +43,9 @@ class KOLVRulesLoad {
                 KOLVAdvMergeObserver* reporter)
       : s3dTypeMap_(s3dTypeMap), componentClassMap_(componentClassMap), reporter_(reporter) {}
 
-  // Loads the rules file at `path`: a path longer than 255 bytes in UTF-8 is not opened; the
-  // file is opened once and read once (see KOLVRulesFileParser::Parse).
+  // Loads the rules file at `path`: a path longer than 255 bytes in UTF-8 is not opened (the
+  // parser is made, so a reader is used all the same); the file is opened once and read once
+  // (see KOLVRulesFileParser::Parse).
   Result FromFile(const KOLVFilePath& path) const;
   // Loads `size` bytes at `bytes` as the content of a rules file named `name` (UTF-8; named in
   // messages and findings only), through the same stream, checks and grammar as a file.
@@ -50,6 +54,7 @@ class KOLVRulesLoad {
  private:
   template <typename Parse>
   Result Run(const char* name, Parse parse) const;
+  Result PathTooLong(const std::string& path) const;
 
   KOLVAdvMergeRuleMap& s3dTypeMap_;
   KOLVAdvMergeRuleMap& componentClassMap_;

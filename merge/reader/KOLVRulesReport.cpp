@@ -19,6 +19,7 @@
 #include "KOLVNearestName.h"
 #include "KOLVRulesDom.h"
 #include "KOLVRulesFileLimits.h"
+#include "KOLVStringUtf8.h"
 #include "KOLVTextPieces.h"
 #include "KOLVUtf8Text.h"
 #include "KOLVVisibleText.h"
@@ -754,7 +755,7 @@ void KOLVRulesReport::ExclusionWithoutGroup(const DOMElement& exclusion) {
 
 void KOLVRulesReport::Filed(Map map, const KOLVAdvMerge& rule) {
   const KOLVAdvMergeSelection& first = *rule.GetSelectors().front();
-  const std::string key = first.GetAttrValue().ToUTF8();
+  const std::string key = KOLVUtf8Of(first.GetAttrValue());
   const Position where = Where(*merge_);
   filed_.Add(&rule, FiledKey{where.line, KeyOrigin()});
   KOLVAdvMergeFinding about;
@@ -814,7 +815,7 @@ void KOLVRulesReport::CheckKeySource(Map map, const KOLVAdvMergeSelection& first
     }
     Warn(Kind::kKeyOverridden, *firstSource_,
          std::string("the rule is filed in the ") + MapName(map) + " map under " +
-             Quoted(first.GetAttrValue().ToUTF8()) +
+             Quoted(KOLVUtf8Of(first.GetAttrValue())) +
              ", this GenericAttribute's Value, not by the Selection's own " + own + "=" +
              Quoted(value) +
              ": GenericAttribute selectors come before the Selection's own attributes; to file "
@@ -826,7 +827,7 @@ void KOLVRulesReport::CheckKeySource(Map map, const KOLVAdvMergeSelection& first
 
 void KOLVRulesReport::Duplicate(Map map, const KOLVAdvMergeSelection& firstSelector,
                                 const KOLVAdvMerge* filed) {
-  const std::string text = firstSelector.GetAttrValue().ToUTF8();
+  const std::string text = KOLVUtf8Of(firstSelector.GetAttrValue());
   const std::uint32_t first = filed_.Find(filed);
   const std::string where =
       first != KOLVPointerTable<KOLVAdvMerge, FiledKey>::kNone
@@ -858,7 +859,7 @@ void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {
   // first selector of another name is an ItemAttribute's or a GenericAttribute's.
   Warn(Kind::kFiledNowhere, *merge_,
        "rule counted but filed nowhere: its first selector is " +
-           Quoted(first.GetAttrName().ToUTF8()) +
+           Quoted(KOLVUtf8Of(first.GetAttrName())) +
            " (ItemAttribute and GenericAttribute selectors come before the Selection's own "
            "attributes), and only a first selector named S3DType or ComponentClass files a "
            "rule");

@@ -341,6 +341,10 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Parse(const char* path,
   });
 }
 
+KOLVRulesFileParser::Outcome KOLVRulesFileParser::MakeParser() noexcept {
+  return Guarded([] {});
+}
+
 KOLVRulesFileParser::Outcome KOLVRulesFileParser::ParseBytes(const void* bytes, std::size_t size,
                                                              const char* name) noexcept {
   return Guarded([&] {

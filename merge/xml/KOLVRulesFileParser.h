@@ -118,6 +118,9 @@ class KOLVRulesFileParser {
   // A `repairedPath` (a host string that replaced bytes that were not UTF-8) is refused unopened
   // as well: it may name another file.
   Outcome Parse(const char* path, bool repairedPath = false) noexcept;
+  // Makes the parser as Parse does and reads nothing: for a load that refuses its path before
+  // it opens anything. kRefused (with no failure) once the parser is made.
+  Outcome MakeParser() noexcept;
   // Parses `size` bytes at `bytes` as the content of a rules file named `name` (UTF-8, for
   // the parser's messages only), through the same stream and checks as a file's content:
   // for the fuzz targets and tests, which need no file for each input.
