@@ -86,6 +86,9 @@ class ItemCollector : public xml::DefaultHandler {
 
   void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
                     const xml::Attributes& attributes) override {
+    if (frames_.empty() && !plantModel_.Is(qname)) {
+      throw PlantModelReader::NotAModel("its root element is " + Utf8(qname) + ", not PlantModel");
+    }
     try {
       frames_.push_back(Start(qname, attributes));
     } catch (const PlantModelReader::Error& error) {
@@ -95,6 +98,7 @@ class ItemCollector : public xml::DefaultHandler {
 
   void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
     if (frames_.back() == Frame::kItem) {
+      ++items_;
       onItem_(open_[--openCount_]);
     }
     frames_.pop_back();
@@ -105,6 +109,9 @@ class ItemCollector : public xml::DefaultHandler {
                                   std::to_string(error.getLineNumber()) + ")");
   }
   void error(const xml::SAXParseException& problem) override { fatalError(problem); }
+
+  // The items handed out so far.
+  unsigned long long Items() const { return items_; }
 
  private:
   Frame Start(const XMLCh* qname, const xml::Attributes& attributes) {
@@ -161,6 +168,8 @@ class ItemCollector : public xml::DefaultHandler {
   std::vector<Frame> frames_;    // every open element, outermost first
   std::vector<PlantItem> open_;  // the open items, outermost first, and spare slots
   std::size_t openCount_ = 0;    // how many of open_ are open
+  unsigned long long items_ = 0;
+  const XmlName plantModel_{"PlantModel"};
   const XmlName componentClass_{"ComponentClass"};
   const XmlName genericAttribute_{"GenericAttribute"};
   const XmlName genericAttributes_{"GenericAttributes"};
@@ -243,6 +252,9 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem)
   const XmlName name(path.c_str());
   const FileSource source(file, name.get());
   parser->parse(source);
+  if (collector.Items() == 0) {
+    throw PlantModelReader::NotAModel("it holds no plant item (no element with a ComponentClass)");
+  }
 }
 
 }  // namespace

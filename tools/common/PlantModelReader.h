@@ -1,6 +1,7 @@
 // Reads a plant model in the exchange schema as a stream (Xerces-C++ SAX2), never as a whole
 // document: it hands out each plant item (an element with a ComponentClass attribute) when the
-// item's element ends, complete with its generic attributes. Memory grows with the nesting of
+// item's element ends, complete with its generic attributes. A document whose root is no
+// PlantModel, or that holds no item, is refused as no plant model. Memory grows with the nesting of
 // open items only, never with the size of the model, and nothing recurses on that nesting.
 // The caller owns the handler; the reader owns its parser for the time of one Read.
 #ifndef KOLV_TOOLS_PLANT_MODEL_READER_H
@@ -19,6 +20,12 @@ class PlantModelReader {
    public:
     using std::runtime_error::runtime_error;
   };
+  // The document is well-formed as far as it was read, but no plant model: its root element
+  // is not PlantModel, or it holds no item.
+  class NotAModel : public Error {
+   public:
+    using Error::Error;
+  };
 
   using ItemHandler = std::function<void(const PlantItem&)>;
 
@@ -26,7 +33,9 @@ class PlantModelReader {
   // elements end (so an item comes after the items nested in it). Like any input the model
   // is parsed without its DTD, external entities or schema, with entity expansion bounded.
   // Throws Error when the model cannot be read, also after some items were handed out: every
-  // exception of the parser becomes one. What `onItem` throws passes through.
+  // exception of the parser becomes one; NotAModel before any item was handed out when the
+  // root is no PlantModel, and at the end when there was no item. What `onItem` throws passes
+  // through.
   static void Read(const std::string& path, const ItemHandler& onItem);
 };
 

@@ -22,12 +22,34 @@ std::string RuleText(const RuleTrial::Effect& effect) {
   return text;
 }
 
-void Bump(std::map<std::string, unsigned long long>& counts, const std::string& value) {
+void Bump(RuleTrial::Values& counts, const std::string& value) {
   const auto found = counts.find(value);
   if (found != counts.end()) {
-    ++found->second;
+    ++found->second.items;
   } else if (counts.size() < RuleTrial::kDistinctValues) {
-    counts.emplace(value, 1);
+    counts.emplace(value, RuleTrial::Carried{1, 1});
+  }
+}
+
+void AddValues(RuleTrial::Values& counts, const RuleTrial::Values& more) {
+  for (const auto& [value, carried] : more) {
+    const auto found = counts.find(value);
+    if (found != counts.end()) {
+      found->second.items += carried.items;
+      found->second.models += carried.models;
+    } else if (counts.size() < RuleTrial::kDistinctValues) {
+      counts.emplace(value, carried);
+    }
+  }
+}
+
+void AddItems(RuleTrial::Items& items, const RuleTrial::Items& more) {
+  items.count += more.count;
+  for (const std::string& id : more.firstIds) {
+    if (items.firstIds.size() == RuleTrial::kFirstIds) {
+      break;
+    }
+    items.firstIds.push_back(id);
   }
 }
 
@@ -84,6 +106,48 @@ RuleTrial::RuleTrial(const hostrules::RuleSet& rules, const RulePositions& posit
       }
       index_.emplace(std::make_pair(map, key), effects_.size());
       effects_.push_back(std::move(effect));
+    }
+  }
+}
+
+RuleTrial RuleTrial::OfPlant(const hostrules::RuleSet& rules, const RulePositions& positions) {
+  RuleTrial plant(rules, positions);
+  plant.census_.models = 0;
+  return plant;
+}
+
+void RuleTrial::Add(const RuleTrial& model) {
+  const std::size_t place = census_.models;
+  census_.items += model.census_.items;
+  census_.models += model.census_.models;
+  for (int map = 0; map < 2; ++map) {
+    AddValues(census_.values[map], model.census_.values[map]);
+  }
+  AddValues(census_.genericNames, model.census_.genericNames);
+  AddValues(census_.ownNames, model.census_.ownNames);
+  for (int fate = 0; fate < kFates; ++fate) {
+    totals_[fate] += model.totals_[fate];
+    for (const auto& [componentClass, count] : model.byClass_[fate]) {
+      byClass_[fate][componentClass] += count;
+    }
+  }
+  for (std::size_t i = 0; i < effects_.size(); ++i) {
+    Effect& effect = effects_[i];
+    const Effect& more = model.effects_[i];
+    AddItems(effect.keyed, more.keyed);
+    for (std::size_t s = 0; s < effect.selectorMatches.size(); ++s) {
+      effect.selectorMatches[s] += more.selectorMatches[s];
+    }
+    if (more.hits.count != 0) {
+      effect.actedIn.push_back(place);
+    }
+    AddItems(effect.hits, more.hits);
+    for (std::size_t g = 0; g < effect.excluded.size(); ++g) {
+      AddItems(effect.excluded[g], more.excluded[g]);
+    }
+    AddItems(effect.shadowed, more.shadowed);
+    if (effect.shadowedBy == nullptr && more.shadowedBy != nullptr) {
+      effect.shadowedBy = &effects_[static_cast<std::size_t>(more.shadowedBy - &model.effects_[0])];
     }
   }
 }

@@ -1,7 +1,9 @@
 // Applies loaded rules to plant items as the host stand-in does, and keeps what each rule did:
 // the one place where the demo's translation and the checker's trial of rules on a model
 // decide an item's fate. It keeps tallies and the first IDs only, never the items, so a model
-// of any size can be tried. Borrows the rules, which must outlive it; single-threaded.
+// of any size can be tried. A trial of one model each is what the workers of a plant make;
+// the plant's trial adds them up in the order of the models. Borrows the rules, which must
+// outlive it; one thread at a time (trials of the same rules may run on several threads).
 //
 // How a rule is applied: the item's S3DType (when it has one) is looked up in the S3DType map
 // first; a rule found there applies when every one of its selectors matches the item. Else its
@@ -57,6 +59,9 @@ class RuleTrial {
     std::vector<Items> excluded;                      // per exclusion group, the items it kept out
     Items shadowed;                      // items it selects but an S3DType rule took first
     const Effect* shadowedBy = nullptr;  // the first rule that took them
+    // The models (by their place among those added, from 0) in which it merged, collapsed or
+    // discarded something; empty in a trial of one model.
+    std::vector<std::size_t> actedIn;
 
     // "exclusion group 2 (line 17)": the i-th (0-based) exclusion group as the reports name it.
     std::string GroupName(std::size_t i) const {
@@ -83,17 +88,33 @@ class RuleTrial {
     const Effect* effect = nullptr;  // the rule that selected the item; null when none did
   };
 
-  // What a model holds, as far as rules are concerned: the values of the two keys and the
-  // names of generic attributes, each with the number of items that carry it (the first
+  // How many items carry a value, and in how many models.
+  struct Carried {
+    unsigned long long items = 0;
+    unsigned long long models = 0;
+  };
+  using Values = std::map<std::string, Carried>;
+
+  // What the models hold, as far as rules are concerned: the values of the two keys and the
+  // names of generic attributes, each with the items and models that carry it (the first
   // kDistinctValues distinct ones of each).
   struct Census {
     unsigned long long items = 0;
-    std::map<std::string, unsigned long long> values[2];  // by hostrules::MapKind
-    std::map<std::string, unsigned long long> genericNames;
-    std::map<std::string, unsigned long long> ownNames;  // own attribute names
+    unsigned long long models = 1;  // the models it was counted over
+    Values values[2];               // by hostrules::MapKind
+    Values genericNames;
+    Values ownNames;  // own attribute names
   };
 
   RuleTrial(const hostrules::RuleSet& rules, const RulePositions& positions);
+
+  // A trial of no model yet, to which Add adds the trials of models: the plant's.
+  static RuleTrial OfPlant(const hostrules::RuleSet& rules, const RulePositions& positions);
+
+  // Adds what `model`, a trial of one model with the same rules, found: its tallies and
+  // census, and its first IDs after those kept already. The result does not depend on how
+  // the models were split among workers, only on the order in which they are added.
+  void Add(const RuleTrial& model);
 
   // Decides the item's fate and counts it. With `steps`, appends the reasoning, one line a
   // step, as printable text.

@@ -15,6 +15,26 @@ std::string Items(unsigned long long count) {
   return std::to_string(count) + (count == 1 ? " item" : " items");
 }
 
+// Over how many models a finding was judged: nothing to say of one model.
+std::string InModels(const RuleTrial& trial) {
+  const unsigned long long models = trial.Counted().models;
+  return models > 1 ? " in the " + std::to_string(models) + " models" : std::string();
+}
+
+// "the model", or "the 3 models" of a plant.
+std::string TheModels(const RuleTrial& trial) {
+  const unsigned long long models = trial.Counted().models;
+  return models > 1 ? "the " + std::to_string(models) + " models" : std::string("the model");
+}
+
+// "2 items", or over a plant "2 items in 1 of 3 models".
+std::string Carrying(const RuleTrial& trial, const RuleTrial::Carried& carried) {
+  const unsigned long long models = trial.Counted().models;
+  return Items(carried.items) + (models > 1 ? " in " + std::to_string(carried.models) + " of " +
+                                                  std::to_string(models) + " models"
+                                            : std::string());
+}
+
 Finding At(const RuleTrial& trial, const Effect& effect, KOLVFindingKind kind,
            std::string message) {
   Finding finding = KOLVFindingOf(kind);
@@ -26,9 +46,9 @@ Finding At(const RuleTrial& trial, const Effect& effect, KOLVFindingKind kind,
 }
 
 // The value of the model nearest to `key`, when one is near enough to be what was meant.
-const std::pair<const std::string, unsigned long long>* Nearest(
-    const std::string& key, const std::map<std::string, unsigned long long>& values) {
-  const std::pair<const std::string, unsigned long long>* nearest = nullptr;
+const RuleTrial::Values::value_type* Nearest(const std::string& key,
+                                             const RuleTrial::Values& values) {
+  const RuleTrial::Values::value_type* nearest = nullptr;
   std::size_t best = key.size() / 3 + 1;  // a typo changes a few characters, not a third
   if (key.size() > ModelFindings::kLongestCompared) {
     return nullptr;
@@ -49,13 +69,13 @@ const std::pair<const std::string, unsigned long long>* Nearest(
 Finding NoItemHasTheKey(const RuleTrial& trial, const Effect& effect) {
   const char* keyName = kKeyNames[static_cast<int>(effect.map)];
   const auto& values = trial.Counted().values[static_cast<int>(effect.map)];
-  std::string message = "the rule acts on nothing: no item of the model has " +
+  std::string message = "the rule acts on nothing: no item of " + TheModels(trial) + " has " +
                         std::string(keyName) + " " + KOLVQuoted(effect.key);
   if (values.empty()) {
     message += std::string(" (no item has a ") + keyName + " at all)";
   } else if (const auto* nearest = Nearest(effect.key, values)) {
-    message +=
-        ": did you mean " + KOLVQuoted(nearest->first) + " (" + Items(nearest->second) + ")?";
+    message += ": did you mean " + KOLVQuoted(nearest->first) + " (" +
+               Carrying(trial, nearest->second) + ")?";
   }
   return At(trial, effect, KOLVFindingKind::kMatchesNoItem, message);
 }
@@ -68,7 +88,8 @@ bool AnyItemHas(const RuleTrial::Census& census, const std::string& name) {
 void SelectorFindings(const RuleTrial& trial, const Effect& effect,
                       std::vector<Finding>& findings) {
   const std::string under = " of the " + Items(effect.keyed.count) + " with " +
-                            kKeyNames[static_cast<int>(effect.map)] + " " + KOLVQuoted(effect.key);
+                            kKeyNames[static_cast<int>(effect.map)] + " " + KOLVQuoted(effect.key) +
+                            InModels(trial);
   bool eachMatches = true;
   for (std::size_t i = 0; i < effect.selectors.size(); ++i) {
     if (effect.selectorMatches[i] != 0) {
@@ -79,8 +100,7 @@ void SelectorFindings(const RuleTrial& trial, const Effect& effect,
     const std::string why =
         AnyItemHas(trial.Counted(), name)
             ? "none" + under + " has " + KOLVVisibleText(name) + "=" + KOLVQuoted(value)
-            : "no item of the model has an attribute or generic attribute "
-              "named " +
+            : "no item of " + TheModels(trial) + " has an attribute or generic attribute named " +
                   KOLVQuoted(name);
     findings.push_back(At(trial, effect, KOLVFindingKind::kSelectorMatchesNothing,
                           "the rule acts on nothing: its selector " + KOLVVisibleText(name) + "=" +
@@ -99,7 +119,7 @@ void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
     if (effect.excluded[i].count == 0 && effect.hits.count != 0) {
       Finding finding = At(trial, effect, KOLVFindingKind::kExclusionNeverExcludes,
                            effect.GroupName(i) + " of the rule keeps no item out of the " +
-                               Items(effect.hits.count) + " it merges");
+                               Items(effect.hits.count) + " it merges" + InModels(trial));
       if (i < effect.groupPositions.size() && effect.groupPositions[i].line != 0) {
         finding.line = effect.groupPositions[i].line;  // at the Exclusion itself
         finding.column = effect.groupPositions[i].column;
@@ -112,8 +132,8 @@ void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
 Finding Overlap(const RuleTrial& trial, const Effect& effect) {
   const Effect& winner = *effect.shadowedBy;
   return At(trial, effect, KOLVFindingKind::kRulesOverlap,
-            "the rule also selects " + Items(effect.shadowed.count) + " (the first " +
-                KOLVVisibleText(effect.shadowed.firstIds.front()) + ") that the " +
+            "the rule also selects " + Items(effect.shadowed.count) + InModels(trial) +
+                " (the first " + KOLVVisibleText(effect.shadowed.firstIds.front()) + ") that the " +
                 hostrules::OperationName(winner.rule->GetOperation()) + " rule under S3DType " +
                 KOLVQuoted(winner.key) +
                 (winner.line != 0 ? " at line " + std::to_string(winner.line) : std::string()) +
@@ -133,7 +153,7 @@ std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial) {
         findings.push_back(At(trial, effect, KOLVFindingKind::kExcludedAll,
                               "the rule acts on nothing: its exclusion groups keep out every one "
                               "of the " +
-                                  Items(excluded) + " it selects"));
+                                  Items(excluded) + " it selects" + InModels(trial)));
       } else {
         SelectorFindings(trial, effect, findings);
       }
@@ -150,5 +170,11 @@ KOLVAdvMergeFinding ModelFindings::Unreadable(const std::string& path, const std
   Finding finding = KOLVFindingOf(KOLVFindingKind::kModelUnreadable);
   finding.file = path;
   finding.message = "the model cannot be read: " + why;
+  return finding;
+}
+
+KOLVAdvMergeFinding ModelFindings::NotAModel(const std::string& path, const std::string& why) {
+  Finding finding = Unreadable(path, why);
+  finding.message = "no plant model: " + why;
   return finding;
 }

@@ -1,7 +1,9 @@
 // What a trial of rules on a model says to a rule author, as the checker's findings: a rule
 // whose key no item has (with the model's nearest value), a selector that none of the items
 // under the key satisfies, an exclusion group that keeps nothing out, and an item that two
-// rules select. Each finding stands at the line of its rule. Pure functions over a trial.
+// rules select. Each finding stands at the line of its rule. Over a plant (a trial to which
+// several models were added) a rule is judged on all of them: what it does in one model is
+// no finding. Pure functions over a trial.
 #ifndef KOLV_TOOLS_MODEL_FINDINGS_H
 #define KOLV_TOOLS_MODEL_FINDINGS_H
 
@@ -18,6 +20,9 @@ class ModelFindings {
 
   // The finding that the model at `path` could not be read, and why.
   static KOLVAdvMergeFinding Unreadable(const std::string& path, const std::string& why);
+  // The finding that the file at `path` is no plant model, and why: refused like one that
+  // cannot be read, of the same kind.
+  static KOLVAdvMergeFinding NotAModel(const std::string& path, const std::string& why);
 
   // The longest value of a model compared for "did you mean": longer ones are no typo of a
   // key, and comparing them would cost time with the length.

@@ -28,6 +28,9 @@
 #include "KOLVMergeSwitch.h"
 #include "KOLVVisibleText.h"
 #include "ModelFindings.h"
+#include "ModelPaths.h"
+#include "ModelProgress.h"
+#include "ModelWorkers.h"
 #include "PlantModelReader.h"
 #include "ReportCollector.h"
 #include "ReportedLoad.h"
@@ -106,7 +109,14 @@ Options:
               (with the model's nearest value), each selector no item
               satisfies, each exclusion group that keeps nothing out and each
               rule that an S3DType rule overrides (exit status 2: the model
-              cannot be read)
+              cannot be read, or is no plant model). Given again, or naming a
+              folder (every .xml file below it), the rules are tried on every
+              model of the plant at once, and a rule is judged on all of them:
+              what it does in only some models is no finding
+  --models LIST  also try the rules on each model that the file LIST names,
+              one path a line ("-": standard input)
+  --jobs N    read the models on N workers (default: one per core); on a
+              terminal, standard error shows how many models are done
   --ini FILE  check FILE as an XmPlant.ini (exit status 1: it names no rules
               file, so advanced merging would be off)
   --          end of the options: every later argument is a rules file
@@ -139,7 +149,8 @@ struct Options {
   bool severityChosen = false;          // --severity was given
   std::vector<std::string> rulesFiles;  // none: ask the merge switch
   std::optional<std::string> ini;       // --ini: check this XmPlant.ini alone
-  std::optional<std::string> model;     // --model: try the rules on this plant model
+  ModelPaths models;                    // --model, --models: try the rules on these models
+  unsigned jobs = ModelWorkers::DefaultJobs();  // --jobs: the workers that read the models
 };
 
 using Collector = ReportCollector;
@@ -174,6 +185,14 @@ struct SwitchCheck {
   Findings reports;  // every step and finding, in order
 };
 
+// What the rules did to a plant: the trial of every model that could be read, added up in
+// the order of the models, and which of them could.
+struct PlantCheck {
+  std::vector<std::string> models;  // as given, folders expanded
+  std::vector<bool> read;           // per model: it was read as a plant model
+  std::optional<RuleTrial> trial;   // over the models read
+};
+
 // What one rules file gave.
 struct FileCheck {
   std::string path;       // as given ("-": standard input)
@@ -183,6 +202,7 @@ struct FileCheck {
   RuleSet rules;
   SourceText source;  // its lines, shown under the findings
   Findings reports;   // the reader's, then the checker's own about the file as a whole
+  PlantCheck plant;   // what its rules did to the models, when there are any
 };
 
 std::optional<std::string> Variable(const char* name) {
@@ -210,16 +230,45 @@ SwitchCheck CheckSwitch(const FindingFilter& filter) {
   return check;
 }
 
-// Tries the loaded rules on the model and adds what the trial found.
-void TryOnModel(const std::string& model, FileCheck& check) {
-  RuleTrial trial(check.rules, RulePositions::Of(check.path, check.reports));
-  try {
-    PlantModelReader::Read(model, [&trial](const PlantItem& item) { trial.Decide(item); });
-  } catch (const PlantModelReader::Error& error) {
-    check.reports.push_back(ModelFindings::Unreadable(model, error.what()));
+// Tries the loaded rules on each model, on the workers, and adds what the trial of the plant
+// found; each model that cannot be read, or is no plant model, is named with its reason.
+void TryOnModels(const Options& options, FileCheck& check) {
+  const std::vector<std::string>& models = options.models.Paths();
+  const RulePositions positions = RulePositions::Of(check.path, check.reports);
+  const RuleTrial blank(check.rules, positions);
+  std::vector<std::optional<RuleTrial>> trials(models.size());
+  std::vector<std::optional<KOLVAdvMergeFinding>> refusals(models.size());
+  ModelProgress progress(models.size());
+  ModelWorkers::ForEach(
+      models.size(), options.jobs,
+      [&](std::size_t i) {
+        RuleTrial trial = blank;
+        try {
+          PlantModelReader::Read(models[i],
+                                 [&trial](const PlantItem& item) { trial.Decide(item); });
+          trials[i] = std::move(trial);
+        } catch (const PlantModelReader::NotAModel& error) {
+          refusals[i] = ModelFindings::NotAModel(models[i], error.what());
+        } catch (const PlantModelReader::Error& error) {
+          refusals[i] = ModelFindings::Unreadable(models[i], error.what());
+        }
+      },
+      &progress);
+  check.plant.models = models;
+  check.plant.trial = RuleTrial::OfPlant(check.rules, positions);
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    check.plant.read.push_back(trials[i].has_value());
+    if (trials[i]) {
+      check.plant.trial->Add(*trials[i]);
+    } else {
+      check.reports.push_back(std::move(*refusals[i]));
+    }
+  }
+  if (check.plant.trial->Counted().models == 0) {
+    check.plant.trial.reset();  // no model to judge the rules on
     return;
   }
-  for (KOLVAdvMergeFinding& finding : ModelFindings::Of(trial)) {
+  for (KOLVAdvMergeFinding& finding : ModelFindings::Of(*check.plant.trial)) {
     check.reports.push_back(std::move(finding));
   }
 }
@@ -228,7 +277,7 @@ void TryOnModel(const std::string& model, FileCheck& check) {
 // `path`, or for standard input from its bytes), and tries it on the model when there is one.
 // A refusal that the reader did not explain itself still becomes a finding, so that no failure
 // goes unnamed.
-void Load(FileCheck& check, const std::optional<std::string>& model) {
+void Load(FileCheck& check, const Options& options) {
   const bool standardInput = check.path == kStandardInput;
   std::string bytes;
   if (standardInput && !StandardInputText::Read(bytes)) {
@@ -244,8 +293,8 @@ void Load(FileCheck& check, const std::optional<std::string>& model) {
   // The lines under the findings and the suppression comments: the bytes the load read, so
   // that the file is read once, and a pipe or a device is never opened again.
   check.source = SourceText::Of(standardInput ? bytes : collector.rulesFile);
-  if (model && check.load.result >= 0) {
-    TryOnModel(*model, check);
+  if (!options.models.Empty() && check.load.result >= 0) {
+    TryOnModels(options, check);
   }
   // In the order of the file, as a rule author reads it; the reader decides in another order.
   Collector::SortByPlace(check.reports);
@@ -267,7 +316,7 @@ std::unique_ptr<FileCheck> CheckFile(const Options& options, const std::string& 
     problem = config.Problem();
     config.ApplyTo(filter, options.severityChosen);
   }
-  Load(*check, options.model);
+  Load(*check, options);
   // Decided before the filter: a hidden error (a model that cannot be read) still fails.
   check->failed = !check->readable || check->load.result < 0 || AnyError(check->reports);
   filter.SetSuppressions(Suppressions::Of(check->source));
@@ -507,6 +556,40 @@ Json SwitchJson(const SwitchCheck& check) {
           {"steps", ReportsJson(check.reports, true)}};
 }
 
+// What the rules did to the models: each model and whether it was read, over how many the
+// rules were judged, and for each rule its hits and the models it acted in.
+Json TrialJson(const PlantCheck& plant) {
+  Json models = Json::array();
+  for (std::size_t i = 0; i < plant.models.size(); ++i) {
+    models.push_back({{"path", plant.models[i]}, {"read", bool(plant.read[i])}});
+  }
+  Json rules = Json::array();
+  if (plant.trial) {
+    for (const RuleTrial::Effect& effect : plant.trial->Effects()) {
+      Json actedIn = Json::array();
+      std::size_t place = 0;  // among the models read, which the trial numbers
+      for (std::size_t i = 0; i < plant.models.size(); ++i) {
+        if (!plant.read[i]) {
+          continue;
+        }
+        if (std::binary_search(effect.actedIn.begin(), effect.actedIn.end(), place)) {
+          actedIn.push_back(plant.models[i]);
+        }
+        ++place;
+      }
+      rules.push_back({{"line", effect.line},
+                       {"map", hostrules::MapName(effect.map)},
+                       {"key", effect.key},
+                       {"operation", hostrules::OperationName(effect.rule->GetOperation())},
+                       {"hits", effect.hits.count},
+                       {"actedIn", actedIn}});
+    }
+  }
+  return {{"models", models},
+          {"judgedOver", plant.trial ? plant.trial->Counted().models : 0},
+          {"rules", rules}};
+}
+
 void AddLoadJson(const FileCheck& check, Json& document) {
   Json rules = Json::object();
   for (MapKind kind : hostrules::kMapKinds) {
@@ -520,6 +603,9 @@ void AddLoadJson(const FileCheck& check, Json& document) {
   document["parserReport"] = check.load.parserReport;
   document["warnings"] = check.load.warnings;
   document["rules"] = rules;
+  if (!check.plant.models.empty()) {
+    document["trial"] = TrialJson(check.plant);
+  }
 }
 
 // One document: the switch (when it was asked), the file (when there is one), the findings
@@ -679,7 +765,8 @@ std::string ReadOptions(int argc, char** argv, Options& options) {
     }
     const bool takesValue = argument == "--format" || argument == "--exclude" ||
                             argument == "--severity" || argument == "--color" ||
-                            argument == "--ini" || argument == "--model";
+                            argument == "--ini" || argument == "--model" ||
+                            argument == "--models" || argument == "--jobs";
     if (takesValue && !value) {
       if (i + 1 >= argc) {
         return argument + " needs a value";
@@ -698,8 +785,18 @@ std::string ReadOptions(int argc, char** argv, Options& options) {
       options.quiet = true;
     } else if (argument == "--ini") {
       options.ini = *value;
-    } else if (argument == "--model") {
-      options.model = *value;
+    } else if (argument == "--model" || argument == "--models") {
+      try {
+        argument == "--model" ? options.models.Add(*value) : options.models.AddListed(*value);
+      } catch (const std::runtime_error& problem) {
+        return problem.what();
+      }
+    } else if (argument == "--jobs") {
+      const std::optional<unsigned> jobs = ModelWorkers::JobsNamed(*value);
+      if (!jobs) {
+        return "--jobs takes a number of workers from 1, not " + *value;
+      }
+      options.jobs = *jobs;
     } else if (argument == "--exclude") {
       options.filter.Exclude(*value);
     } else if (argument == "--format") {
