@@ -18,9 +18,13 @@ int KOLCEventBus::PostEvent(KOLCEvent& event) {
   // Ends the delivery also when a listener throws.
   struct DeliveryScope {
     KOLCEventBus& bus;
-    explicit DeliveryScope(KOLCEventBus& b) : bus(b) { ++bus.deliveryDepth_; }
+    explicit DeliveryScope(KOLCEventBus& b) : bus(b) {
+      bus.deliveryDepth_.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Slots are emptied only by a listener removed during a delivery, on that delivery's
+    // thread, when no other thread posts: the last delivery to end compacts them.
     ~DeliveryScope() {
-      if (--bus.deliveryDepth_ == 0 && bus.hasEmptySlots_)
+      if (bus.deliveryDepth_.fetch_sub(1, std::memory_order_relaxed) == 1 && bus.hasEmptySlots_)
         bus.CompactAfterDelivery();
     }
   } scope(*this);
@@ -50,7 +54,7 @@ bool KOLCEventBus::RemoveListener(KOLCEventListener* listener) {
   const auto it = std::find(listeners_.begin(), listeners_.end(), listener);
   if (it == listeners_.end())
     return false;
-  if (deliveryDepth_ > 0) {
+  if (deliveryDepth_.load(std::memory_order_relaxed) > 0) {
     *it = nullptr;  // erasing would shift the slots a delivery in progress is walking
     hasEmptySlots_ = true;
   } else {

@@ -1,7 +1,10 @@
 // The one event bus of the process. PostEvent hands the event to every added listener, in
 // the order they were added, before it returns; it keeps no reference to the event.
-// Not thread-safe: add, remove and post from one thread at a time. The bus holds no lock
-// while it calls listeners, and a listener may post, add or remove listeners (itself
+// Events may be posted from several threads at once, while no listener is being added or
+// removed: each post then calls the listeners on its own thread, so they must take concurrent
+// calls (several rules readers load side by side, each posting its duplicate-key warnings).
+// Adding and removing are for one thread at a time, with no post on another. The bus holds no
+// lock while it calls listeners, and a listener may post, add or remove listeners (itself
 // included) while it handles an event:
 //  - a listener removed during a delivery is not called for the rest of that delivery;
 //  - a listener added during a delivery is first called for the next event posted.
@@ -9,6 +12,7 @@
 #ifndef KOLC_EVENT_BUS_H
 #define KOLC_EVENT_BUS_H
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -47,8 +51,8 @@ class KOLVHOST_EXPORT KOLCEventBus {
   // to null instead of being erased, so that indices stay valid; slots are compacted when the
   // outermost delivery ends.
   std::vector<KOLCEventListener*> listeners_;
-  int deliveryDepth_ = 0;       // nesting of PostEvent calls in progress
-  bool hasEmptySlots_ = false;  // some slot was nulled during the current delivery
+  std::atomic<int> deliveryDepth_{0};  // PostEvent calls in progress, on every thread
+  bool hasEmptySlots_ = false;         // some slot was nulled during the current delivery
 };
 
 #endif

@@ -2,7 +2,9 @@
 // it makes in one of two rule maps owned by the caller: one keyed by S3DType value, one by
 // ComponentClass value. The reader only inserts: filed rules belong to the maps' owner and
 // outlive the reader. One Load per reader; a reader is used by one thread, but several readers
-// may live side by side (each keeps the XML platform initialised while it lives).
+// may live side by side (each keeps the XML platform initialised while it lives). Load posts
+// its duplicate-key warnings on the host's bus: readers on several threads need a bus that
+// takes concurrent posts.
 #ifndef KOLV_ADV_MERGE_READER_H
 #define KOLV_ADV_MERGE_READER_H
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CaseName.h"
@@ -298,6 +300,40 @@ TEST_F(KOLCEventBusTest, DestroyedListenerIsTakenOffTheBus) {
   log_.clear();
   EXPECT_EQ(bus_.PostEvent(event), 1);
   EXPECT_EQ(log_, (Log{"A:E"}));
+}
+
+// Counts the events it is handed, from any thread.
+class CountingListener : public KOLCEventListener {
+ public:
+  void HandleEvent(KOLCEvent& /*event*/) override { count.fetch_add(1, std::memory_order_relaxed); }
+  std::atomic<long> count{0};
+};
+
+// Posts from several threads at once, with no listener added or removed meanwhile, reach every
+// listener once each; CI runs this under ThreadSanitizer too, where a bus that counts its
+// deliveries without synchronisation is reported.
+TEST_F(KOLCEventBusTest, PostsFromSeveralThreadsAtOnceReachEveryListener) {
+  constexpr int kThreads = 8;
+  constexpr int kPostsPerThread = 20000;
+  CountingListener first, second;
+  ASSERT_TRUE(bus_.AddListener(&first));
+  ASSERT_TRUE(bus_.AddListener(&second));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this] {
+      NamedEvent event("E");
+      for (int i = 0; i < kPostsPerThread; ++i) {
+        bus_.PostEvent(event);
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(first.count.load(), long{kThreads} * kPostsPerThread);
+  EXPECT_EQ(second.count.load(), long{kThreads} * kPostsPerThread);
+  EXPECT_TRUE(bus_.RemoveListener(&first));
+  EXPECT_TRUE(bus_.RemoveListener(&second));
 }
 
 }  // namespace
