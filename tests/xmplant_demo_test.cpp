@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,13 +229,14 @@ void Flatten(const nlohmann::json& value, const std::string& path,
   }
 }
 
-// The fields that docs/statistics-json.md lists: rows "| `path` | type | meaning |".
+// The fields of one model's document that docs/statistics-json.md lists: rows "| `path` |
+// type | meaning |" before the section on plants.
 std::map<std::string, std::string> DocumentedFields() {
   std::ifstream doc(std::string(KOLV_SOURCE_DIR) + "/docs/statistics-json.md");
   const std::regex row(R"(^\| `([^`]+)` \| ([a-z ]+) \|)");
   std::map<std::string, std::string> fields;
   std::smatch match;
-  for (std::string line; std::getline(doc, line);) {
+  for (std::string line; std::getline(doc, line) && line != "## A plant of several models";) {
     if (std::regex_search(line, match, row)) {
       fields[match[1]] = match[2];
     }
@@ -245,6 +247,23 @@ std::map<std::string, std::string> DocumentedFields() {
 TEST_F(XmplantDemoTest, JsonHasTheDocumentedShape) {
   const auto document = nlohmann::json::parse(StandardOutput("--json"));
   std::map<std::string, std::string> leaves;
+// The fields of docs/statistics-json.md's plant table: rows "| `path` | type | meaning |" of
+// the table that starts at its "| plant field |" header, each of `a`, `b` on its own.
+std::set<std::string> PlantFields() {
+  std::ifstream doc(std::string(KOLV_SOURCE_DIR) + "/docs/statistics-json.md");
+  std::set<std::string> fields;
+  bool inTable = false;
+  for (std::string line; std::getline(doc, line);) {
+    inTable = line.rfind("| plant field |", 0) == 0 || (inTable && line.rfind("|", 0) == 0);
+    const std::regex name("`([a-z\\[\\]A-Z.]+)`");
+    const std::string first = inTable ? line.substr(0, line.find(" | ", 2)) : std::string();
+    for (std::sregex_iterator it(first.begin(), first.end(), name), end; it != end; ++it) {
+      fields.insert((*it)[1]);
+    }
+  }
+  return fields;
+}
+
   Flatten(document, "", leaves);
   const auto documented = DocumentedFields();
   ASSERT_FALSE(documented.empty());
@@ -548,6 +567,228 @@ INSTANTIATE_TEST_SUITE_P(
 // A change of the rules shows in the comparison of two runs, and fails the run when asked.
 TEST_F(XmplantDemoTest, CompareShowsAChangedRuleAndFailsOnIt) {
   const auto before = scratch_.path() / "before.json";
+// A plant: a folder of three models (the two drawings of trial/plant/ and the trial model)
+// translated at once, each with its own listener and store, and the plant's sums.
+class XmplantDemoPlantTest : public XmplantDemoTest {
+ protected:
+  XmplantDemoPlantTest() {
+    namespace fs = std::filesystem;
+    fs::create_directories(plant_);
+    for (const char* name : {"PID-201.xml", "PID-202.xml"}) {
+      fs::copy_file(kExamples + "/trial/plant/" + name, plant_ / name);
+    }
+    fs::copy_file(kTrialModel, plant_ / "PlantModel.xml");
+  }
+
+  std::string Plant() const { return plant_.generic_string(); }
+  std::string Model(const std::string& name) const { return (plant_ / name).generic_string(); }
+
+  // Runs the demo with `arguments` on the plant's rules; standard output and error apart.
+  int Run(const std::string& arguments, std::string& out, std::string& err) {
+    const auto outFile = scratch_.path() / "out";
+    const auto errFile = scratch_.path() / "err";
+    const int status =
+        kolv_test::RunProgramInto(XMPLANT_DEMO, "--rules " + Quote(kPlantRules) + " " + arguments,
+                                  outFile.string(), errFile.string());
+    out = ReadFile(outFile);
+    err = ReadFile(errFile);
+    return status;
+  }
+  nlohmann::json Json(const std::string& arguments) {
+    std::string out, err;
+    EXPECT_EQ(Run("--json " + arguments, out, err), 0) << err;
+    return nlohmann::json::parse(out);
+  }
+
+  const std::string kPlantRules = kExamples + "/trial/Plant_Merge.xml";
+  const std::filesystem::path plant_ = scratch_.path() / "plant";
+};
+
+TEST_F(XmplantDemoPlantTest, ReportShowsEachModelAndThePlantsTotals) {
+  std::string out, err;
+  ASSERT_EQ(Run("--model " + Quote(Plant()), out, err), 0) << err;
+  ExpectContains(out, {"xmplant-demo: simulated translation of 3 models\n",
+                       "\nTranslated 8 plant items of " + Model("PID-201.xml") + ": ",
+                       "\nTranslated 23 plant items of " + Model("PlantModel.xml") + ": ",
+                       "\nTranslated 42 plant items of 3 models: ",
+                       "\nModel " + Model("PID-202.xml") + "\n\nStatistics report\n",
+                       "\nPlant: 3 of 3 models translated\n\nStatistics report\n",
+                       Line("models", "3"), Line("read", "42  (42 by type, 0 without a type)"),
+                       "    acted in 1 of 3 models: " + Model("PID-202.xml") + "\n"});
+  EXPECT_EQ(err, "");  // not a terminal: no progress
+  // Each model's report, then the plant's, in the order of their paths.
+  EXPECT_LT(out.find("\nModel " + Model("PID-201.xml")),
+            out.find("\nModel " + Model("PID-202.xml")));
+  EXPECT_LT(out.find("\nModel " + Model("PlantModel.xml")), out.find("\nPlant: "));
+}
+
+// The plant's tallies are the sums of its models', for every tally, type and target count.
+TEST_F(XmplantDemoPlantTest, JsonHoldsEachModelAndThePlantsSums) {
+  const nlohmann::json document = Json("--model " + Quote(Plant()));
+  const nlohmann::json& models = document["models"];
+  ASSERT_EQ(models.size(), 3u);
+  EXPECT_EQ(models[0]["path"], Model("PID-201.xml"));
+  EXPECT_EQ(models[0]["run"]["sourceFile"], Model("PID-201.xml"));
+  const nlohmann::json& plant = document["plant"];
+  EXPECT_EQ(plant["models"], 3);
+  EXPECT_EQ(plant["translated"], 3);
+  for (const char* tally : {"read", "created", "discarded", "merged", "collapsed"}) {
+    std::map<std::string, long long> sums;
+    long long total = 0;
+    for (const auto& model : models) {
+      const auto& count = model["stable"]["sourceObjects"][tally];
+      total += count["total"].get<long long>();
+      for (const auto& [type, n] : count["byType"].items()) {
+        sums[type] += n.get<long long>();
+      }
+    }
+    const auto& count = plant["stable"]["sourceObjects"][tally];
+    EXPECT_EQ(count["total"], total) << tally;
+    const auto byType = count["byType"].get<std::map<std::string, long long>>();
+    EXPECT_EQ(byType, sums) << tally;
+  }
+  for (const char* target : {"products", "productInstances", "geometryObjects"}) {
+    long long sum = 0;
+    for (const auto& model : models) {
+      sum += model["stable"]["targetObjects"][target].get<long long>();
+    }
+    EXPECT_EQ(plant["stable"]["targetObjects"][target], sum) << target;
+  }
+  EXPECT_EQ(plant["stable"]["sourceObjects"]["read"]["byType"]["CheckValve"], 4);
+  std::map<std::string, nlohmann::json> rules;
+  for (const auto& rule : plant["stable"]["rules"]) {
+    rules[rule["key"]] = rule;
+  }
+  EXPECT_EQ(rules["BallValve"]["hits"], 2);
+  EXPECT_EQ(rules["BallValve"]["actedIn"], nlohmann::json({Model("PID-202.xml")}));
+  EXPECT_EQ(rules["EquipmentLabel"]["hits"], 4);  // 1 + 1 + 2
+  EXPECT_EQ(rules["EquipmentLabel"]["actedIn"].size(), 3u);
+  EXPECT_EQ(rules["EquipmentLabel"]["firstIds"],
+            nlohmann::json({"201-LB-1", "202-LB-1", "LB-1", "LB-2"}));  // in the models' order
+}
+
+// The plant's document: the fields of docs/statistics-json.md's plant table, and under each
+// model's and the plant's stable and run parts the very fields of one model's document.
+TEST_F(XmplantDemoPlantTest, JsonHasTheDocumentedShape) {
+  // The trial rules have an exclusion group, the sample model a failure.
+  std::ofstream(plant_ / "Broken.xml", std::ios::binary) << "<PlantModel>";
+  std::filesystem::copy_file(kExamples + "/model/SamplePlant.xml", plant_ / "SamplePlant.xml");
+  const auto out = scratch_.path() / "plant.json";
+  const auto err = scratch_.path() / "err";
+  ASSERT_EQ(kolv_test::RunProgramInto(
+                XMPLANT_DEMO, "--json --rules " + Quote(kTrialRules) + " --model " + Quote(Plant()),
+                out.string(), err.string()),
+            2)
+      << ReadFile(err);
+  std::map<std::string, std::string> leaves;
+  Flatten(nlohmann::json::parse(ReadFile(out)), "", leaves);
+  // An array that is empty in one model and holds objects in another is one field.
+  for (auto leaf = leaves.begin(); leaf != leaves.end();) {
+    const auto next = std::next(leaf);
+    const bool objects = next != leaves.end() && next->first.rfind(leaf->first + "[]", 0) == 0;
+    leaf = objects ? leaves.erase(leaf) : next;
+  }
+  const std::map<std::string, std::string> documented = DocumentedFields();
+  std::map<std::string, std::string> expected = {
+      {"models[].path", "string"},
+      {"models[].error", "string"},
+      {"plant.models", "integer"},
+      {"plant.translated", "integer"},
+      {"plant.stable.rules[].actedIn", "array of strings"}};
+  for (const auto& [field, type] : expected) {
+    EXPECT_NE(PlantFields().count(field), 0u) << field << " is not in the plant table";
+  }
+  for (const auto& [field, type] : documented) {
+    for (const char* part : {"models[].", "plant."}) {
+      expected[part + field] = type;
+    }
+  }
+  EXPECT_EQ(leaves, expected);
+}
+
+TEST_F(XmplantDemoPlantTest, AnswerIsTheSameOnAnyNumberOfWorkers) {
+  const std::string models = "--model " + Quote(Model("PlantModel.xml")) + " --model " +
+                             Quote(Model("PID-202.xml")) + " --model " +
+                             Quote(Model("PID-201.xml"));
+  nlohmann::json one = Json("--jobs 1 " + models);
+  nlohmann::json many = Json("--jobs 3 " + models);
+  for (nlohmann::json* document : {&one, &many}) {
+    for (auto& model : (*document)["models"]) {
+      model.erase("run");  // its times
+    }
+    (*document)["plant"].erase("run");
+  }
+  EXPECT_EQ(one, many);
+  EXPECT_EQ(one["models"][0]["path"], Model("PlantModel.xml"));  // in the order given
+}
+
+TEST_F(XmplantDemoPlantTest, BrokenModelIsNamedAndTheOthersAreReported) {
+  const std::string good = ReadFile(kExamples + "/trial/plant/PID-201.xml");
+  std::ofstream(plant_ / "Truncated.xml", std::ios::binary) << good.substr(0, good.size() / 2);
+  std::ofstream(plant_ / "Rules.xml", std::ios::binary) << ReadFile(kPlantRules);
+  std::string out, err;
+  EXPECT_EQ(Run("--model " + Quote(Plant()), out, err), 2) << err;
+  ExpectContains(err, {"xmplant-demo: cannot read " + Model("Truncated.xml") + ": ",
+                       "xmplant-demo: " + Model("Rules.xml") +
+                           " is no plant model: its root element is MergeSet, not PlantModel\n"});
+  ExpectContains(out,
+                 {"xmplant-demo: simulated translation of 5 models\n",
+                  "\nModel " + Model("PID-201.xml") + "\n", "\nPlant: 3 of 5 models translated\n"});
+  EXPECT_EQ(out.find("\nModel " + Model("Truncated.xml")), std::string::npos);
+
+  std::string json;
+  EXPECT_EQ(Run("--json --model " + Quote(Plant()), json, err), 2) << err;
+  const nlohmann::json document = nlohmann::json::parse(json);
+  EXPECT_EQ(document["plant"]["translated"], 3);
+  EXPECT_EQ(document["models"][3]["path"], Model("Rules.xml"));
+  EXPECT_EQ(document["models"][3]["error"],
+            "no plant model: its root element is MergeSet, not PlantModel");
+  EXPECT_FALSE(document["models"][3].contains("stable"));
+}
+
+TEST_F(XmplantDemoPlantTest, RulesFileGivenAsTheModelIsRefused) {
+  std::string out, err;
+  EXPECT_EQ(Run("--model " + Quote(kPlantRules), out, err), 2);
+  EXPECT_EQ(err, "xmplant-demo: " + kPlantRules +
+                     " is no plant model: its root element is MergeSet, not PlantModel\n");
+  EXPECT_EQ(out.find("Translated"), std::string::npos) << out;
+}
+
+TEST_F(XmplantDemoPlantTest, CsvAndPageListTheModels) {
+  std::string csv, err;
+  ASSERT_EQ(Run("--csv --model " + Quote(Plant()), csv, err), 0) << err;
+  ExpectContains(csv,
+                 {"type,read,created,discarded,merged,collapsed\r\n\"BallValve\",2,2,0,2,0\r\n",
+                  "\r\nmodel,read,created,discarded,failures\r\n\"" + Model("PID-201.xml") +
+                      "\",8,7,1,0\r\n"});
+  const auto page = scratch_.path() / "plant.html";
+  std::string out;
+  ASSERT_EQ(Run("--html " + Quote(page.string()) + " --model " + Quote(Plant()), out, err), 0);
+  ExpectContains(ReadFile(page), {"<h2>Models (3)</h2>", "<tr><td>" + Model("PID-202.xml") +
+                                                             "</td><td class=\"number\">11</td>"});
+}
+
+// Two runs of a plant compare its sums and each model by its path; a plant's run and one
+// model's cannot be compared.
+TEST_F(XmplantDemoPlantTest, CompareMatchesTheModelsByPath) {
+  const auto before = scratch_.path() / "before.json";
+  std::string out, err;
+  ASSERT_EQ(Run("--json --model " + Quote(Plant()), out, err), 0) << err;
+  std::ofstream(before, std::ios::binary) << out;
+  std::filesystem::remove(plant_ / "PID-201.xml");
+  EXPECT_EQ(
+      Run("--fail-on-change --compare " + Quote(before.string()) + " --model " + Quote(Plant()),
+          out, err),
+      3);
+  ExpectContains(out, {"\n  plant: read total: 42 -> 34\n",
+                       "\n  plant: rule ComponentClass \"EquipmentLabel\" hits: 4 -> 3\n",
+                       "\n  " + Model("PID-201.xml") + ": model gone\n"});
+  EXPECT_EQ(Run("--compare " + Quote(before.string()) + " --model " + Quote(Model("PID-202.xml")),
+                out, err),
+            2);
+  ExpectContains(err, {"one document is of a plant of several models, the other is not"});
+}
+
   const auto err = scratch_.path() / "err";
   ASSERT_EQ(kolv_test::RunProgramInto(XMPLANT_DEMO, TrialArguments("--json"), before.string(),
                                       err.string()),

@@ -58,16 +58,22 @@ std::map<std::string, Json> RulesOf(const Json& stable) {
   return rules;
 }
 
+// The keys that either map has, in order.
+std::set<std::string> KeysOfEither(const std::map<std::string, Json>& a,
+                                   const std::map<std::string, Json>& b) {
+  std::set<std::string> keys;
+  for (const auto* map : {&a, &b}) {
+    for (const auto& entry : *map) {
+      keys.insert(entry.first);
+    }
+  }
+  return keys;
+}
+
 void CompareRules(const Json& before, const Json& after, std::vector<std::string>& changes) {
   const std::map<std::string, Json> was = RulesOf(before);
   const std::map<std::string, Json> is = RulesOf(after);
-  std::set<std::string> names;
-  for (const auto* rules : {&was, &is}) {
-    for (const auto& entry : *rules) {
-      names.insert(entry.first);
-    }
-  }
-  for (const std::string& name : names) {
+  for (const std::string& name : KeysOfEither(was, is)) {
     const Json none = Json::object();
     const auto old = was.find(name);
     const auto now = is.find(name);
@@ -80,9 +86,7 @@ void CompareRules(const Json& before, const Json& after, std::vector<std::string
   }
 }
 
-}  // namespace
-
-std::vector<std::string> StatisticsComparison::Changes(const Json& before, const Json& after) {
+std::vector<std::string> StableChanges(const Json& before, const Json& after) {
   const Json& was = Stable(before);
   const Json& is = Stable(after);
   std::vector<std::string> changes;
@@ -102,4 +106,60 @@ std::vector<std::string> StatisticsComparison::Changes(const Json& before, const
   CompareAt(was, is, Json::json_pointer("/failures"), "failures", changes);
   CompareRules(was, is, changes);
   return changes;
+}
+
+bool IsPlant(const Json& document) {
+  return document.is_object() && document.contains("plant") && document.contains("models");
+}
+
+// The models of a plant's document by path, each with its figures or its error.
+std::map<std::string, Json> ModelsOf(const Json& document) {
+  std::map<std::string, Json> models;
+  if (document["models"].is_array()) {
+    for (const Json& model : document["models"]) {
+      if (model.is_object() && model.contains("path") && model["path"].is_string()) {
+        models[model["path"].get<std::string>()] = model;
+      }
+    }
+  }
+  return models;
+}
+
+// The plant's sums, then each model matched by its path: its own changes, or that it came,
+// went, or was translated in one run and not in the other.
+std::vector<std::string> PlantChanges(const Json& before, const Json& after) {
+  if (!IsPlant(before) || !IsPlant(after)) {
+    throw std::invalid_argument("one document is of a plant of several models, the other is not");
+  }
+  std::vector<std::string> changes;
+  for (std::string& change : StableChanges(before["plant"], after["plant"])) {
+    changes.push_back("plant: " + change);
+  }
+  const std::map<std::string, Json> was = ModelsOf(before);
+  const std::map<std::string, Json> is = ModelsOf(after);
+  for (const std::string& path : KeysOfEither(was, is)) {
+    const std::string label = KOLVVisibleText(path) + ": ";
+    const auto old = was.find(path);
+    const auto now = is.find(path);
+    if (old == was.end() || now == is.end()) {
+      changes.push_back(label + (old == was.end() ? "new model" : "model gone"));
+    } else if (old->second.contains("stable") != now->second.contains("stable")) {
+      changes.push_back(label +
+                        (now->second.contains("stable") ? "translated now" : "not translated now"));
+    } else if (now->second.contains("stable")) {
+      for (std::string& change : StableChanges(old->second, now->second)) {
+        changes.push_back(label + change);
+      }
+    }
+  }
+  return changes;
+}
+
+}  // namespace
+
+std::vector<std::string> StatisticsComparison::Changes(const Json& before, const Json& after) {
+  if (IsPlant(before) || IsPlant(after)) {
+    return PlantChanges(before, after);
+  }
+  return StableChanges(before, after);
 }

@@ -14,6 +14,9 @@ class StatisticsComparison {
   // The changes from `before` to `after`, one printable line each, in the order of the
   // document: tallies by type, target objects, failures, then rules by map and key. Empty
   // when nothing changed. Throws std::invalid_argument when a document has no stable part.
+  // Two documents of a plant (models[] and plant) compare the plant's sums, each change
+  // marked "plant: ", then each model by its path, each change marked with the path; a
+  // document of a plant and one of a single model cannot be compared.
   static std::vector<std::string> Changes(const nlohmann::json& before,
                                           const nlohmann::json& after);
 };

@@ -112,8 +112,10 @@ const char* PastTense(KOLVAdvMerge::operation_t operation) {
 
 // In the order of the file: 'line 7  merge  S3DType "Pipe": 2 merged: L-1001-1, L-1001-3',
 // then what each exclusion group kept out.
+// Over a plant, also the models each rule acted in.
 void PrintRules(std::ostream& out, const std::string& ofFile,
-                const std::vector<RuleTrial::Effect>& rules) {
+                const std::vector<RuleTrial::Effect>& rules,
+                const std::vector<std::string>& models) {
   std::vector<const RuleTrial::Effect*> ordered;
   for (const RuleTrial::Effect& rule : rules) {
     ordered.push_back(&rule);
@@ -131,6 +133,13 @@ void PrintRules(std::ostream& out, const std::string& ofFile,
       out << "    " << rule->GroupName(i) << " kept out " << rule->excluded[i].count
           << IdList(rule->excluded[i]) << "\n";
     }
+    if (!models.empty() && !rule->actedIn.empty()) {
+      out << "    acted in " << rule->actedIn.size() << " of " << models.size() << " models:";
+      for (const std::size_t model : rule->actedIn) {
+        out << " " << KOLVVisibleText(models[model]);
+      }
+      out << "\n";
+    }
     idle += rule->hits.count == 0 ? 1 : 0;
   }
   out << "Rules that acted on nothing (" << idle << ")\n";
@@ -142,17 +151,22 @@ void PrintRules(std::ostream& out, const std::string& ofFile,
   }
 }
 
-nlohmann::ordered_json JsonOf(const RuleTrial::Effect& rule) {
-  return {{"line", rule.line},
-          {"map", hostrules::MapName(rule.map)},
-          {"key", rule.key},
-          {"operation", hostrules::OperationName(rule.rule->GetOperation())},
-          {"hits", rule.hits.count},
-          {"firstIds", rule.hits.firstIds},
-          {"excluded", rule.ExcludedCount()}};
+// The sum of the counts of several models, by type in ascending order.
+StatisticsReport::SourceCount SumOf(
+    const std::vector<const StatisticsReport::SourceCount*>& counts) {
+  std::map<std::string, unsigned long long> byType;
+  StatisticsReport::SourceCount sum;
+  for (const StatisticsReport::SourceCount* count : counts) {
+    for (const auto& [type, n] : count->byType) {
+      byType[type] += n;
+    }
+    sum.untyped += count->untyped;
+  }
+  sum.byType.assign(byType.begin(), byType.end());
+  return sum;
 }
 
-nlohmann::ordered_json JsonOf(const StatisticsReport::SourceCount& count) {
+nlohmann::ordered_json CountJson(const StatisticsReport::SourceCount& count) {
   nlohmann::ordered_json byType = nlohmann::ordered_json::object();
   for (const auto& [type, n] : count.byType) {
     byType[type] = n;
@@ -333,6 +347,55 @@ StatisticsReport::StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* tr
   }
 }
 
+StatisticsReport StatisticsReport::OfPlant(const std::vector<const StatisticsReport*>& models,
+                                           const RuleTrial* plant) {
+  StatisticsReport sum;
+  const auto counts = [&models](SourceCount StatisticsReport::*field) {
+    std::vector<const SourceCount*> counts;
+    for (const StatisticsReport* model : models) {
+      counts.push_back(&(model->*field));
+    }
+    return SumOf(counts);
+  };
+  sum.read_ = counts(&StatisticsReport::read_);
+  sum.created_ = counts(&StatisticsReport::created_);
+  sum.discarded_ = counts(&StatisticsReport::discarded_);
+  std::map<std::string, std::string> byPid;
+  for (const StatisticsReport* model : models) {
+    sum.products_ += model->products_;
+    sum.productInstances_ += model->productInstances_;
+    sum.geometryObjects_ += model->geometryObjects_;
+    sum.totalSeconds_ += model->totalSeconds_;
+    for (const Failure& failure : model->failures_) {
+      byPid.emplace(failure.pid, failure.reason);
+    }
+    for (const std::string& extension : model->extensions_) {
+      if (std::find(sum.extensions_.begin(), sum.extensions_.end(), extension) ==
+          sum.extensions_.end()) {
+        sum.extensions_.push_back(extension);
+      }
+    }
+    sum.models_.push_back({model->sourceFile_, model->read_.Total(), model->created_.Total(),
+                           model->discarded_.Total(), model->failures_.size()});
+  }
+  for (auto& [pid, reason] : byPid) {
+    sum.failures_.push_back({pid, reason});
+  }
+  if (!models.empty()) {
+    // The models of one run share the translation type and the options (the rules file).
+    sum.translationType_ = models.front()->translationType_;
+    sum.options_ = models.front()->options_;
+    sum.startNanoseconds_ = models.front()->startNanoseconds_;
+  }
+  if (plant != nullptr) {
+    sum.merged_ = CountOf(*plant, RuleTrial::Fate::kMerged);
+    sum.collapsed_ = CountOf(*plant, RuleTrial::Fate::kCollapsed);
+    sum.rulesFile_ = plant->RulesFile();
+    sum.rules_ = plant->Effects();
+  }
+  return sum;
+}
+
 std::vector<StatisticsReport::TypeRow> StatisticsReport::TypeRows() const {
   std::map<std::string, TypeRow> rows;
   const std::pair<const SourceCount*, unsigned long long TypeRow::*> tallies[] = {
@@ -358,7 +421,9 @@ std::vector<StatisticsReport::TypeRow> StatisticsReport::TypeRows() const {
 void StatisticsReport::WriteText(std::ostream& out, Part part) const {
   const bool withRun = part == Part::kAll;
   out << "\nStatistics report\nTranslation\n";
-  if (withRun) {
+  if (!models_.empty()) {
+    PrintLine(out, "models", std::to_string(models_.size()));
+  } else if (withRun) {
     PrintLine(out, "source file", sourceFile_);
   }
   for (const std::string& extension : extensions_) {
@@ -399,7 +464,11 @@ void StatisticsReport::WriteText(std::ostream& out, Part part) const {
     PrintLine(out, failure.pid, failure.reason);
   }
   if (!rulesFile_.empty()) {
-    PrintRules(out, withRun ? " of " + rulesFile_ : std::string(), rules_);
+    std::vector<std::string> models;
+    for (const ModelRow& model : models_) {
+      models.push_back(model.path);
+    }
+    PrintRules(out, withRun ? " of " + rulesFile_ : std::string(), rules_, models);
   }
 }
 
@@ -417,11 +486,11 @@ nlohmann::ordered_json StatisticsReport::ToJson() const {
   const nlohmann::ordered_json stable = {
       {"translation", {{"fileExtensions", extensions_}, {"translationType", translationType_}}},
       {"sourceObjects",
-       {{"read", JsonOf(read_)},
-        {"created", JsonOf(created_)},
-        {"discarded", JsonOf(discarded_)},
-        {"merged", JsonOf(merged_)},
-        {"collapsed", JsonOf(collapsed_)}}},
+       {{"read", CountJson(read_)},
+        {"created", CountJson(created_)},
+        {"discarded", CountJson(discarded_)},
+        {"merged", CountJson(merged_)},
+        {"collapsed", CountJson(collapsed_)}}},
       {"targetObjects",
        {{"products", products_},
         {"productInstances", productInstances_},
@@ -436,6 +505,24 @@ nlohmann::ordered_json StatisticsReport::ToJson() const {
                                       {"startTimeNanoseconds", startNanoseconds_},
                                       {"totalTimeSeconds", totalSeconds_}};
   return {{"stable", stable}, {"run", run}};
+}
+
+nlohmann::ordered_json StatisticsReport::JsonOf(const RuleTrial::Effect& rule) const {
+  nlohmann::ordered_json json = {{"line", rule.line},
+                                 {"map", hostrules::MapName(rule.map)},
+                                 {"key", rule.key},
+                                 {"operation", hostrules::OperationName(rule.rule->GetOperation())},
+                                 {"hits", rule.hits.count},
+                                 {"firstIds", rule.hits.firstIds},
+                                 {"excluded", rule.ExcludedCount()}};
+  if (!models_.empty()) {
+    nlohmann::ordered_json actedIn = nlohmann::ordered_json::array();
+    for (const std::size_t model : rule.actedIn) {
+      actedIn.push_back(models_[model].path);
+    }
+    json["actedIn"] = actedIn;
+  }
+  return json;
 }
 
 nlohmann::ordered_json StatisticsReport::RulesJson() const {
@@ -470,9 +557,13 @@ void StatisticsReport::WriteCsv(std::ostream& out) const {
     out << CsvCell(row.type) << "," << row.read << "," << row.created << "," << row.discarded << ","
         << row.merged << "," << row.collapsed << "\r\n";
   }
-  if (rulesFile_.empty()) {
-    return;
+  if (!rulesFile_.empty()) {
+    WriteRulesCsv(out);
   }
+  WriteModelsCsv(out);
+}
+
+void StatisticsReport::WriteRulesCsv(std::ostream& out) const {
   // The rules' table follows the types' after an empty line, as a sheet of its own would.
   out << "\r\nline,map,key,operation,hits,excluded,first IDs\r\n";
   for (const RuleTrial::Effect& rule : rules_) {
@@ -481,6 +572,35 @@ void StatisticsReport::WriteCsv(std::ostream& out) const {
         << hostrules::OperationName(rule.rule->GetOperation()) << "," << rule.hits.count << ","
         << rule.ExcludedCount() << "," << CsvCell(ids) << "\r\n";
   }
+}
+
+// A plant's models, a line each, after an empty line: their totals and failures.
+void StatisticsReport::WriteModelsCsv(std::ostream& out) const {
+  if (models_.empty()) {
+    return;
+  }
+  out << "\r\nmodel,read,created,discarded,failures\r\n";
+  for (const ModelRow& model : models_) {
+    out << CsvCell(model.path) << "," << TextOf(model.read) << "," << TextOf(model.created) << ","
+        << TextOf(model.discarded) << "," << model.failures << "\r\n";
+  }
+}
+
+// A plant's models, a row each, on its page.
+void StatisticsReport::WriteModelsTable(std::ostream& out) const {
+  if (models_.empty()) {
+    return;
+  }
+  out << "<h2>Models (" << models_.size() << ")</h2>\n<table id=\"models\">\n"
+      << "<tr><th>model</th><th>read</th><th>created</th><th>discarded</th><th>failures</th>"
+      << "</tr>\n";
+  for (const ModelRow& model : models_) {
+    out << "<tr><td>" << Escaped(model.path) << "</td><td class=\"number\">" << TextOf(model.read)
+        << "</td><td class=\"number\">" << TextOf(model.created) << "</td><td class=\"number\">"
+        << TextOf(model.discarded) << "</td><td class=\"number\">" << model.failures
+        << "</td></tr>\n";
+  }
+  out << "</table>\n";
 }
 
 void StatisticsReport::WriteHtml(std::ostream& out) const {
@@ -525,6 +645,7 @@ void StatisticsReport::WriteHtml(std::ostream& out) const {
     out << "<tr><th>" << Escaped(label) << "</th><td>" << Escaped(value) << "</td></tr>\n";
   }
   out << "<tr><th>translation time</th><td>" << time.str() << "</td></tr>\n</table>\n";
+  WriteModelsTable(out);
   WriteRulesTable(out);
   out << "<script type=\"application/json\" id=\"figures\">"
       << ScriptSafe(nlohmann::ordered_json{{"types", types}}.dump()) << "</script>\n"

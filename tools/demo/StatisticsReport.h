@@ -1,7 +1,8 @@
 // The statistics of one translation as the demo host hands them out: a text report, one JSON
 // document, the per-type tallies as CSV, and a self-contained HTML page with a bar chart.
 // Made from a statistics store and, when rules were tried, from what each rule did; it keeps
-// a copy of every figure (the store and the trial may go afterwards); single-threaded.
+// a copy of every figure (the store and the trial may go afterwards); single-threaded. The
+// report of a plant is the sum of its models' reports, with the models listed.
 #ifndef KOLV_TOOLS_STATISTICS_REPORT_H
 #define KOLV_TOOLS_STATISTICS_REPORT_H
 
@@ -32,6 +33,13 @@ class StatisticsReport {
   // With `trial`, also the items merged and collapsed by type and what each rule did.
   explicit StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* trial = nullptr);
 
+  // The plant's report: the sums of `models` (the reports of the models translated, in their
+  // order), with what each rule did taken from `plant`, the trial to which the models' trials
+  // were added in that order (null when no rules were tried). Its rules say in which models
+  // they acted, and its text, JSON, CSV and page list the models.
+  static StatisticsReport OfPlant(const std::vector<const StatisticsReport*>& models,
+                                  const RuleTrial* plant);
+
   // The report a person reads: the translation, the source and target objects, the per-type
   // tallies (most frequent type first) and the failures.
   // With Part::kStable, without what changes from run to run (the source file, the options,
@@ -50,7 +58,22 @@ class StatisticsReport {
   // carries, the totals, and what each rule did.
   void WriteHtml(std::ostream& out) const;
 
+  // The source file the store names: the model's path.
+  const std::string& SourceFile() const { return sourceFile_; }
+
  private:
+  StatisticsReport() = default;
+  // One model of a plant, as its report lists it.
+  struct ModelRow {
+    std::string path;
+    nlohmann::ordered_json read, created, discarded;  // the totals, exact as SourceCount's
+    std::size_t failures = 0;
+  };
+  void WriteRulesCsv(std::ostream& out) const;
+  void WriteModelsCsv(std::ostream& out) const;
+  void WriteModelsTable(std::ostream& out) const;
+  nlohmann::ordered_json JsonOf(const RuleTrial::Effect& rule) const;
+
   struct Failure {
     std::string pid;
     std::string reason;
@@ -87,6 +110,7 @@ class StatisticsReport {
   int productInstances_ = 0;
   int geometryObjects_ = 0;
   std::vector<Failure> failures_;  // ascending by PID
+  std::vector<ModelRow> models_;   // a plant's models, in their order; empty for one model
 };
 
 #endif

@@ -3,13 +3,14 @@
 // the discard, merge and collapse rules to the plant items as it reads the model, fires the
 // statistics events, and prints what each rule did and the statistics report at the end.
 //
-//   xmplant-demo [--json | --csv] [--html FILE] [--model FILE] [--rules FILE] [--home DIR]
-//                [--explain ID] [EXAMPLES_DIR]
+//   xmplant-demo [--json | --csv] [--html FILE] [--model FILE]... [--models LIST] [--jobs N]
+//                [--rules FILE] [--home DIR] [--explain ID] [EXAMPLES_DIR]
 //
 // EXAMPLES_DIR holds the sample home (Ini/, Filter/) and model/SamplePlant.xml; it defaults
 // to the sample home and model installed with the program. The statistics come out as a
-// report, a JSON document, CSV tallies or an HTML page (StatisticsReport.h). Exit status: 0
-// translated, 2 the model could not be read, an output could not be written, or bad usage.
+// report, a JSON document, CSV tallies or an HTML page (StatisticsReport.h); for several
+// models, each model's and the plant's. Exit status: 0 translated, 2 a model could not be read
+// (the others are reported), an output could not be written, or bad usage.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,9 @@
 #include "KOLVTranslationTimeStartEvent.h"
 #include "KOLVTranslationTypeInfoEvent.h"
 #include "KOLVVisibleText.h"
+#include "ModelPaths.h"
+#include "ModelProgress.h"
+#include "ModelWorkers.h"
 #include "PlantModelReader.h"
 #include "ReportCollector.h"
 #include "ReportedLoad.h"
@@ -66,8 +70,9 @@ namespace {
 using hostrules::MapKind;
 using hostrules::RuleSet;
 
-const char kUsage[] = R"(usage: xmplant-demo [--json | --csv] [--html FILE] [--model FILE]
-                    [--rules FILE] [--home DIR] [--explain ID] [--stable]
+const char kUsage[] = R"(usage: xmplant-demo [--json | --csv] [--html FILE] [--model FILE]...
+                    [--models LIST] [--jobs N] [--rules FILE] [--home DIR]
+                    [--explain ID] [--stable]
                     [--compare OLD [--fail-on-change]] [--] [EXAMPLES_DIR]
        xmplant-demo --help | --version
 
@@ -87,7 +92,14 @@ Options:
                   discarded, merged, collapsed) instead of the report (the rest
                   goes to standard error)
   --html FILE     also write the statistics as a self-contained HTML page
-  --model FILE    translate FILE instead of EXAMPLES_DIR/model/SamplePlant.xml
+  --model FILE    translate FILE instead of EXAMPLES_DIR/model/SamplePlant.xml;
+                  given again, or naming a folder (every .xml file below it),
+                  translate every model of the plant, each with its own listener
+                  and store, and report each model and the plant's totals
+  --models LIST   translate each model that the file LIST names, one path a
+                  line ("-": standard input)
+  --jobs N        read the models on N workers (default: one per core); on a
+                  terminal, standard error shows how many models are done
   --rules FILE    apply the rules of FILE instead of asking the merge switch
   --home DIR      take DIR as the XMpLant home instead of the environment's
   --explain ID    print, step by step, what became of the item with that ID
@@ -104,7 +116,8 @@ Options:
 
 Exit status:
   0  translated
-  2  the model could not be read, an output could not be written, or bad usage
+  2  a model could not be read or is no plant model (the others are reported),
+     an output could not be written, or bad usage
   3  with --fail-on-change: translated, and something changed since OLD
 )";
 
@@ -196,96 +209,127 @@ RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& 
 
 // --- the translation ---
 
-// Fires the events of one item's fate. Every item converted on its own writes one product
-// instance and one geometry object; the items a merge rule selects share one product instance
-// (written with the first of them) and each add their geometry; a collapsed item adds its
-// geometry to its owner's instance. Source objects are typed by their source class, the
-// item's ComponentClass: the class a source model carries (an S3DType is the target's type).
+// Fires the events of one translation at its own listener. Every item converted on its own
+// writes one product instance and one geometry object; the items a merge rule selects share
+// one product instance (written with the first of them) and each add their geometry; a
+// collapsed item adds its geometry to its owner's instance. Source objects are typed by their
+// source class, the item's ComponentClass: the class a source model carries (an S3DType is the
+// target's type). The events go to the translation's listener as the process bus would hand
+// them to the one listener of a translation: the bus cannot tell apart the translations of
+// models read side by side on several workers, so each keeps to its own listener and store.
 class Translator {
  public:
+  explicit Translator(KOLCEventListener& listener) : listener_(listener) {}
+
+  // Builds an event as its constructor does with `arguments` and hands it to the listener.
+  template <class Event, class... Arguments>
+  void Post(Arguments&&... arguments) {
+    Event event(std::forward<Arguments>(arguments)...);
+    listener_.HandleEvent(event);
+  }
+
+  void PostHostInfo(const std::string& modelPath, const std::string& rulesFile) {
+    const auto text = [](const std::string& value) { return KOLVString(value.c_str(), "UTF-8"); };
+    Post<KOLVTranslationOptionInfoEvent>(text("AdvancedMerge"),
+                                         text(rulesFile.empty() ? "off" : "on"));
+    if (!rulesFile.empty()) {
+      Post<KOLVTranslationOptionInfoEvent>(text("RulesFile"), text(rulesFile));
+    }
+    const std::size_t dot = modelPath.rfind('.');
+    Post<KOLVSourceFileExtensionInfoEvent>(
+        text(dot == std::string::npos ? std::string() : modelPath.substr(dot)));
+    Post<KOLVTranslationTypeInfoEvent>(text(kTranslationType));
+    Post<KOLVSourceFilePathInfoEvent>(KOLVFilePath(text(modelPath)));
+  }
+
   void Fire(const PlantItem& item, const RuleTrial::Decision& decision) {
     const std::string& componentClass = item.Attribute("ComponentClass");
     const char* type = componentClass.empty() ? nullptr : componentClass.c_str();
-    KOLVSourceRealObjectInfoEvent::Fire(type);
+    Post<KOLVSourceRealObjectInfoEvent>(type);
     switch (decision.fate) {
       case RuleTrial::Fate::kFailed:
         Fail(item);
         return;
       case RuleTrial::Fate::kDiscarded:
-        KOLVSourceDiscardedObjectInfoEvent::Fire(type);
+        Post<KOLVSourceDiscardedObjectInfoEvent>(type);
         return;
       case RuleTrial::Fate::kMerged:
-        KOLVSourceCreatedObjectInfoEvent::Fire(type);
+        Post<KOLVSourceCreatedObjectInfoEvent>(type);
         if (mergedRules_.insert(decision.effect).second) {
-          KOLVTargetProductInstanceInfoEvent::Fire();
+          Post<KOLVTargetProductInstanceInfoEvent>();
         }
         break;
       case RuleTrial::Fate::kCollapsed:
-        KOLVSourceCreatedObjectInfoEvent::Fire(type);
+        Post<KOLVSourceCreatedObjectInfoEvent>(type);
         break;
       case RuleTrial::Fate::kConverted:
-        KOLVSourceCreatedObjectInfoEvent::Fire(type);
-        KOLVTargetProductInstanceInfoEvent::Fire();
+        Post<KOLVSourceCreatedObjectInfoEvent>(type);
+        Post<KOLVTargetProductInstanceInfoEvent>();
         break;
     }
-    KOLVTargetGeometryObjectInfoEvent::Fire();
+    Post<KOLVTargetGeometryObjectInfoEvent>();
   }
 
  private:
-  static void Fail(const PlantItem& item) {
+  void Fail(const PlantItem& item) {
     KOLVString reason("no ComponentClass to map to a target class", "UTF-8");
     KOLVString pid(item.Attribute("ID").c_str(), "UTF-8");
-    KOLVFailureInfoEvent::Fire(reason, pid);
+    Post<KOLVFailureInfoEvent>(reason, pid);
   }
 
+  KOLCEventListener& listener_;
   std::set<const RuleTrial::Effect*> mergedRules_;  // merge rules whose instance is written
 };
-
-void PostHostInfo(const std::string& modelPath, const std::string& rulesFile) {
-  KOLCEventBus& bus = KOLCEventBus::GetEventBus();
-  const auto text = [](const std::string& value) { return KOLVString(value.c_str(), "UTF-8"); };
-  KOLVTranslationOptionInfoEvent merging(text("AdvancedMerge"),
-                                         text(rulesFile.empty() ? "off" : "on"));
-  bus.PostEvent(merging);
-  if (!rulesFile.empty()) {
-    KOLVTranslationOptionInfoEvent rules(text("RulesFile"), text(rulesFile));
-    bus.PostEvent(rules);
-  }
-  const std::size_t dot = modelPath.rfind('.');
-  KOLVSourceFileExtensionInfoEvent extension(
-      text(dot == std::string::npos ? std::string() : modelPath.substr(dot)));
-  bus.PostEvent(extension);
-  KOLVTranslationTypeInfoEvent type(text(kTranslationType));
-  bus.PostEvent(type);
-  KOLVSourceFilePathInfoEvent path(KOLVFilePath(text(modelPath)));
-  bus.PostEvent(path);
-}
 
 // The explanation of each item with the ID asked for, step by step.
 using Explanations = std::vector<std::vector<std::string>>;
 
-// Reads the model as a stream and translates each item as it comes. Throws
-// PlantModelReader::Error when the model cannot be read.
-void Translate(const std::string& modelPath, RuleTrial& trial,
-               const std::optional<std::string>& explain, Explanations& explanations,
-               std::ostream& log) {
-  KOLVTranslationTimeStartEvent::Fire();
-  KOLVTargetProductInfoEvent::Fire();
-  Translator translator;
-  PlantModelReader::Read(modelPath, [&](const PlantItem& item) {
-    std::vector<std::string>* steps = nullptr;
-    if (explain && item.Attribute("ID") == *explain) {
-      steps = &explanations.emplace_back();
-    }
-    translator.Fire(item, trial.Decide(item, steps));
-  });
-  KOLVTranslationTimeEndEvent::Fire();
+// One model's translation: its own listener and store, what its rules did, and the items
+// --explain asks about; or why the model could not be translated. Its worker fills it.
+struct ModelTranslation {
+  std::string path;
+  // Made on the main thread and taken off the bus there: its events come from its worker.
+  std::unique_ptr<KOLVObjectInfoListener> listener;
+  std::optional<RuleTrial> trial;  // set when the model was translated
+  Explanations explanations;
+  std::string problem;     // why it was not translated; empty when it was
+  bool notAModel = false;  // it was not, because it is no plant model
+};
 
+// Reads the model as a stream and translates each item as it comes, with a trial of its own
+// made from `blank`; on a model that cannot be read, or is no plant model, says why instead.
+void Translate(ModelTranslation& translation, const RuleTrial& blank, const std::string& rulesFile,
+               const std::optional<std::string>& explain) {
+  Translator translator(*translation.listener);
+  translator.PostHostInfo(translation.path, rulesFile);
+  RuleTrial trial = blank;
+  translator.Post<KOLVTranslationTimeStartEvent>();
+  translator.Post<KOLVTargetProductInfoEvent>();
+  try {
+    PlantModelReader::Read(translation.path, [&](const PlantItem& item) {
+      std::vector<std::string>* steps = nullptr;
+      if (explain && item.Attribute("ID") == *explain) {
+        steps = &translation.explanations.emplace_back();
+      }
+      translator.Fire(item, trial.Decide(item, steps));
+    });
+  } catch (const PlantModelReader::Error& error) {
+    translation.problem = error.what();
+    translation.notAModel = dynamic_cast<const PlantModelReader::NotAModel*>(&error) != nullptr;
+    return;
+  }
+  translator.Post<KOLVTranslationTimeEndEvent>();
+  translation.trial = std::move(trial);
+}
+
+// "Translated 23 plant items: 12 converted, 4 merged" (of one model, or "of PATH" with
+// `of`).
+void PrintTranslated(const RuleTrial& trial, const std::string& of, std::ostream& log) {
   unsigned long long items = 0;
   for (int fate = 0; fate < RuleTrial::kFates; ++fate) {
     items += trial.Count(static_cast<RuleTrial::Fate>(fate));
   }
-  log << "\nTranslated " << items << " plant items:";
+  log << "\nTranslated " << items << " plant items" << of << ":";
   const char* separator = " ";
   for (int fate = 0; fate < RuleTrial::kFates; ++fate) {
     const unsigned long long count = trial.Count(static_cast<RuleTrial::Fate>(fate));
@@ -297,9 +341,10 @@ void Translate(const std::string& modelPath, RuleTrial& trial,
   log << "\n";
 }
 
-void PrintExplanations(const std::string& id, const Explanations& explanations, std::ostream& log) {
+void PrintExplanations(const std::string& id, const std::string& of,
+                       const Explanations& explanations, std::ostream& log) {
   for (const std::vector<std::string>& steps : explanations) {
-    log << "\nWhat became of item " << KOLVVisibleText(id) << "\n";
+    log << "\nWhat became of item " << KOLVVisibleText(id) << of << "\n";
     for (const std::string& step : steps) {
       log << "  " << step << "\n";
     }
@@ -324,11 +369,12 @@ struct Options {
   Output output = Output::Report;
   std::optional<std::string> htmlFile;
   std::string examplesDir;
-  std::string model;                   // the model to translate
-  std::optional<std::string> rules;    // --rules: this rules file, not the merge switch's
-  std::optional<std::string> home;     // --home: this XMpLant home, not the environment's
-  std::optional<std::string> explain;  // --explain: the ID of the items to explain
-  std::optional<std::string> compare;  // --compare: the --json document of an earlier run
+  ModelPaths models;                            // the models to translate, in order
+  unsigned jobs = ModelWorkers::DefaultJobs();  // --jobs: the workers that read the models
+  std::optional<std::string> rules;             // --rules: this rules file, not the merge switch's
+  std::optional<std::string> home;              // --home: this XMpLant home, not the environment's
+  std::optional<std::string> explain;           // --explain: the ID of the items to explain
+  std::optional<std::string> compare;           // --compare: the --json document of an earlier run
   bool failOnChange = false;
   bool stable = false;  // --stable: the report without paths and times
 };
@@ -346,7 +392,6 @@ std::string ValueOf(int argc, char** argv, int& i) {
 std::optional<Options> ParseOptions(int argc, char** argv) {
   Options options;
   std::optional<std::string> examplesDir;
-  std::optional<std::string> model;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -374,7 +419,16 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       }
       options.htmlFile = argv[++i];
     } else if (argument == "--model") {
-      model = ValueOf(argc, argv, i);
+      options.models.Add(ValueOf(argc, argv, i));
+    } else if (argument == "--models") {
+      options.models.AddListed(ValueOf(argc, argv, i));
+    } else if (argument == "--jobs") {
+      const std::string jobs = ValueOf(argc, argv, i);
+      options.jobs = ModelWorkers::JobsNamed(jobs).value_or(0);
+      if (options.jobs == 0) {
+        throw std::invalid_argument("--jobs takes a number of workers from 1, not " +
+                                    KOLVVisibleText(jobs));
+      }
     } else if (argument == "--rules") {
       options.rules = ValueOf(argc, argv, i);
     } else if (argument == "--home") {
@@ -395,7 +449,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     throw std::invalid_argument("--fail-on-change needs --compare");
   }
   options.examplesDir = examplesDir ? *examplesDir : SampleExamplesDir(argv[0]);
-  options.model = model ? *model : options.examplesDir + "/model/SamplePlant.xml";
+  if (options.models.Empty()) {
+    options.models.Add(options.examplesDir + "/model/SamplePlant.xml");
+  }
   return options;
 }
 
@@ -415,9 +471,10 @@ nlohmann::json ReadDocument(const std::string& path) {
 }
 
 // Prints what changed since the earlier run; true when something did.
-bool PrintChanges(const std::string& earlier, const StatisticsReport& report, std::ostream& log) {
-  const std::vector<std::string> changes = StatisticsComparison::Changes(
-      ReadDocument(earlier), nlohmann::json::parse(report.ToJson().dump()));
+bool PrintChanges(const std::string& earlier, const nlohmann::ordered_json& document,
+                  std::ostream& log) {
+  const std::vector<std::string> changes =
+      StatisticsComparison::Changes(ReadDocument(earlier), nlohmann::json::parse(document.dump()));
   log << "\nChanges since " << KOLVVisibleText(earlier) << " (" << changes.size() << ")\n";
   for (const std::string& change : changes) {
     log << "  " << change << "\n";
@@ -435,14 +492,57 @@ bool OutputWritten() {
   return false;
 }
 
-void WriteStatistics(const StatisticsReport& report, Output output, bool stable) {
+// The figures of a run: the report of each model translated and, when several models were
+// given, the plant's, which sums them.
+struct RunReports {
+  std::vector<const ModelTranslation*> models;  // every model given, in order
+  std::vector<StatisticsReport> translated;     // of those translated, in order
+  std::optional<StatisticsReport> plant;        // when several models were given
+
+  const StatisticsReport& Shown() const { return plant ? *plant : translated.front(); }
+
+  // One model's document as it always was; a plant's: each model's (with its path, or why it
+  // was not translated) and the plant's sums.
+  nlohmann::ordered_json ToJson() const {
+    if (!plant) {
+      return translated.front().ToJson();
+    }
+    nlohmann::ordered_json models = nlohmann::ordered_json::array();
+    std::size_t next = 0;
+    for (const ModelTranslation* model : this->models) {
+      nlohmann::ordered_json entry = {{"path", model->path}};
+      if (model->trial) {
+        entry.update(translated[next++].ToJson());
+      } else {
+        entry["error"] =
+            (model->notAModel ? "no plant model: " : "cannot be read: ") + model->problem;
+      }
+      models.push_back(entry);
+    }
+    nlohmann::ordered_json sums = {{"models", this->models.size()},
+                                   {"translated", translated.size()}};
+    sums.update(plant->ToJson());
+    return {{"models", models}, {"plant", sums}};
+  }
+};
+
+void WriteStatistics(const RunReports& reports, Output output, bool stable) {
+  const StatisticsReport::Part part =
+      stable ? StatisticsReport::Part::kStable : StatisticsReport::Part::kAll;
   switch (output) {
     case Output::Report:
-      report.WriteText(std::cout,
-                       stable ? StatisticsReport::Part::kStable : StatisticsReport::Part::kAll);
+      if (reports.plant) {
+        for (const StatisticsReport& model : reports.translated) {
+          std::cout << "\nModel " << KOLVVisibleText(model.SourceFile()) << "\n";
+          model.WriteText(std::cout, part);
+        }
+        std::cout << "\nPlant: " << reports.translated.size() << " of " << reports.models.size()
+                  << " models translated\n";
+      }
+      reports.Shown().WriteText(std::cout, part);
       break;
     case Output::Json:
-      std::cout << report.ToJson().dump(2) << "\n";
+      std::cout << reports.ToJson().dump(2) << "\n";
       break;
     case Output::Csv:
 #if defined(_WIN32)
@@ -450,54 +550,120 @@ void WriteStatistics(const StatisticsReport& report, Output output, bool stable)
       std::cout.flush();
       _setmode(_fileno(stdout), _O_BINARY);
 #endif
-      report.WriteCsv(std::cout);
+      reports.Shown().WriteCsv(std::cout);
       break;
   }
+}
+
+// Makes each model's listener on this thread and takes it off the bus: its events come from
+// its worker, straight to it.
+std::vector<ModelTranslation> TranslationsOf(const ModelPaths& models) {
+  std::vector<ModelTranslation> translations(models.Paths().size());
+  for (std::size_t i = 0; i < translations.size(); ++i) {
+    translations[i].path = models.Paths()[i];
+    translations[i].listener = std::make_unique<KOLVObjectInfoListener>();
+    KOLCEventBus::GetEventBus().RemoveListener(translations[i].listener.get());
+  }
+  return translations;
+}
+
+// Says what became of each model, in the order given: the items translated, the explanations
+// asked for, or why it was not translated. False when some model was not.
+bool PrintOutcomes(const Options& options, const std::vector<ModelTranslation>& translations,
+                   std::ostream& log) {
+  const bool several = translations.size() > 1;
+  bool all = true;
+  for (const ModelTranslation& translation : translations) {
+    const std::string path = KOLVVisibleText(translation.path);
+    if (!translation.trial) {
+      all = false;
+      std::cerr << "xmplant-demo: "
+                << (translation.notAModel ? path + " is no plant model: "
+                                          : "cannot read " + path + ": ")
+                << KOLVVisibleText(translation.problem) << "\n";
+      continue;
+    }
+    const std::string of = several ? " of " + path : std::string();
+    PrintTranslated(*translation.trial, of, log);
+    if (options.explain) {
+      PrintExplanations(*options.explain, of, translation.explanations, log);
+    }
+  }
+  return all;
 }
 
 int Run(const Options& options) {
   // Standard output carries the JSON or CSV document alone when one is asked for.
   std::ostream& log = options.output == Output::Report ? std::cout : std::cerr;
-  log << "xmplant-demo: simulated translation of " << KOLVVisibleText(options.model) << "\n";
+  const std::vector<std::string>& paths = options.models.Paths();
+  log << "xmplant-demo: simulated translation of "
+      << (paths.size() == 1 ? KOLVVisibleText(paths.front())
+                            : std::to_string(paths.size()) + " models")
+      << "\n";
   if (!options.rules) {
     ChooseHome(options.home, options.examplesDir, log);
   }
   RuleSet rules;
   const RulePositions positions = LoadRules(options.rules, rules, log);
 
-  KOLVObjectInfoListener listener;  // on the bus from here until the end of the run
-  PostHostInfo(options.model, positions.file);
-  RuleTrial trial(rules, positions);
-  Explanations explanations;
-  try {
-    Translate(options.model, trial, options.explain, explanations, log);
-  } catch (const PlantModelReader::Error& error) {
-    std::cerr << "xmplant-demo: cannot read " << KOLVVisibleText(options.model) << ": "
-              << KOLVVisibleText(error.what()) << "\n";
-    return kBadUsage;
+  std::vector<ModelTranslation> translations = TranslationsOf(options.models);
+  const RuleTrial blank(rules, positions);
+  {
+    ModelProgress progress(translations.size());
+    ModelWorkers::ForEach(
+        translations.size(), options.jobs,
+        [&](std::size_t i) { Translate(translations[i], blank, positions.file, options.explain); },
+        &progress);
   }
-  if (options.explain) {
-    PrintExplanations(*options.explain, explanations, log);
-    if (explanations.empty()) {
-      log << "\nNo item has the ID " << KOLVVisibleText(*options.explain) << "\n";
+  const bool all = PrintOutcomes(options, translations, log);
+  RunReports reports;
+  std::optional<RuleTrial> plant;
+  if (paths.size() > 1) {
+    plant = RuleTrial::OfPlant(rules, positions);
+  }
+  for (const ModelTranslation& translation : translations) {
+    reports.models.push_back(&translation);
+    if (translation.trial) {
+      KOLVObjectInfoData* data = nullptr;
+      translation.listener->GetObjectInfoData(data);
+      reports.translated.emplace_back(*data, &*translation.trial);
+      if (plant) {
+        plant->Add(*translation.trial);
+      }
     }
   }
+  if (reports.translated.empty()) {
+    return kBadUsage;  // no model to report on
+  }
+  if (options.explain &&
+      std::all_of(translations.begin(), translations.end(),
+                  [](const ModelTranslation& t) { return t.explanations.empty(); })) {
+    log << "\nNo item has the ID " << KOLVVisibleText(*options.explain) << "\n";
+  }
+  if (plant) {
+    PrintTranslated(*plant, " of " + std::to_string(reports.translated.size()) + " models", log);
+    std::vector<const StatisticsReport*> models;
+    for (const StatisticsReport& model : reports.translated) {
+      models.push_back(&model);
+    }
+    reports.plant = StatisticsReport::OfPlant(models, &*plant);
+  }
 
-  KOLVObjectInfoData* data = nullptr;
-  listener.GetObjectInfoData(data);
-  const StatisticsReport report(*data, &trial);
-  WriteStatistics(report, options.output, options.stable);
-  const bool changed = options.compare && PrintChanges(*options.compare, report, log);
+  WriteStatistics(reports, options.output, options.stable);
+  const bool changed = options.compare && PrintChanges(*options.compare, reports.ToJson(), log);
   if (!OutputWritten()) {
     return kBadUsage;
   }
   if (options.htmlFile) {
     std::ofstream page(*options.htmlFile, std::ios::binary);
-    report.WriteHtml(page);
+    reports.Shown().WriteHtml(page);
     if (!page.flush()) {
       std::cerr << "xmplant-demo: cannot write " << KOLVVisibleText(*options.htmlFile) << "\n";
       return kBadUsage;
     }
+  }
+  if (!all) {
+    return kBadUsage;  // some model was not translated, and the others were reported
   }
   return changed && options.failOnChange ? kChanged : kTranslated;
 }
