@@ -22,6 +22,7 @@
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeReader.h"
 #include "KOLVFilePath.h"
+#include "KOLVRulesFileNames.h"
 #include "KOLVRulesFileParser.h"
 #include "KOLVString.h"
 #include "KOLVXercesInit.h"
@@ -89,7 +90,7 @@ void BM_StockParse(benchmark::State& state) {
   const KOLVXercesInit platform;
   const std::string path = Files().Path(static_cast<int>(state.range(0)));
   xercesc::DOMImplementation* implementation =
-      xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
+      xercesc::DOMImplementationRegistry::getDOMImplementation(kolv_names::kLoadSaveFeature);
   for (auto _ : state) {
     xercesc::DOMLSParser* parser =
         implementation->createLSParser(xercesc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);

@@ -28,6 +28,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "KOLVRulesDom.h"
+#include "KOLVRulesFileNames.h"
 #include "KOLVRulesReport.h"
 #include "KOLVUtf8Text.h"
 #include "KOLVWarningEvent.h"
@@ -40,8 +41,6 @@ using xercesc::DOMElement;
 using xercesc::DOMNodeList;
 
 namespace {
-
-static_assert(sizeof(XMLCh) == sizeof(char16_t), "names below are UTF-16 literals");
 
 using SelectorList = std::vector<const KOLVAdvMergeSelection*>;
 
@@ -87,8 +86,9 @@ const KOLVString& ComponentClassText() {
   static const KOLVString text("ComponentClass", "UTF-8");
   return text;
 }
-constexpr KeyAttribute kS3DTypeKey{"S3DType", u"S3DType", S3DTypeText};
-constexpr KeyAttribute kComponentClassKey{"ComponentClass", u"ComponentClass", ComponentClassText};
+constexpr KeyAttribute kS3DTypeKey{"S3DType", kolv_names::kS3DType, S3DTypeText};
+constexpr KeyAttribute kComponentClassKey{"ComponentClass", kolv_names::kComponentClass,
+                                          ComponentClassText};
 
 const KeyAttribute& KeyAttributeNamed(const char* name) {
   return std::strcmp(name, kS3DTypeKey.name) == 0 ? kS3DTypeKey : kComponentClassKey;
@@ -96,13 +96,13 @@ const KeyAttribute& KeyAttributeNamed(const char* name) {
 
 // The operation an Action text names; OP_NONE for any other text.
 KOLVAdvMerge::operation_t OperationNamed(const XMLCh* action) {
-  static const struct {
-    const XMLCh* word;
+  static constexpr struct {
+    KOLVXmlChText<sizeof "collapse"> word;  // the room of the longest
     KOLVAdvMerge::operation_t operation;
   } kWords[] = {
-      {u"collapse", KOLVAdvMerge::OP_COLLAPSE}, {u"Collapse", KOLVAdvMerge::OP_COLLAPSE},
-      {u"discard", KOLVAdvMerge::OP_DISCARD},   {u"Discard", KOLVAdvMerge::OP_DISCARD},
-      {u"merge", KOLVAdvMerge::OP_MERGE},       {u"Merge", KOLVAdvMerge::OP_MERGE},
+      {"collapse", KOLVAdvMerge::OP_COLLAPSE}, {"Collapse", KOLVAdvMerge::OP_COLLAPSE},
+      {"discard", KOLVAdvMerge::OP_DISCARD},   {"Discard", KOLVAdvMerge::OP_DISCARD},
+      {"merge", KOLVAdvMerge::OP_MERGE},       {"Merge", KOLVAdvMerge::OP_MERGE},
   };
   for (const auto& entry : kWords) {
     if (xercesc::XMLString::equals(action, entry.word)) {
@@ -174,7 +174,7 @@ int KOLVRulesGrammar::Document(const xercesc::DOMDocument& document) {
     report_->Parsed(document);
   }
   int total = 0;
-  ForEachElement(&document, u"MergeSet",
+  ForEachElement(&document, kolv_names::kMergeSet,
                  [&](const DOMElement* mergeSet) { total += DoMergeSet(mergeSet); });
   if (report_ != nullptr) {
     report_->Finished();
@@ -187,7 +187,7 @@ int KOLVRulesGrammar::DoMergeSet(const DOMElement* mergeSet) {
     report_->MergeSetRead(*mergeSet);
   }
   int total = 0;
-  ForEachElement(mergeSet, u"Merge", [&](const DOMElement* merge) {
+  ForEachElement(mergeSet, kolv_names::kMerge, [&](const DOMElement* merge) {
     const int made = DoOneMerge(merge);
     if (made > 0) {
       total += made;
@@ -201,7 +201,7 @@ int KOLVRulesGrammar::DoOneMerge(const DOMElement* merge) {
   if (report != nullptr) {
     report->MergeRead(*merge);
   }
-  const DOMElement* operation = SoleElement(merge, u"Operation");
+  const DOMElement* operation = SoleElement(merge, kolv_names::kOperation);
   if (operation == nullptr) {
     if (report != nullptr) {
       report->NoSoleOperation();
@@ -211,7 +211,8 @@ int KOLVRulesGrammar::DoOneMerge(const DOMElement* merge) {
   if (report != nullptr) {
     report->OperationRead(*operation);
   }
-  const KOLVAdvMerge::operation_t op = OperationNamed(AttributeValue(operation, u"Action"));
+  const KOLVAdvMerge::operation_t op =
+      OperationNamed(AttributeValue(operation, kolv_names::kAction));
   if (op == KOLVAdvMerge::OP_NONE) {
     if (report != nullptr) {
       report->UnknownAction(*operation);
@@ -225,7 +226,7 @@ int KOLVRulesGrammar::DoOneMerge(const DOMElement* merge) {
     if (report != nullptr && selectors < 0) {
       report->NoSoleSelection();
     } else if (report != nullptr) {
-      report->NoSelector(*SoleElement(merge, u"Selection"));
+      report->NoSelector(*SoleElement(merge, kolv_names::kSelection));
     }
     return Settle(MergeFate::kNoSelector);
   }
@@ -238,7 +239,7 @@ int KOLVRulesGrammar::DoOneMerge(const DOMElement* merge) {
 }
 
 int KOLVRulesGrammar::DoSelection(const DOMElement* merge, KOLVAdvMerge* rule) {
-  const DOMElement* selection = SoleElement(merge, u"Selection");
+  const DOMElement* selection = SoleElement(merge, kolv_names::kSelection);
   if (selection == nullptr) {
     return -1;
   }
@@ -256,7 +257,7 @@ int KOLVRulesGrammar::DoSelection(const DOMElement* merge, KOLVAdvMerge* rule) {
 }
 
 int KOLVRulesGrammar::DoExclusion(const DOMElement* merge, KOLVAdvMerge* rule) {
-  const ElementList exclusions(merge, u"Exclusion");
+  const ElementList exclusions(merge, kolv_names::kExclusion);
   int handed = 0;
   for (XMLSize_t i = 0, length = exclusions.getLength(); i < length; ++i) {
     OwnedSelectors group(new SelectorList);
@@ -274,9 +275,9 @@ int KOLVRulesGrammar::DoExclusion(const DOMElement* merge, KOLVAdvMerge* rule) {
 }
 
 int KOLVRulesGrammar::MakeSelections(const DOMElement* element, SelectorList& selectors) {
-  const ElementList items(element, u"ItemAttribute");
+  const ElementList items(element, kolv_names::kItemAttribute);
   int total = AddAttrSelector(&items, selectors, false);
-  const ElementList generics(element, u"GenericAttribute");
+  const ElementList generics(element, kolv_names::kGenericAttribute);
   total += AddAttrSelector(&generics, selectors, true);
   if (report_ != nullptr) {
     report_->SelectorsRead(*element, items, generics);
@@ -294,8 +295,9 @@ int KOLVRulesGrammar::AddAttrSelector(const DOMNodeList* attributes, SelectorLis
     // Every item is an element; an absent Name or Value reads as empty text, and so does one
     // longer than 127 bytes.
     const auto* element = static_cast<const DOMElement*>(attributes->item(i));
-    AppendSelector(selectors, KOLVUtf8Text::Whole(AttributeValue(element, u"Name")).ToString(),
-                   KOLVUtf8Text::Whole(AttributeValue(element, u"Value")).ToString(), type);
+    AppendSelector(
+        selectors, KOLVUtf8Text::Whole(AttributeValue(element, kolv_names::kName)).ToString(),
+        KOLVUtf8Text::Whole(AttributeValue(element, kolv_names::kValue)).ToString(), type);
   }
   return static_cast<int>(attributes->getLength());
 }

@@ -19,6 +19,7 @@
 #include "KOLVNearestName.h"
 #include "KOLVRulesDom.h"
 #include "KOLVRulesFileLimits.h"
+#include "KOLVRulesFileNames.h"
 #include "KOLVStringUtf8.h"
 #include "KOLVTextPieces.h"
 #include "KOLVUtf8Text.h"
@@ -42,11 +43,15 @@ using ElementKind = KOLVRulesElementKind;
 const ElementKind kElements[] = {
     {"MergeSet", {}, {}},
     {"Merge", {}, {}},
-    {"Operation", {"Action"}, {u"Action"}},
-    {"Selection", {"S3DType", "ComponentClass"}, {u"S3DType", u"ComponentClass"}},
-    {"Exclusion", {"S3DType", "ComponentClass"}, {u"S3DType", u"ComponentClass"}},
-    {"ItemAttribute", {"Name", "Value"}, {u"Name", u"Value"}},
-    {"GenericAttribute", {"Name", "Value"}, {u"Name", u"Value"}},
+    {"Operation", {"Action"}, {kolv_names::kAction}},
+    {"Selection",
+     {"S3DType", "ComponentClass"},
+     {kolv_names::kS3DType, kolv_names::kComponentClass}},
+    {"Exclusion",
+     {"S3DType", "ComponentClass"},
+     {kolv_names::kS3DType, kolv_names::kComponentClass}},
+    {"ItemAttribute", {"Name", "Value"}, {kolv_names::kName, kolv_names::kValue}},
+    {"GenericAttribute", {"Name", "Value"}, {kolv_names::kName, kolv_names::kValue}},
 };
 
 const ElementKind* KindNamed(const std::string& name) {
@@ -623,11 +628,12 @@ std::unordered_set<const DOMNode*> KOLVRulesReport::HoldersOfUntakenSelectors() 
 // Selection nor an Exclusion took, narrows nothing. One inside an Exclusion that was not read
 // has its own finding (exclusion-ignored).
 void KOLVRulesReport::CheckAttributesOutside(const DOMElement& merge) {
-  for (const XMLCh* name : {u"ItemAttribute", u"GenericAttribute"}) {
+  for (const XMLCh* name :
+       {kolv_names::kItemAttribute.Get(), kolv_names::kGenericAttribute.Get()}) {
     kolv_dom::ForEachElement(&merge, name, [&](const DOMElement* element) {
       const std::uint32_t place = elements_.Find(element);
       if ((place != Elements::kNone && elements_.At(place).taken) ||
-          Between(*element, merge, u"Exclusion") != nullptr) {
+          Between(*element, merge, kolv_names::kExclusion) != nullptr) {
         return;
       }
       Warn(Kind::kAttributeOutsideSelection, *element,
@@ -657,7 +663,7 @@ void KOLVRulesReport::SelectorsRead(const DOMElement& owner, const xercesc::DOMN
       Take(*ElementAt(*list, i));
     }
   }
-  if (!Named(owner, u"Selection")) {
+  if (!Named(owner, kolv_names::kSelection)) {
     return;
   }
   if (!rereading_) {
@@ -667,7 +673,7 @@ void KOLVRulesReport::SelectorsRead(const DOMElement& owner, const xercesc::DOMN
   firstSource_ = items.getLength() > 0      ? ElementAt(items, 0)
                  : generics.getLength() > 0 ? ElementAt(generics, 0)
                                             : &owner;
-  firstInExclusion_ = Between(*firstSource_, owner, u"Exclusion");
+  firstInExclusion_ = Between(*firstSource_, owner, kolv_names::kExclusion);
   CheckExclusionsInside(owner, items);
   CheckExclusionsInside(owner, generics);
 }
@@ -677,7 +683,8 @@ void KOLVRulesReport::SelectorsRead(const DOMElement& owner, const xercesc::DOMN
 void KOLVRulesReport::CheckExclusionsInside(const DOMElement& selection,
                                             const xercesc::DOMNodeList& attributes) {
   for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
-    const DOMElement* exclusion = Between(*ElementAt(attributes, i), selection, u"Exclusion");
+    const DOMElement* exclusion =
+        Between(*ElementAt(attributes, i), selection, kolv_names::kExclusion);
     if (exclusion == nullptr || !inside_.insert(exclusion).second) {
       continue;
     }
@@ -693,15 +700,15 @@ void KOLVRulesReport::CheckExclusionsInside(const DOMElement& selection,
 }
 
 void KOLVRulesReport::NoSoleOperation() {
-  NotExactlyOne(Kind::kOperationCount, u"Operation");
+  NotExactlyOne(Kind::kOperationCount, kolv_names::kOperation);
 }
 
 void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
-  if (operation.getAttributeNode(u"Action") == nullptr) {
+  if (operation.getAttributeNode(kolv_names::kAction) == nullptr) {
     Warn(Kind::kUnknownAction, operation, "rule skipped: the Operation has no Action");
     return;
   }
-  const std::string action = Utf8(kolv_dom::AttributeValue(&operation, u"Action"));
+  const std::string action = Utf8(kolv_dom::AttributeValue(&operation, kolv_names::kAction));
   const std::string word(KOLVTrimmed(action, " \t\n\r"));
   const char* meant =
       KOLVNearestName(word, {"merge", "collapse", "discard", "Merge", "Collapse", "Discard"});
@@ -721,7 +728,7 @@ void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
 }
 
 void KOLVRulesReport::NoSoleSelection() {
-  NotExactlyOne(Kind::kSelectionCount, u"Selection");
+  NotExactlyOne(Kind::kSelectionCount, kolv_names::kSelection);
 }
 
 // The Merge being read has not exactly one element named `name` below it.
@@ -742,7 +749,7 @@ void KOLVRulesReport::NoSelector(const DOMElement& selection) {
 
 void KOLVRulesReport::ExclusionsNotRead(KOLVAdvMerge::operation_t operation) {
   const char* kind = operation == KOLVAdvMerge::OP_COLLAPSE ? "collapse" : "discard";
-  kolv_dom::ForEachElement(merge_, u"Exclusion", [&](const DOMElement* exclusion) {
+  kolv_dom::ForEachElement(merge_, kolv_names::kExclusion, [&](const DOMElement* exclusion) {
     Warn(Kind::kExclusionIgnored, *exclusion,
          std::string("a ") + kind + " rule takes no exclusions: this Exclusion is not read");
   });
@@ -782,7 +789,7 @@ std::string KOLVRulesReport::KeyOrigin() {
 void KOLVRulesReport::CheckKey(Map map, const std::string& key) {
   const bool fromElement = firstSource_ != nullptr && firstSource_ != selection_;
   if (key.empty() && fromElement) {
-    const XMLCh* value = kolv_dom::AttributeValue(firstSource_, u"Value");
+    const XMLCh* value = kolv_dom::AttributeValue(firstSource_, kolv_names::kValue);
     if (*value != 0) {
       return;  // too long to read: value-too-long says so
     }
@@ -790,7 +797,8 @@ void KOLVRulesReport::CheckKey(Map map, const std::string& key) {
          std::string("the rule is filed in the ") + MapName(map) +
              " map under the empty key: this " + NameOf(*firstSource_).utf8 + " named " +
              MapName(map) + " has " +
-             (firstSource_->getAttributeNode(u"Value") == nullptr ? "no Value" : "an empty Value") +
+             (firstSource_->getAttributeNode(kolv_names::kValue) == nullptr ? "no Value"
+                                                                            : "an empty Value") +
              ": give it the " + MapName(map) + " of the items to select");
   } else if (!key.empty() && KOLVTrimmed(key, " \t\n\r") != key) {
     Warn(Kind::kKeyBlanks, fromElement ? *firstSource_ : *selection_,
@@ -807,9 +815,10 @@ void KOLVRulesReport::CheckKeySource(Map map, const KOLVAdvMergeSelection& first
   if (selection_ == nullptr || NameOf(*firstSource_).utf8 != "GenericAttribute") {
     return;
   }
-  for (const char* own : {"S3DType", "ComponentClass"}) {
-    const std::u16string name(own, own + std::char_traits<char>::length(own));
-    const std::string value = Utf8(kolv_dom::AttributeValue(selection_, name.c_str()));
+  for (const auto& [own, name] :
+       {std::pair<const char*, const XMLCh*>{"S3DType", kolv_names::kS3DType},
+        {"ComponentClass", kolv_names::kComponentClass}}) {
+    const std::string value = Utf8(kolv_dom::AttributeValue(selection_, name));
     if (value.empty()) {
       continue;
     }

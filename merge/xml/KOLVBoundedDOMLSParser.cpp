@@ -1,6 +1,12 @@
 // The rules-file DOM parser. Bounds are checked before the base parser builds what passes
 // them: an element's attributes are counted before Xerces puts them into the element's map,
 // where an element with 400,000 of them took half a minute.
+//
+// The parser's line and column come from the scanner's locator, and so from the internal
+// header of XMLScanner: Xerces hands a Locator to SAX handlers (setDocumentLocator) and gives
+// a DOMLocator with each error, but a DOM parser's document handlers have no public way to
+// it. AbstractDOMParser::getScanner(), which derived parsers are given, returns the scanner
+// as that internal class; its getLocator() has been there through every Xerces-C++ 3.
 #include "KOLVBoundedDOMLSParser.h"
 
 #include <xercesc/dom/DOMElement.hpp>
@@ -10,6 +16,7 @@
 #include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "KOLVRulesFileNames.h"
 #include "KOLVStartTagCount.h"
 
 using Bound = KOLVRulesFileLimits::Bound;
@@ -17,7 +24,7 @@ using Bound = KOLVRulesFileLimits::Bound;
 namespace {
 
 bool IsMergeSet(const xercesc::XMLElementDecl& decl) {
-  return xercesc::XMLString::equals(decl.getFullName(), u"MergeSet");
+  return xercesc::XMLString::equals(decl.getFullName(), kolv_names::kMergeSet);
 }
 
 }  // namespace
@@ -120,10 +127,15 @@ void KOLVBoundedDOMLSParser::Enforce(KOLVRulesFileLimits::Bound bound, std::uint
   }
 }
 
-void KOLVBoundedDOMLSParser::Refuse(KOLVRulesFileLimits::Bound bound) const {
+KOLVBoundedDOMLSParser::Position KOLVBoundedDOMLSParser::Where() const {
   const xercesc::Locator* where = getScanner()->getLocator();
-  throw BoundPassed{bound, where ? where->getLineNumber() : 0,
-                    where ? where->getColumnNumber() : 0};
+  return where != nullptr ? Position{where->getLineNumber(), where->getColumnNumber()}
+                          : Position{0, 0};
+}
+
+void KOLVBoundedDOMLSParser::Refuse(KOLVRulesFileLimits::Bound bound) const {
+  const Position where = Where();
+  throw BoundPassed{bound, where.line, where.column};
 }
 
 std::uint64_t KOLVBoundedDOMLSParser::NameSet::Add(const XMLCh* name) {

@@ -2,7 +2,8 @@
 // reads (elements and their attributes; no text, comments or processing instructions) and
 // stops the parse, by throwing BoundPassed out of parse(), as soon as the document passes a
 // bound of KOLVRulesFileLimits. One parser per parse, on one thread. Made with new on its memory
-// manager and ended with release(), like any DOMLSParser; the document belongs to it.
+// manager and ended with release(), like any DOMLSParser; the document belongs to it. The one
+// place that reaches Xerces' scanner, an internal class, for the parser's line and column.
 #ifndef KOLV_BOUNDED_DOMLS_PARSER_H
 #define KOLV_BOUNDED_DOMLS_PARSER_H
 
@@ -51,6 +52,16 @@ class KOLVBoundedDOMLSParser : public xercesc::DOMLSParserImpl {
   void entityDecl(const xercesc::DTDEntityDecl& entityDecl, const bool isPEDecl,
                   const bool isIgnored) override;
   void notationDecl(const xercesc::XMLNotationDecl& notDecl, const bool isIgnored) override;
+
+ protected:
+  // Where the parser is in the file: the line and column it has reached while it parses
+  // (during a document handler, the end of what the handler is told of), 0 and 0 when the
+  // scanner knows none.
+  struct Position {
+    XMLFileLoc line;
+    XMLFileLoc column;
+  };
+  Position Where() const;
 
  private:
   // The names seen so far, by the address of the document's pooled copy (one per distinct

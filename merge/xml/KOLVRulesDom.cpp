@@ -4,6 +4,7 @@
 
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 namespace kolv_dom {
 
@@ -30,7 +31,7 @@ const xercesc::DOMElement* SoleElement(const xercesc::DOMElement* root, const XM
 const XMLCh* AttributeValue(const xercesc::DOMElement* element, const XMLCh* name) {
   const xercesc::DOMAttr* attribute = element->getAttributeNode(name);
   if (attribute == nullptr) {
-    return u"";
+    return xercesc::XMLUni::fgZeroLenString;
   }
   // The parser gives an attribute one text node unless an entity reference made more; that
   // text is read directly, because getAttribute reaches it through a dynamic_cast, which took

@@ -9,9 +9,7 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
-#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/sax/InputSource.hpp>
-#include <xercesc/sax/Locator.hpp>
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -24,14 +22,18 @@
 #include "KOLVEncodingCheck.h"
 #include "KOLVParserMemory.h"
 #include "KOLVRulesFileLimits.h"
+#include "KOLVRulesFileNames.h"
+#include "KOLVXmlChText.h"
 
 namespace {
 
 // The report of a file beyond the size limit.
-constexpr const XMLCh* kTooLargeMessage =
-    u"the rules file is larger than 2 MiB, the most a "
-    u"rules file may take";
+constexpr KOLVXmlChText kTooLargeMessage(
+    "the rules file is larger than 2 MiB, the most a rules file may take");
 static_assert(KOLVRulesFileLimits::kMaxFileBytes == std::uint64_t{2} << 20, "the message");
+// The report of a path that the host string repaired.
+constexpr KOLVXmlChText kUnfaithfulPathMessage(
+    "the path is not UTF-8, so it may name another file: not opened");
 
 // Thrown out of the parse when the file passes the size limit.
 struct FileTooLarge {};
@@ -218,9 +220,9 @@ class ObservedParser : public KOLVBoundedDOMLSParser {
     // The element just made is the current node, for an empty element too (its end moves
     // the parent back, not the current node).
     if (observer_ != nullptr) {
-      const xercesc::Locator* at = getScanner()->getLocator();
+      const Position at = Where();
       observer_->ElementMade(*static_cast<const xercesc::DOMElement*>(getCurrentNode()), *parent,
-                             at->getLineNumber(), at->getColumnNumber());
+                             at.line, at.column);
     }
   }
 
@@ -293,7 +295,8 @@ xercesc::DOMLSParser* KOLVRulesFileParser::GetParser() const {
 template <typename Body>
 KOLVRulesFileParser::Outcome KOLVRulesFileParser::Guarded(Body parse) noexcept {
   try {
-    if (xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS") == nullptr) {
+    if (xercesc::DOMImplementationRegistry::getDOMImplementation(kolv_names::kLoadSaveFeature) ==
+        nullptr) {
       return Outcome::kNoImplementation;
     }
     // The parser is made first: a reader that got this far is used, whatever the file.
@@ -360,7 +363,7 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::ParseBytes(const void* bytes, 
 void KOLVRulesFileParser::RefuseUnopened(KOLVLocalFile::Status status, const char* path) {
   switch (status) {
     case KOLVLocalFile::Status::kUnfaithfulPath:
-      RecordFailure(u"the path is not UTF-8, so it may name another file: not opened");
+      RecordFailure(kUnfaithfulPathMessage);
       break;
     case KOLVLocalFile::Status::kTooLarge:
       RecordFailure(kTooLargeMessage);

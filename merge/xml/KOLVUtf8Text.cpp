@@ -3,9 +3,11 @@
 // would corrupt every value beyond ASCII, and a transcoder allocates.
 #include "KOLVUtf8Text.h"
 
+#include <xercesc/util/XMLUni.hpp>
+
 bool KOLVUtf8Text::Encode(const XMLCh* text, char* buffer, std::size_t size) {
   std::size_t used = 0;
-  for (const XMLCh* p = text ? text : u""; *p != 0; ++p) {
+  for (const XMLCh* p = text ? text : xercesc::XMLUni::fgZeroLenString; *p != 0; ++p) {
     char32_t c = *p;
     if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (*++p - 0xDC00);
