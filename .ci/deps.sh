@@ -5,8 +5,9 @@
 # test (what the suites run besides: the package checks, the headless-browser test, the
 # schema checks of the rules-file examples and of the checker's SARIF output, and strace for
 # the count of the checker's opens), format, coverage, fuzz, package (Debian packages and
-# their checks) and windows (the MinGW-w64 cross build under Wine, with Xerces-C++ built
-# from Debian's source package).
+# their checks), xerces-source (a Xerces-C++ built from Debian's source package, as the
+# Windows build and the uint16_t build have theirs) and windows (the MinGW-w64 cross build
+# under Wine).
 # Runs apt-get through sudo when not root.
 set -euo pipefail
 
@@ -20,8 +21,9 @@ packages_of() {
     coverage) echo gcovr ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
     package) echo dpkg-dev fakeroot lintian file ;;
+    xerces-source) echo cmake ninja-build g++ dpkg-dev xz-utils ;;
     windows) echo cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest \
-                  nlohmann-json3-dev dpkg-dev xz-utils ;;
+                  nlohmann-json3-dev ;;
     *) echo "deps.sh: unknown profile $1" >&2; return 2 ;;
   esac
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The 64-bit Windows build (CMake preset windows): cross-compiled with MinGW-w64 against a
-# Xerces-C++ cross-built from Debian's source package (once per build directory,
-# cmake/KOLVXercesWindows.cmake), its exports and imports checked, and its test suites run under
-# Wine in a fresh Wine prefix whose drive D: is a temporary directory. KOLV_WINDOWS_BUILD_DIR
+# Xerces-C++ cross-built from Debian's source package with XMLCh wchar_t, as a Windows host's
+# may have it (once per build directory, cmake/KOLVXerces.cmake), its exports and imports
+# checked, and its test suites run under Wine in a fresh Wine prefix whose drive D: is a
+# temporary directory. KOLV_WINDOWS_BUILD_DIR
 # (default: build-windows) names the build directory; the Xerces-C++ build is kept there for the
 # next run. The native xmplant-rules of the ci-tests preset's build (build-ci-tests), which a
 # test compares the Windows one with, is built first if it is not there. KOLV_CMAKE_ARGS adds
@@ -10,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-.ci/deps.sh windows build
+.ci/deps.sh windows xerces-source build
 
 # The native xmplant-rules, which the Windows one is compared with: CI's own test build, reused
 # (a developer's build/ is left alone).

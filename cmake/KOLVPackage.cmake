@@ -165,10 +165,15 @@ plant model and hands its statistics out as a report, JSON, CSV or an HTML
 page. With the sample XMpLant home and model.")
 include(CPack)
 
-# The packages of this build, checked with lintian (tests/debian_packages.sh).
+# The packages of this build, checked with lintian (tests/debian_packages.sh). A build against
+# a Xerces-C++ of its own (cmake/KOLVXerces.cmake) makes no packages worth checking: they
+# would depend on Debian's Xerces-C++, whose XMLCh is another type, and their programs and
+# libraries carry the run path of the build's own.
 find_program(KOLV_LINTIAN lintian)
 find_program(KOLV_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(KOLV_TESTING AND KOLV_LINTIAN AND KOLV_DPKG_SHLIBDEPS)
+if(KOLV_TESTING AND NOT KOLV_XERCES_XMLCH_TYPE STREQUAL "")
+  message(STATUS "Xerces-C++ built from source: the Debian packages are not checked")
+elseif(KOLV_TESTING AND KOLV_LINTIAN AND KOLV_DPKG_SHLIBDEPS)
   add_test(NAME DebianPackages
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/debian_packages.sh ${PROJECT_BINARY_DIR})
 elseif(KOLV_TESTING)

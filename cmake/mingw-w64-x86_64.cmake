@@ -3,7 +3,7 @@
 #   cmake --preset windows      (or -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
 # ctest and gtest_discover_tests start every test program through Wine. The build copies
 # the GCC runtime DLLs beside the programs (cmake/KOLVWindowsRuntime.cmake), and those of
-# the Xerces-C++ that it cross-builds (cmake/KOLVXercesWindows.cmake).
+# the Xerces-C++ that it cross-builds (cmake/KOLVXerces.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Cross-builds Xerces-C++ for 64-bit Windows from Debian's own source package and installs it
-# into a prefix of its own:
-#   cmake/build-xerces-windows.sh VERSION TOOLCHAIN_FILE PREFIX
+# Builds Xerces-C++ from Debian's own source package and installs it into a prefix of its own:
+#   cmake/build-xerces.sh VERSION PREFIX [CONFIGURE_ARGUMENT...]
 # The source is Debian's package of that upstream version, unpacked by apt-get source, which
 # applies Debian's patches. Its deb-src entries are derived from the machine's own apt sources
 # into a private apt state beside the prefix, so the machine's apt configuration stays as it
-# is. Xerces is built without a network accessor (no URL is ever fetched), with the Windows
-# transcoder and with its messages compiled in (no message files to find at run time); XMLCh
-# is char16_t, upstream's choice wherever the compiler has it. The licence and notice go into
-# PREFIX/share/licenses/xerces-c. PREFIX appears only once the whole build has succeeded.
+# is. Every build is a shared release build without a network accessor (no URL is ever
+# fetched) and with its messages compiled in (no message files to find at run time); the
+# arguments after PREFIX go to Xerces' configure as they are: the toolchain file of a cross
+# build, the XMLCh type, the transcoder and file manager (cmake/KOLVXercesFromSource.cmake
+# passes them). Only the library is built and installed, on every core: no samples, no tests.
+# The licence and notice go into PREFIX/share/licenses/xerces-c. PREFIX appears only once the
+# whole build has succeeded.
 set -euo pipefail
 
 version=$1
-toolchain=$(realpath "$2")
-prefix=$3
+prefix=$2
+shift 2
 
 mkdir -p "$(dirname "$prefix")"
 work=$(mktemp -d "$prefix.work.XXXXXX")
@@ -49,18 +51,15 @@ echo "Xerces-C++ $version: Debian source package $debian_version"
 (cd "$work" && apt-get "${apt_options[@]}" -qq source --only-source "xerces-c=$debian_version")
 source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "xerces-c-$version*")
 
-# Debian's source leaves out the prebuilt HTML documentation that upstream's install rules copy.
-mkdir -p "$source_dir/doc/html"
-cmake -S "$source_dir" -B "$work/build" -G Ninja -Wno-dev \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_SHARED_LIBS=ON -Dnetwork=OFF -Dtranscoder=windows -Dmessage-loader=inmemory \
-  -Dfile-manager=windows >"$work/configure.log" ||
+cmake -S "$source_dir" -B "$work/build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_SHARED_LIBS=ON -Dnetwork=OFF -Dmessage-loader=inmemory "$@" >"$work/configure.log" ||
   { cat "$work/configure.log" >&2; exit 1; }
-# The library and the samples, which its install rules include; Xerces' own tests are not built.
-cmake --build "$work/build" --target src/all samples/all >"$work/build.log" ||
+cmake --build "$work/build" --parallel "$(nproc)" --target src/all >"$work/build.log" ||
   { cat "$work/build.log" >&2; exit 1; }
+# The install rules of src/ alone: the library, its headers and its CMake package (the
+# top-level rules would install the samples and the documentation too).
 staging=$work/prefix
-cmake --install "$work/build" --prefix "$staging" >/dev/null
+cmake --install "$work/build/src" --prefix "$staging" >/dev/null
 install -D -m 644 -t "$staging/share/licenses/xerces-c" "$source_dir/LICENSE" "$source_dir/NOTICE"
 echo "$debian_version" >"$staging/share/licenses/xerces-c/DEBIAN-VERSION"
 
