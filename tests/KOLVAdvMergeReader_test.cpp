@@ -914,6 +914,22 @@ TEST_F(ReaderTest, LoadsEntityReferencesUpToTheExpansionLimit) {
   EXPECT_EQ(outcome.output, "");
 }
 
+// References are bounded by the text they make, not by their number: each of 1,001 rules
+// names its key through a short entity, which Xerces' default count would have stopped at
+// 1,000, as would a count of a thousand expansions; the same rules with the references in
+// content around them load alike.
+TEST_F(ReaderTest, LoadsMoreEntityReferencesThanAThousand) {
+  std::string merges;
+  for (int i = 0; i < 1001; ++i) {
+    merges += Merge("merge", S3D("&pipe;" + std::to_string(i))) + "<Note>&pipe;</Note>";
+  }
+  const Outcome outcome = LoadText("<!DOCTYPE MergeSet [<!ENTITY pipe \"Pipe\">]>" + Set(merges));
+  EXPECT_EQ(outcome.result, 1001);
+  EXPECT_EQ(outcome.s3dType.size(), 1001u);
+  EXPECT_EQ(outcome.s3dType.count("Pipe1000"), 1u);
+  EXPECT_EQ(outcome.output, "");
+}
+
 // A path must be opened whole: cut to 255 bytes it would name another file, made here with
 // rules in it.
 TEST_F(ReaderTest, RefusesPathsLongerThan255Bytes) {

@@ -162,10 +162,28 @@ const Case kCases[] = {
     // UTF-8 declared UTF-16 is read as UTF-8: an oddity, at the declaration.
     {"UTF-8 BOM, UTF-16 declared", "\xEF\xBB\xBF" + kDecl16 + "<a/>", Fault::kNone, 3, 1, 1,
      Oddity::kUtf8DeclaredUtf16},
+    // A mark over an 8-bit declaration wins (the parser reads the file as the mark says): an
+    // oddity at the declaration, and the bytes are checked as the mark's encoding.
     {"UTF-8 BOM, Latin-1 declared",
-     "\xEF\xBB\xBF<?xml version=\"1.0\"\n encoding=\"ISO-8859-1\"?><a/>",
-     Fault::kBomContradictsDeclaration, 34, 2, 12},
+     "\xEF\xBB\xBF<?xml version=\"1.0\"\n encoding=\"ISO-8859-1\"?><a b=\"Stra\xC3\x9F"
+     "e\"/>",
+     Fault::kNone, 3, 1, 1, Oddity::kBomOverridesDeclaration},
+    {"UTF-8 BOM, US-ASCII declared", "\xEF\xBB\xBF<?xml version='1.0' encoding='US-ASCII'?><a/>",
+     Fault::kNone, 3, 1, 1, Oddity::kBomOverridesDeclaration},
+    {"UTF-8 BOM, Shift_JIS declared", "\xEF\xBB\xBF<?xml version='1.0' encoding='Shift_JIS'?><a/>",
+     Fault::kNone, 3, 1, 1, Oddity::kBomOverridesDeclaration},
+    {"UTF-8 BOM over windows-1252 bytes",
+     "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1252\"?><a b=\"\xE9\"/>",
+     Fault::kTruncatedUtf8, 54, 1, 52},
     {"UTF-16 BOM, UTF-8 declared", Utf16LE(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"),
+     Fault::kNone, 2, 1, 1, Oddity::kBomOverridesDeclaration},
+    {"UTF-16BE BOM, Latin-1 declared",
+     Utf16BE(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xD83D\xDE00\"/>"),
+     Fault::kNone, 2, 1, 1, Oddity::kBomOverridesDeclaration},
+    // A 32-bit declaration, or one the check cannot read, is no 8-bit one: refused.
+    {"UTF-8 BOM, UCS-4 declared", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UCS-4\"?><a/>",
+     Fault::kBomContradictsDeclaration, 33, 1, 31},
+    {"UTF-16 BOM, EBCDIC declared", Utf16LE(u"<?xml version=\"1.0\" encoding=\"IBM037\"?><a/>"),
      Fault::kBomContradictsDeclaration, 62, 1, 31},
     {"UTF-16LE BOM, UTF-16BE declared",
      Utf16LE(u"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><a/>"),
@@ -249,6 +267,51 @@ INSTANTIATE_TEST_SUITE_P(Bytes, EncodingCheckTest,
                            return kolv_test::CaseName(std::get<0>(info.param).name) + "_" +
                                   std::to_string(std::get<1>(info.param));
                          });
+
+// The byte order mark that decides how the parser reads the file, from the file's first bytes.
+TEST(EncodingCheck, ByteOrderMarkNamesTheEncodingXercesReads) {
+  const struct {
+    std::string start;
+    const char* encoding;  // null for none
+  } kStarts[] = {
+      {"\xEF\xBB\xBF<", "UTF-8"},
+      {"\xFE\xFF\0<", "UTF-16BE"},
+      {"\xFF\xFE<\0", "UTF-16LE"},
+      {"\xEF\xBB\xBF", "UTF-8"},
+      {std::string("\xFF\xFE\0\0", 4), nullptr},  // UCS-4, little-endian
+      {"<?xm", nullptr},
+      {std::string("\0<\0?", 4), nullptr},
+      {"\xEF\xBB", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : kStarts) {
+    const char* got = KOLVEncodingCheck::ByteOrderMark(c.start.data(), c.start.size());
+    EXPECT_EQ(got ? std::string(got) : "none", c.encoding ? c.encoding : "none")
+        << testing::PrintToString(c.start);
+  }
+}
+
+// The warning for a mark over a declaration names both, and what to declare.
+TEST(EncodingCheck, ExplainsAMarkOverADeclarationWithBothNames) {
+  const struct {
+    std::string bytes;
+    const char* words;
+  } kFiles[] = {
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
+       "the byte order mark says UTF-8, the declaration ISO-8859-1: the file is read as the mark "
+       "says; declare encoding=\"UTF-8\""},
+      {Utf16BE(u"<?xml version='1.0' encoding='windows-1252'?><a/>"),
+       "the byte order mark says UTF-16BE, the declaration windows-1252: the file is read as the "
+       "mark says; declare encoding=\"UTF-16\""},
+  };
+  for (const auto& file : kFiles) {
+    KOLVEncodingCheck check;
+    check.Feed(file.bytes.data(), file.bytes.size());
+    ASSERT_TRUE(check.Finish());
+    EXPECT_EQ(check.Explain(Oddity::kBomOverridesDeclaration), file.words);
+    EXPECT_EQ(check.Explain(Oddity::kNulPadding), KOLVEncodingCheck::Describe(Oddity::kNulPadding));
+  }
+}
 
 // Bytes after the first fault are not looked at: the result stays that of the first.
 TEST(EncodingCheck, KeepsTheFirstFault) {

@@ -63,6 +63,21 @@ std::string TenfoldDefault() {
          Set("<Merge><Operation Action=\"merge\"/><Selection/></Merge>");
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) {
+    repeated += text;
+  }
+  return repeated;
+}
+
+// A rule and an element whose attribute holds `references` references to an entity of
+// `characters` characters.
+std::string AttributeEntityReferences(int characters, int references) {
+  return "<!DOCTYPE MergeSet [<!ENTITY e \"" + std::string(characters, 'x') + "\">]><MergeSet>" +
+         kRule + "<x a=\"" + Repeated("&e;", references) + "\"/></MergeSet>";
+}
+
 // The names of the one rule of kRule and its MergeSet: MergeSet, Merge, Operation, Action,
 // Selection, S3DType.
 constexpr std::uint64_t kRuleNames = 6;
@@ -110,6 +125,18 @@ const Case kCases[] = {
     {"entity text at the limit", EntityReferences(std::string(2048, 'x'), 512), 1, 1, 0, ""},
     {"entity text past the limit", EntityReferences(std::string(2049, 'x'), 512), -1, 0, 0,
      Limit(Limits::kMaxEntityText, "characters of text produced by entity references") + "1"},
+    // References in attribute values are counted by the text they make there too.
+    {"entity text in an attribute at the limit", AttributeEntityReferences(2048, 512), 1, 1, 0, ""},
+    {"entity text in an attribute past the limit", AttributeEntityReferences(2049, 512), -1, 0, 0,
+     Limit(Limits::kMaxEntityText, "characters of text produced by entity references") + "1"},
+    {"entity text in content and attributes past the limit",
+     "<!DOCTYPE MergeSet [<!ENTITY e \"" + std::string(1024, 'x') + "\">]><MergeSet>" + kRule +
+         "<x a=\"" + Repeated("&e;", 512) + "\">" + Repeated("&e;", 513) + "</x></MergeSet>",
+     -1, 0, 0, Limit(Limits::kMaxEntityText, "characters of text produced by entity references")},
+    {"references in attribute values beyond the old count of 1,000",
+     "<!DOCTYPE MergeSet [<!ENTITY e \"abcd\">]><MergeSet>" + kRule + "<x a=\"" +
+         Repeated("&e;", 5000) + "\" b=\"&amp;&#x1F600;&lt;\"/></MergeSet>",
+     1, 1, 0, ""},
     {"attributes in an entity at the limit",
      EntityReferences(StartTagOf(Limits::kMaxAttributesPerElement), 1), 1, 1, 0, ""},
     {"attributes in an entity past the limit",
@@ -150,8 +177,9 @@ const Case kCases[] = {
      "a NUL byte, which no XML document may hold at line 1, column 91"},
     {"Latin-1 bytes undeclared", Set(kRule) + "<!-- caf\xE9 -->", -1, 0, 0,
      "an incomplete UTF-8 sequence"},
-    {"UTF-8 byte order mark, Latin-1 declared", "\xEF\xBB\xBF" + Declared("ISO-8859-1", Set(kRule)),
-     -1, 0, 0, "a byte order mark that contradicts the encoding declaration"},
+    {"Latin-1 bytes under a UTF-8 byte order mark",
+     "\xEF\xBB\xBF" + Declared("ISO-8859-1", Set(kRule) + "<!-- caf\xE9 -->"), -1, 0, 0,
+     "an incomplete UTF-8 sequence"},
     {"UTF-16 with an unpaired surrogate", Utf16LE(kUtf16Rule, {0xD800}, "\"/></Merge></MergeSet>"),
      -1, 0, 0, "an unpaired UTF-16 surrogate at line 1, column 66"},
     {"UTF-16 of odd length, cut in the root", Utf16LE("<MergeSet>" + kRule) + "x", -1, 0, 0,
@@ -174,6 +202,8 @@ const Case kCases[] = {
     {"UTF-16 with its byte order mark", Utf16LE(Declared("UTF-16", Set(kRule))), 1, 1, 0, ""},
     {"UTF-8 byte order mark, UTF-8 declared", "\xEF\xBB\xBF" + Declared("UTF-8", Set(kRule)), 1, 1,
      0, ""},
+    {"UTF-8 byte order mark, Latin-1 declared", "\xEF\xBB\xBF" + Declared("ISO-8859-1", Set(kRule)),
+     1, 1, 0, ""},
     {"Latin-1 declared", Declared("ISO-8859-1", Set(kRule) + "<!-- caf\xE9 -->"), 1, 1, 0, ""},
 };
 

@@ -160,6 +160,110 @@ TEST_P(RulesLoadOfHostileFile, GivesItsFindingHavingOpenedTheFileOnce) {
 INSTANTIATE_TEST_SUITE_P(RulesLoad, RulesLoadOfHostileFile, testing::ValuesIn(kHostile),
                          kolv_test::CaseNameOfRow());
 
+// A byte order mark over a declaration of an 8-bit encoding decides (as .NET's UTF-8 writer and
+// PowerShell 5.1 leave a file that declares ISO-8859-1): the file is read in the mark's
+// encoding, every value as its author wrote it, with a warning. Where the mark and the
+// declaration agree, or nothing is declared, there is nothing to say; bytes that are not in the
+// mark's encoding are refused, as a file without a mark would be.
+TEST(RulesLoad, ByteOrderMarkOverAnEightBitDeclarationDecidesTheEncoding) {
+  const std::string rule = "<MergeSet><Merge><Operation Action=\"merge\"/><Selection S3DType=\"";
+  const std::string end = "\"/></Merge></MergeSet>";
+  auto declared = [](const char* encoding) {
+    return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n";
+  };
+  auto utf16 = [](const std::u16string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  const std::string bom = "\xEF\xBB\xBF", strasse =
+                                              "Stra\xC3\x9F"
+                                              "e";
+  const std::u16string rule16 =
+      u"<MergeSet><Merge><Operation Action=\"merge\"/><Selection S3DType=\"Stra\u00DFe\"/>"
+      u"</Merge></MergeSet>";
+  const struct {
+    const char* name;
+    std::string bytes;
+    int count;
+    const char* key;  // UTF-8, filed by S3DType; null when the file is refused
+    std::vector<std::string> codes;
+  } kFiles[] = {
+      {"ASCII, ISO-8859-1 declared",
+       bom + declared("ISO-8859-1") + kRules,
+       2,
+       "Pipe",
+       {"bom-overrides-declaration"}},
+      {"UTF-8, ISO-8859-1 declared",
+       bom + declared("ISO-8859-1") + rule + strasse + end,
+       1,
+       "Stra\xC3\x9F"
+       "e",
+       {"bom-overrides-declaration"}},
+      {"UTF-8, windows-1252 declared",
+       bom + declared("windows-1252") + rule + strasse + end,
+       1,
+       "Stra\xC3\x9F"
+       "e",
+       {"bom-overrides-declaration"}},
+      {"UTF-16LE, ISO-8859-1 declared",
+       utf16(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + rule16, false),
+       1,
+       "Stra\xC3\x9F"
+       "e",
+       {"bom-overrides-declaration"}},
+      {"UTF-16BE, UTF-8 declared",
+       utf16(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + rule16, true),
+       1,
+       "Stra\xC3\x9F"
+       "e",
+       {"bom-overrides-declaration"}},
+      {"UTF-8, UTF-8 declared",
+       bom + declared("UTF-8") + rule + strasse + end,
+       1,
+       "Stra\xC3\x9F"
+       "e",
+       {}},
+      {"UTF-8, nothing declared",
+       bom + rule + strasse + end,
+       1,
+       "Stra\xC3\x9F"
+       "e",
+       {}},
+      {"ISO-8859-1 bytes under the UTF-8 mark",
+       bom + declared("ISO-8859-1") + rule +
+           "Stra\xDF"
+           "e" +
+           end,
+       -1,
+       nullptr,
+       {"parse-error"}},
+  };
+  for (const auto& file : kFiles) {
+    SCOPED_TRACE(file.name);
+    KOLVAdvMergeRuleMap maps[2];
+    Codes reporter;
+    const int count = KOLVRulesLoad(maps[0], maps[1], &reporter)
+                          .FromBytes(file.bytes.data(), file.bytes.size(), "x.xml")
+                          .count;
+    EXPECT_EQ(count, file.count);
+    EXPECT_EQ(reporter.codes, file.codes);
+    if (file.key != nullptr) {
+      EXPECT_EQ(maps[0].count(KOLVString(file.key, "UTF-8")), 1u);
+    }
+    EXPECT_EQ(maps[0].size() + maps[1].size(),
+              file.count < 0 ? 0u : static_cast<std::size_t>(file.count));
+    for (KOLVAdvMergeRuleMap& map : maps) {
+      for (auto& entry : map) {
+        delete entry.second;
+      }
+    }
+  }
+}
+
 // The bytes in memory take the file's path through the parser: the same count, the same rules,
 // the same findings.
 TEST(RulesLoad, FromBytesGivesWhatTheFileGives) {

@@ -46,6 +46,12 @@ const std::map<std::string, std::string> kParserDisagreements = {
     {"rmt-e2e-61",
      "8-bit bytes declared UTF-16: Xerces reads them as UTF-8 with a warning, and "
      "so does the reader, as rules files exported this way hold every rule intact"},
+    {"hst-lhs-007",
+     "a UTF-8 byte order mark under an ISO-8859-1 declaration: the mark decides, as .NET and "
+     "PowerShell 5.1 write such files, and the file is read as UTF-8 with a warning"},
+    {"hst-lhs-008",
+     "a UTF-16 byte order mark under a UTF-8 declaration: the mark decides, and the file is read "
+     "as UTF-16 with a warning"},
 };
 
 // XML text from narrow text, released on destruction.

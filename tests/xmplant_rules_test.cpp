@@ -828,14 +828,22 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          "UTF-8"},
         RulesFindingCase{"UTF-16 byte order mark under a UTF-8 declaration",
-                         std::string("\xFF\xFE<\0?\0x\0m\0l\0 \0v\0e\0r\0s\0i\0o\0n\0=\0\"\0001\0."
-                                     "\0000\0\"\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0\"\0U\0T\0F\0-\0008"
-                                     "\0\"\0?\0>\0\n\0<\0M\0/\0>\0",
-                                     86),
-                         {"parse-error@1:31"},
-                         -1,
-                         {},
-                         "byte order mark that contradicts"},
+                         Utf16LE("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + kPipeRule),
+                         {"bom-overrides-declaration@1:1"},
+                         1,
+                         {"S3DType:Pipe"},
+                         "the byte order mark says UTF-16LE, the declaration UTF-8"},
+        RulesFindingCase{"UTF-8 byte order mark under an ISO-8859-1 declaration",
+                         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" +
+                             OneRule("merge",
+                                     "<Selection S3DType=\"Stra\xC3\x9F"
+                                     "e\"/>"),
+                         {"bom-overrides-declaration@1:1"},
+                         1,
+                         {"S3DType:Stra\xC3\x9F"
+                          "e"},
+                         "the byte order mark says UTF-8, the declaration ISO-8859-1: the file is "
+                         "read as the mark says; declare encoding=\"UTF-8\""},
         // Odd bytes that the parser reads with every rule intact: a warning, and the rules.
         RulesFindingCase{"UTF-8 declared UTF-16",
                          "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kPipeRule,

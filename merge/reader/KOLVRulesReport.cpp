@@ -455,13 +455,14 @@ void KOLVRulesReport::OddBytes(const KOLVEncodingCheck& check) {
   using Oddity = KOLVEncodingCheck::Oddity;
   for (const auto& [oddity, kind] :
        {std::pair{Oddity::kUtf8DeclaredUtf16, Kind::kEncodingDeclaredUtf16},
+        {Oddity::kBomOverridesDeclaration, Kind::kBomOverridesDeclaration},
         {Oddity::kNulPadding, Kind::kNulPadding},
         {Oddity::kStrayUtf16Byte, Kind::kStrayUtf16Byte}}) {
     const KOLVEncodingCheck::Result& at = check.GetOddity(oddity);
     if (at.line != 0) {
       Tell(KOLVFindingOf(kind),
            {static_cast<unsigned long>(at.line), static_cast<unsigned long>(at.column)},
-           KOLVEncodingCheck::Describe(oddity));
+           check.Explain(oddity));
     }
   }
 }

@@ -11,6 +11,7 @@
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
 #include <xercesc/framework/XMLEntityDecl.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
@@ -29,8 +30,9 @@ bool IsMergeSet(const xercesc::XMLElementDecl& decl) {
 
 }  // namespace
 
-KOLVBoundedDOMLSParser::KOLVBoundedDOMLSParser(xercesc::MemoryManager* memory)
-    : xercesc::DOMLSParserImpl(nullptr, memory, nullptr) {}
+KOLVBoundedDOMLSParser::KOLVBoundedDOMLSParser(xercesc::MemoryManager* memory,
+                                               const KOLVEncodingCheck& source)
+    : xercesc::DOMLSParserImpl(nullptr, memory, nullptr), source_(source) {}
 
 void KOLVBoundedDOMLSParser::startElement(const xercesc::XMLElementDecl& elemDecl,
                                           const unsigned int urlId, const XMLCh* const elemPrefix,
@@ -38,6 +40,16 @@ void KOLVBoundedDOMLSParser::startElement(const xercesc::XMLElementDecl& elemDec
                                           const XMLSize_t attrCount, const bool isEmpty,
                                           const bool isRoot) {
   Enforce(Bound::kAttributesPerElement, attrCount);
+  // Entity references in the values have been expanded by now: their text is what the values
+  // hold beyond what the start tags write (in the file, checked as it was read, or in the text
+  // of the entities referenced). Defaults from the DOCTYPE are no tag's and are not counted.
+  for (XMLSize_t i = 0; i < attrCount; ++i) {
+    const xercesc::XMLAttr* attribute = attrList.elementAt(i);
+    if (attribute->getSpecified()) {
+      valueText_ += xercesc::XMLString::stringLen(attribute->getValue());
+    }
+  }
+  EnforceEntityText();
   Enforce(Bound::kElements, ++elements_);
   Enforce(Bound::kNestingDepth, ++depth_);
   if (IsMergeSet(elemDecl)) {
@@ -73,7 +85,15 @@ void KOLVBoundedDOMLSParser::ignorableWhitespace(const XMLCh* const, const XMLSi
 // gigabytes is refused before the first of them.
 void KOLVBoundedDOMLSParser::startEntityReference(const xercesc::XMLEntityDecl& entDecl) {
   entityText_ += entDecl.getValueLen();
-  Enforce(Bound::kEntityText, entityText_);
+  EnforceEntityText();
+  // The attribute values that the entity's start tags write are counted with the entity's
+  // text, not again as text that references made in them.
+  KOLVStartTagCount tags;
+  const XMLCh* value = entDecl.getValue();
+  for (XMLSize_t i = 0, n = value != nullptr ? entDecl.getValueLen() : 0; i < n; ++i) {
+    tags.Take(value[i]);
+  }
+  entityValueText_ += tags.ValueText();
   DOMLSParserImpl::startEntityReference(entDecl);
 }
 
@@ -119,6 +139,13 @@ void KOLVBoundedDOMLSParser::notationDecl(const xercesc::XMLNotationDecl& notDec
                                           const bool isIgnored) {
   CountDeclaration();
   DOMLSParserImpl::notationDecl(notDecl, isIgnored);
+}
+
+void KOLVBoundedDOMLSParser::EnforceEntityText() const {
+  // The source may have counted start tags that the parser has not reached yet: their values
+  // come later, so the text may seem smaller for a while, never larger.
+  const std::uint64_t written = source_.AttributeText() + entityValueText_;
+  Enforce(Bound::kEntityText, entityText_ + (valueText_ > written ? valueText_ - written : 0));
 }
 
 void KOLVBoundedDOMLSParser::Enforce(KOLVRulesFileLimits::Bound bound, std::uint64_t count) const {

@@ -13,6 +13,7 @@
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/parsers/DOMLSParserImpl.hpp>
 
+#include "KOLVEncodingCheck.h"
 #include "KOLVRulesFileLimits.h"
 
 class KOLVBoundedDOMLSParser : public xercesc::DOMLSParserImpl {
@@ -24,8 +25,10 @@ class KOLVBoundedDOMLSParser : public xercesc::DOMLSParserImpl {
     XMLFileLoc column;
   };
 
-  // The parser, allocating from `memory` (which must outlive it).
-  explicit KOLVBoundedDOMLSParser(xercesc::MemoryManager* memory);
+  // The parser, allocating from `memory`, of a file whose bytes pass `source` before the parser
+  // reads them (both must outlive it): what the file's start tags write in their attribute
+  // values is the source's count, so that the values' text beyond it is entity text.
+  KOLVBoundedDOMLSParser(xercesc::MemoryManager* memory, const KOLVEncodingCheck& source);
 
   // The document's content: elements are counted, the rest is not kept.
   void startElement(const xercesc::XMLElementDecl& elemDecl, const unsigned int urlId,
@@ -40,7 +43,8 @@ class KOLVBoundedDOMLSParser : public xercesc::DOMLSParserImpl {
   void docPI(const XMLCh* const target, const XMLCh* const data) override;
   void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
                            const bool cdataSection) override;
-  // Each reference to an entity in content: the text it produces is counted.
+  // Each reference to an entity in content: the text it produces is counted. References in
+  // attribute values are expanded without a call: startElement counts their text.
   void startEntityReference(const xercesc::XMLEntityDecl& entDecl) override;
 
   // The DOCTYPE: every declaration, comment and processing instruction is counted.
@@ -78,6 +82,9 @@ class KOLVBoundedDOMLSParser : public xercesc::DOMLSParserImpl {
     std::uint64_t size_ = 0;
   };
 
+  // Throws BoundPassed for kEntityText when the text entity references made, in content and in
+  // attribute values, is above its limit.
+  void EnforceEntityText() const;
   // Throws BoundPassed for `bound` when `count` is above its limit.
   void Enforce(KOLVRulesFileLimits::Bound bound, std::uint64_t count) const;
   // Throws BoundPassed for `bound`, where the parser is.
@@ -86,11 +93,14 @@ class KOLVBoundedDOMLSParser : public xercesc::DOMLSParserImpl {
     Enforce(KOLVRulesFileLimits::Bound::kDoctypeDeclarations, ++declarations_);
   }
 
-  std::uint64_t elements_ = 0;      // made so far
-  std::uint64_t entityText_ = 0;    // characters produced by entity references so far
-  std::uint64_t depth_ = 0;         // elements open now
-  std::uint64_t mergeSets_ = 0;     // MergeSet elements open now
-  std::uint64_t declarations_ = 0;  // in the DOCTYPE so far
+  std::uint64_t elements_ = 0;  // made so far
+  const KOLVEncodingCheck& source_;
+  std::uint64_t entityText_ = 0;       // characters produced by entity references in content so far
+  std::uint64_t valueText_ = 0;        // of the attribute values written in start tags so far
+  std::uint64_t entityValueText_ = 0;  // of those in start tags of entities' text, so far
+  std::uint64_t depth_ = 0;            // elements open now
+  std::uint64_t mergeSets_ = 0;        // MergeSet elements open now
+  std::uint64_t declarations_ = 0;     // in the DOCTYPE so far
   NameSet names_;
 };
 

@@ -108,6 +108,28 @@ bool IsUnreadPattern(std::string_view bytes) {
   return false;
 }
 
+// The byte order marks, with the encoding each names; a UCS-4 mark starts as the UTF-16LE one,
+// so the start is matched against the UCS-4 patterns first.
+struct Mark {
+  std::string_view bytes;
+  const char* encoding;
+};
+constexpr Mark kUtf8Mark{"\xEF\xBB\xBF", "UTF-8"};
+constexpr Mark kUtf16BEMark{"\xFE\xFF", "UTF-16BE"};
+constexpr Mark kUtf16LEMark{"\xFF\xFE", "UTF-16LE"};
+
+const Mark* MarkOf(std::string_view start) {
+  if (IsUnreadPattern(start)) {
+    return nullptr;
+  }
+  for (const Mark* mark : {&kUtf8Mark, &kUtf16BEMark, &kUtf16LEMark}) {
+    if (KOLVStartsWith(start, mark->bytes)) {
+      return mark;
+    }
+  }
+  return nullptr;
+}
+
 bool IsUtf16(Declared declared) {
   return declared == Declared::kUtf16 || declared == Declared::kUtf16BE ||
          declared == Declared::kUtf16LE;
@@ -166,6 +188,9 @@ const char* KOLVEncodingCheck::Describe(Oddity oddity) {
     case Oddity::kUtf8DeclaredUtf16:
       return "the file is UTF-8 but declares UTF-16, and is read as UTF-8: declare "
              "encoding=\"UTF-8\"";
+    case Oddity::kBomOverridesDeclaration:
+      return "the byte order mark names another encoding than the declaration, and the file is "
+             "read as the mark says: declare the encoding the mark names";
     case Oddity::kNulPadding:
       return "NUL bytes at the end of the file, where reading stops: remove them";
     case Oddity::kStrayUtf16Byte:
@@ -174,6 +199,23 @@ const char* KOLVEncodingCheck::Describe(Oddity oddity) {
       break;
   }
   return "";
+}
+
+const char* KOLVEncodingCheck::ByteOrderMark(const void* bytes, std::size_t size) {
+  const Mark* mark =
+      MarkOf(std::string_view(static_cast<const char*>(bytes), std::min(size, kPrefixBytes)));
+  return mark != nullptr ? mark->encoding : nullptr;
+}
+
+std::string KOLVEncodingCheck::Explain(Oddity oddity) const {
+  if (oddity != Oddity::kBomOverridesDeclaration) {
+    return Describe(oddity);
+  }
+  const bool utf8 = form_ == Form::kUtf8;
+  return std::string("the byte order mark says ") + markEncoding_ + ", the declaration " +
+         std::string(declaration_.Encoding()) +
+         ": the file is read as the mark says; declare encoding=\"" + (utf8 ? "UTF-8" : "UTF-16") +
+         "\"";
 }
 
 bool KOLVEncodingCheck::Feed(const void* bytes, std::size_t size) {
@@ -228,16 +270,12 @@ void KOLVEncodingCheck::Decide() {
     Fail(Fault::kUnreadEncoding, 0, 1, 1);
     return;
   }
-  form_ = Form::kUtf8;
-  if (starts("\xEF\xBB\xBF", 3)) {
-    bom_ = 3;
-  } else if (starts("\xFE\xFF", 2) || starts("\0<\0?", 4)) {
-    bom_ = b[0] == '\0' ? 0 : 2;
-    form_ = Form::kUtf16BE;
-  } else if (starts("\xFF\xFE", 2) || starts("<\0?\0", 4)) {
-    bom_ = b[0] == '<' ? 0 : 2;
-    form_ = Form::kUtf16LE;
-  }
+  const Mark* mark = MarkOf(b);
+  bom_ = mark != nullptr ? mark->bytes.size() : 0;
+  markEncoding_ = mark != nullptr ? mark->encoding : nullptr;
+  form_ = mark == &kUtf16BEMark || starts("\0<\0?", 4)   ? Form::kUtf16BE
+          : mark == &kUtf16LEMark || starts("<\0?\0", 4) ? Form::kUtf16LE
+                                                         : Form::kUtf8;
   offset_ = bom_;  // a byte order mark takes no column
   CheckBytes(prefix_ + bom_, prefixSize_ - bom_);
 }
@@ -255,6 +293,11 @@ void KOLVEncodingCheck::ApplyDeclaration() {
       Note(Oddity::kUtf8DeclaredUtf16, {Fault::kNone, bom_, 1, 1});  // at the declaration
       return;
     }
+    if (bom_ != 0 && declared == Declared::kOther) {
+      // The mark wins (the parser is made to read UTF-8), so the bytes stay strict UTF-8.
+      Note(Oddity::kBomOverridesDeclaration, {Fault::kNone, bom_, 1, 1});
+      return;
+    }
     contradiction = declared == Declared::kUnread ? Fault::kUnreadEncoding
                     : bom_ != 0                   ? Fault::kBomContradictsDeclaration
                     : declared == Declared::kUcs4 ? Fault::kBytesContradictDeclaration
@@ -266,6 +309,10 @@ void KOLVEncodingCheck::ApplyDeclaration() {
   } else {
     const Declared wrongOrder = form_ == Form::kUtf16BE ? Declared::kUtf16LE : Declared::kUtf16BE;
     if (declared == Declared::kNone || (IsUtf16(declared) && declared != wrongOrder)) {
+      return;
+    }
+    if (bom_ != 0 && (declared == Declared::kUtf8 || declared == Declared::kOther)) {
+      Note(Oddity::kBomOverridesDeclaration, {Fault::kNone, bom_, 1, 1});
       return;
     }
     contradiction =
@@ -314,6 +361,7 @@ std::size_t KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t siz
         ++run;
       }
       if (run != p) {
+        tags_.TakePlain(static_cast<std::uint64_t>(run - p));
         offset_ += static_cast<std::uint64_t>(run - p);
         column_ += static_cast<std::uint64_t>(run - p);
         afterCr_ = false;
@@ -336,7 +384,8 @@ std::size_t KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t siz
       low_ = 0x80;
       high_ = 0xBF;
       if (--needed_ == 0) {
-        Advance(0x80);  // any character that is not a line end
+        // Any character that is not a line end, beyond U+FFFF for a four-byte sequence.
+        Advance(lead_ >= 0xF0 ? 0x10000 : 0x80);
       }
     } else if (c == 0) {
       Nul(offset_);

@@ -1,20 +1,24 @@
 // Checks the bytes of a rules file against the encoding they are written in, before any parser
 // sees them: UTF-8 (with or without a byte order mark, declared or not) must be strict UTF-8,
-// UTF-16 must have paired surrogates, and a byte order mark or byte pattern must agree with the
-// encoding that the XML declaration names. Other declared 8-bit encodings are only checked for
-// NUL bytes; UCS-4, EBCDIC and the other encodings in which markup is not ASCII are refused, so
-// that every file the parser reads passes the same checks. A NUL byte is refused unless only
+// UTF-16 must have paired surrogates, and a byte pattern must agree with the encoding that the
+// XML declaration names. A byte order mark decides the encoding over a declaration of an 8-bit
+// encoding (the parser is told to read the file so: ByteOrderMark), as editors and .NET write
+// a UTF-8 file that still declares ISO-8859-1. Other declared 8-bit encodings are only checked
+// for NUL bytes; UCS-4, EBCDIC and the other encodings in which markup is not ASCII are refused,
+// so that every file the parser reads passes the same checks. A NUL byte is refused unless only
 // NUL bytes follow it (padding, where the parser stops reading). What the parser reads intact
-// though it is odd (UTF-8 declared as UTF-16, padding, a stray byte after UTF-16 text) is kept
-// as an oddity for a warning. The XML declaration is read wherever it ends (KOLVXmlDeclaration),
-// and it counts the attributes of each start tag (KOLVStartTagCount).
-// The bytes may come in chunks of any size. One object per file, one thread; it allocates
-// nothing and keeps no pointer into what it is fed.
+// though it is odd (UTF-8 declared as UTF-16, a byte order mark over an 8-bit declaration,
+// padding, a stray byte after UTF-16 text) is kept as an oddity for a warning. The XML declaration
+// is read wherever it ends (KOLVXmlDeclaration), and it counts the attributes of each start tag
+// (KOLVStartTagCount). The bytes may come in chunks of any size. One object per file, one thread;
+// it allocates nothing and keeps no pointer into what it is fed.
 #ifndef KOLV_ENCODING_CHECK_H
 #define KOLV_ENCODING_CHECK_H
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "KOLVStartTagCount.h"
 #include "KOLVXmlDeclaration.h"
@@ -36,16 +40,19 @@ class KOLVEncodingCheck {
                                   // refuses (else kStrayUtf16Byte); never a result of Check
     kUnpairedUtf16Surrogate,      // a high surrogate without its low one, or the reverse
     kTooManyAttributes,           // a start tag past the limit of attributes on one element
-    kBomContradictsDeclaration,   // a byte order mark of another encoding than declared
+    kBomContradictsDeclaration,   // a byte order mark of another encoding than a declared
+                                  // 16- or 32-bit one
     kBytesContradictDeclaration,  // 8-bit bytes declared UCS-4, or UTF-16 declared otherwise
     kUnreadEncoding               // UCS-4, EBCDIC, or another encoding whose markup is not ASCII
   };
 
   // What the parser reads intact though the bytes are odd. Each has a message (Describe).
   enum class Oddity {
-    kUtf8DeclaredUtf16,  // UTF-8 bytes (with or without a byte order mark) declared UTF-16
-    kNulPadding,         // NUL bytes (in UTF-16, U+0000) from somewhere to the end of the file
-    kStrayUtf16Byte,     // UTF-16 ending in half a code unit
+    kUtf8DeclaredUtf16,        // UTF-8 bytes (with or without a byte order mark) declared UTF-16
+    kBomOverridesDeclaration,  // a byte order mark under a declared 8-bit encoding (UTF-8
+                               // included for a UTF-16 mark): read as the mark says
+    kNulPadding,      // NUL bytes (in UTF-16, U+0000) from somewhere to the end of the file
+    kStrayUtf16Byte,  // UTF-16 ending in half a code unit
     kOddities
   };
 
@@ -67,6 +74,11 @@ class KOLVEncodingCheck {
   static const char* Describe(Fault fault);
   // Plain words for an oddity and how to mend it, for a rule author.
   static const char* Describe(Oddity oddity);
+  // The encoding that a byte order mark at the start of `bytes` names, as Xerces knows it
+  // ("UTF-8", "UTF-16LE", "UTF-16BE"); null for none, and for the start of a UCS-4 file. The
+  // first kStartBytes tell (fewer are taken as they are).
+  static constexpr std::size_t kStartBytes = 4;
+  static const char* ByteOrderMark(const void* bytes, std::size_t size);
 
   KOLVEncodingCheck() = default;
 
@@ -79,6 +91,12 @@ class KOLVEncodingCheck {
   const Result& GetResult() const { return result_; }
   // Where `oddity` was first met (its fault is kNone); line 0 while it has not been.
   const Result& GetOddity(Oddity oddity) const { return oddities_[static_cast<int>(oddity)]; }
+  // The characters of attribute values that the start tags checked so far write themselves
+  // (KOLVStartTagCount::ValueText): what the parser's values hold beyond them, entities made.
+  std::uint64_t AttributeText() const { return tags_.ValueText(); }
+  // The words of Describe(oddity) for this file: for kBomOverridesDeclaration, with the
+  // encodings that the byte order mark and the declaration name.
+  std::string Explain(Oddity oddity) const;
 
  private:
   // How the bytes are checked, once the start of the file has told.
@@ -101,7 +119,8 @@ class KOLVEncodingCheck {
   void Note(Oddity oddity, const Result& place);
   // The offset of the first byte of the character being counted.
   std::uint64_t CharOffset() const;
-  // Counts one character, `c` (any code point above 0x7F stands for every such character).
+  // Counts one character, `c` (any code point above 0x7F stands for every such character of
+  // the same plane or planes: U+0080 for the first plane, U+10000 for the others).
   void Advance(char32_t c);
   void CountMarkup(char32_t c);
   void Fail(Fault fault, std::uint64_t offset, std::uint64_t line, std::uint64_t column);
@@ -109,10 +128,11 @@ class KOLVEncodingCheck {
 
   // The file's first bytes, kept until the form is decided: enough for any byte order mark and
   // for the byte patterns of "<?" in UTF-16, UCS-4 and EBCDIC.
-  static constexpr std::size_t kPrefixBytes = 4;
+  static constexpr std::size_t kPrefixBytes = kStartBytes;
   unsigned char prefix_[kPrefixBytes];
   std::size_t prefixSize_ = 0;
-  std::size_t bom_ = 0;  // the byte order mark's bytes
+  std::size_t bom_ = 0;                 // the byte order mark's bytes
+  const char* markEncoding_ = nullptr;  // what it names (ByteOrderMark); null for none
   KOLVXmlDeclaration declaration_;
   Form form_ = Form::kUndecided;
   Result result_;

@@ -29,9 +29,9 @@ struct KOLVRulesFileLimits {
   // than 100,000 (each element costs the parser some 150 bytes; a file of empty elements
   // stops here after half a megabyte).
   static constexpr std::uint64_t kMaxElements = 131072;
-  // Characters of text that entity references produce, all told: a short entity referenced
-  // many times would make the parser read far more than the file holds. Rules files use no
-  // entities.
+  // Characters of text that entity references produce, all told, in content and in attribute
+  // values: a short entity referenced many times would make the parser read far more than the
+  // file holds. Rules files use no entities; how many references there are is not bounded.
   static constexpr std::uint64_t kMaxEntityText = 1 << 20;
   // MergeSet elements open at once. A Merge is read once for each MergeSet around it, so this
   // bounds how often one rule can be read; a rules file needs one.

@@ -162,6 +162,47 @@ class MemoryBytes : public KOLVRulesFileParser::ByteSource {
   std::size_t left_;
 };
 
+// A source whose first bytes are read ahead, so that a byte order mark can tell the parser the
+// encoding before it starts reading; they are handed out first, with what follows them.
+class PeekedBytes : public KOLVRulesFileParser::ByteSource {
+ public:
+  explicit PeekedBytes(KOLVRulesFileParser::ByteSource& source) : source_(source) {
+    while (size_ < sizeof head_ && !failed_) {
+      const long long read = source_.Read(head_ + size_, sizeof head_ - size_);
+      failed_ = read < 0;
+      if (read <= 0) {
+        break;
+      }
+      size_ += static_cast<std::size_t>(read);
+    }
+  }
+  // The encoding that a byte order mark names, or null.
+  const char* ByteOrderMark() const { return KOLVEncodingCheck::ByteOrderMark(head_, size_); }
+
+  long long Read(void* buffer, std::size_t size) override {
+    const std::size_t given = size < size_ - taken_ ? size : size_ - taken_;
+    if (given > 0) {
+      std::memcpy(buffer, head_ + taken_, given);
+      taken_ += given;
+    }
+    if (given == size) {
+      return static_cast<long long>(given);
+    }
+    const long long read =
+        failed_ ? -1 : source_.Read(static_cast<unsigned char*>(buffer) + given, size - given);
+    // A failure after the first bytes is told at the next read.
+    return read < 0 ? (given > 0 ? static_cast<long long>(given) : -1)
+                    : static_cast<long long>(given) + read;
+  }
+
+ private:
+  KOLVRulesFileParser::ByteSource& source_;
+  unsigned char head_[KOLVEncodingCheck::kStartBytes];
+  std::size_t size_ = 0;
+  std::size_t taken_ = 0;
+  bool failed_ = false;
+};
+
 // Keeps the first fatal error and stops the parse there; warnings and errors go on. Records
 // without allocating, so that recording cannot fail inside the parse.
 class FatalErrorRecorder : public xercesc::DOMErrorHandler {
@@ -204,8 +245,12 @@ class RefusingResolver : public xercesc::DOMLSResourceResolver {
 // the scanner's position.
 class ObservedParser : public KOLVBoundedDOMLSParser {
  public:
-  ObservedParser(xercesc::MemoryManager* memory, KOLVRulesFileParser::ElementObserver* observer)
-      : KOLVBoundedDOMLSParser(memory), observer_(observer) {}
+  ObservedParser(KOLVParserMemory& memory, const KOLVEncodingCheck& source,
+                 KOLVRulesFileParser::ElementObserver* observer)
+      : KOLVBoundedDOMLSParser(&memory, source), memory_(memory), observer_(observer) {}
+
+  // The file's size, for the caps from the root element on.
+  void SetFileBytes(std::uintmax_t fileBytes) { fileBytes_ = fileBytes; }
 
   void startElement(const xercesc::XMLElementDecl& declaration, const unsigned int uriId,
                     const XMLCh* const prefix,
@@ -215,6 +260,11 @@ class ObservedParser : public KOLVBoundedDOMLSParser {
     // The node the element is appended to; read here, as asking the element for its parent
     // costs a dynamic_cast in Xerces.
     const xercesc::DOMNode* parent = fCurrentParent;
+    if (isRoot) {
+      // The DOCTYPE is read: every expansion from here on is counted.
+      memory_.SetCaps(KOLVRulesFileParser::MemoryCapFor(fileBytes_),
+                      KOLVRulesFileParser::ContentAllocationCapFor(fileBytes_));
+    }
     KOLVBoundedDOMLSParser::startElement(declaration, uriId, prefix, attributes, attributeCount,
                                          isEmpty, isRoot);
     // The element just made is the current node, for an empty element too (its end moves
@@ -227,6 +277,8 @@ class ObservedParser : public KOLVBoundedDOMLSParser {
   }
 
  private:
+  KOLVParserMemory& memory_;
+  std::uintmax_t fileBytes_ = 0;
   KOLVRulesFileParser::ElementObserver* observer_;
 };
 
@@ -242,8 +294,8 @@ struct Release {
 class KOLVRulesFileParser::State {
  public:
   // Throws what making the parser throws.
-  explicit State(ElementObserver* observer)
-      : parser(new (&memory) ObservedParser(&memory, observer)) {
+  State(const KOLVEncodingCheck& check, ElementObserver* observer)
+      : parser(new (&memory) ObservedParser(memory, check, observer)) {
     using xercesc::XMLUni;
     xercesc::DOMConfiguration* config = parser->getDomConfig();
     // Nothing outside the file is read: no external DTD subset, no schema, no XInclude, and
@@ -279,10 +331,21 @@ std::size_t KOLVRulesFileParser::MemoryCapFor(std::uintmax_t fileBytes) {
          static_cast<std::size_t>(fileBytes < limit ? fileBytes : limit) * kMemoryCapPerFileByte;
 }
 
+namespace {
+
+std::size_t AllocationCap(std::size_t inUse, std::size_t allowance) {
+  const std::size_t most = (SIZE_MAX - allowance) / KOLVRulesFileParser::kAllocatedPerCap;
+  return (inUse < most ? inUse : most) * KOLVRulesFileParser::kAllocatedPerCap + allowance;
+}
+
+}  // namespace
+
 std::size_t KOLVRulesFileParser::AllocationCapFor(std::uintmax_t fileBytes) {
-  const std::size_t inUse = MemoryCapFor(fileBytes);
-  const std::size_t most = (SIZE_MAX - kExpansionAllowance) / kAllocatedPerCap;
-  return (inUse < most ? inUse : most) * kAllocatedPerCap + kExpansionAllowance;
+  return AllocationCap(MemoryCapFor(fileBytes), kExpansionAllowance);
+}
+
+std::size_t KOLVRulesFileParser::ContentAllocationCapFor(std::uintmax_t fileBytes) {
+  return AllocationCap(MemoryCapFor(fileBytes), kContentExpansionAllowance);
 }
 
 KOLVRulesFileParser::KOLVRulesFileParser() = default;
@@ -300,7 +363,7 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Guarded(Body parse) noexcept {
       return Outcome::kNoImplementation;
     }
     // The parser is made first: a reader that got this far is used, whatever the file.
-    state_ = std::make_unique<State>(observer_);
+    state_ = std::make_unique<State>(check_, observer_);
     parse();
   } catch (const FileTooLarge&) {
     RecordFailure(kTooLargeMessage);
@@ -386,13 +449,23 @@ void KOLVRulesFileParser::ParseSource(ByteSource& bytes, std::uint64_t size, con
   // locale's code page instead of reading it as UTF-8.
   KOLVParserMemory& memory = state_->memory;
   memory.SetCaps(MemoryCapFor(size), AllocationCapFor(size));
+  static_cast<ObservedParser*>(state_->parser.get())->SetFileBytes(size);  // made as one
   if (observer_ != nullptr) {
     observer_->Opened(size);
   }
   const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                        "UTF-8", &memory);
-  CheckedBytes checked(bytes, check_, name.str());
+  PeekedBytes peeked(bytes);
+  CheckedBytes checked(peeked, check_, name.str());
   RulesFileSource source(checked, observer_, &memory);
+  if (const char* mark = peeked.ByteOrderMark()) {
+    // The mark decides: an encoding given to the source makes Xerces read the file in it and
+    // pass over what the declaration names, which the check has judged (a declared 8-bit
+    // encoding gives way to the mark; a 16- or 32-bit one that contradicts it is refused).
+    const xercesc::TranscodeFromStr encoding(reinterpret_cast<const XMLByte*>(mark),
+                                             std::strlen(mark), "UTF-8", &memory);
+    source.setEncoding(encoding.str());
+  }
   xercesc::Wrapper4InputSource input(&source, false, &memory);
   const xercesc::DOMDocument* document = state_->parser->parse(&input);
   if (const Failure* fatal = state_->errors.Get()) {

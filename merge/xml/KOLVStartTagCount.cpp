@@ -1,6 +1,9 @@
 // The start-tag count of rules files.
 #include "KOLVStartTagCount.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // In a well-formed document each attribute has one quoted value, so the values opened in one
@@ -17,6 +20,8 @@ enum Class : std::uint8_t {
   kDash,
   kOpenBracket,
   kCloseBracket,
+  kAmpersand,
+  kSemicolon,
   kClasses
 };
 
@@ -42,6 +47,10 @@ constexpr Class ClassOf(char32_t c) {
       return kOpenBracket;
     case ']':
       return kCloseBracket;
+    case '&':
+      return kAmpersand;
+    case ';':
+      return kSemicolon;
     default:
       return kOther;
   }
@@ -55,6 +64,8 @@ enum State : std::uint8_t {
   kTag,
   kInQuotes,
   kInApostrophes,
+  kQuotesReference,  // a reference in an attribute value, from '&' to ';'
+  kApostrophesReference,
   kEndTag,
   kPi,
   kPiEnd,
@@ -141,6 +152,11 @@ constexpr Transitions MakeTransitions() {
   on(kOpen, kQuestion, kPi);
   on(kOpen, kSlash, kEndTag);
   quoted(kTag, kInQuotes, kInApostrophes, kValue);
+  for (const auto& [value, reference] :
+       {std::pair{kInQuotes, kQuotesReference}, {kInApostrophes, kApostrophesReference}}) {
+    on(value, kAmpersand, reference);
+    on(reference, kSemicolon, value);
+  }
   on(kTag, kGreater, kText);
   on(kEndTag, kGreater, kText);
   pi(kPi, kPiEnd, kText);
@@ -174,9 +190,43 @@ constexpr Transitions kTransitions = MakeTransitions();
 
 }  // namespace
 
+namespace {
+
+bool InValue(std::uint8_t state) {
+  return state == kInQuotes || state == kInApostrophes;
+}
+
+bool InReference(std::uint8_t state) {
+  return state == kQuotesReference || state == kApostrophesReference;
+}
+
+// The first four characters of a name, one a byte.
+constexpr std::uint32_t Packed(const char* name) {
+  std::uint32_t packed = 0;
+  for (; *name != '\0'; ++name) {
+    packed = packed << 8 | static_cast<unsigned char>(*name);
+  }
+  return packed;
+}
+
+}  // namespace
+
 bool KOLVStartTagCount::Take(char32_t c) {
+  const std::uint8_t before = state_;
   const std::uint8_t next = kTransitions.next[state_][ClassOf(c)];
   state_ = next & kStateBits;
+  if (InValue(before) && state_ == before) {
+    valueText_ += c > 0xFFFF ? 2 : 1;  // in UTF-16 code units, as the parser keeps values
+  } else if (InReference(state_)) {
+    if (!InReference(before)) {
+      referenceName_ = 0;
+      referenceLength_ = 0;
+    } else if (referenceLength_++ < 4) {
+      referenceName_ = referenceName_ << 8 | (c < 0x80 ? static_cast<std::uint32_t>(c) : 0xFF);
+    }
+  } else if (InReference(before)) {
+    valueText_ += ReferenceText();
+  }
   if (next & kStartTag) {
     attributes_ = 0;
   } else if ((next & kValue) && ++attributes_ > kMaxAttributes) {
@@ -187,4 +237,27 @@ bool KOLVStartTagCount::Take(char32_t c) {
 
 const bool* KOLVStartTagCount::Plain() const {
   return kTransitions.plain[state_];
+}
+
+void KOLVStartTagCount::TakePlain(std::uint64_t count) {
+  if (InValue(state_)) {
+    valueText_ += count;
+  }
+}
+
+std::uint64_t KOLVStartTagCount::ReferenceText() const {
+  // A character reference gives one character, or a surrogate pair; the five predefined
+  // entities one character each; any other entity's text is not the file's own.
+  if (referenceLength_ > 0 && referenceName_ >> (8 * (std::min(referenceLength_, 4u) - 1)) == '#') {
+    return 2;
+  }
+  if (referenceLength_ > 4) {
+    return 0;
+  }
+  for (const char* predefined : {"lt", "gt", "amp", "quot", "apos"}) {
+    if (referenceName_ == Packed(predefined)) {
+      return 1;
+    }
+  }
+  return 0;
 }

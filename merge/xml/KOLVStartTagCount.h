@@ -1,9 +1,10 @@
 // Counts the attributes of each start tag in a stream of characters, so that an element with
 // too many is refused before a parser gathers them (Xerces keeps hundreds of bytes per
-// attribute of a start tag). A state machine over the few characters that open and close
-// markup, enough to tell the attribute values of a start tag from the quotes of comments,
-// processing instructions, CDATA sections and the DOCTYPE. A plain value: no allocation, no
-// pointer into what it is given.
+// attribute of a start tag), and the characters of attribute values that the stream itself
+// writes, so that what entity references add to the values can be told apart. A state machine over
+// the few characters that open and close markup, enough to tell the attribute values of a start tag
+// from the quotes of comments, processing instructions, CDATA sections and the DOCTYPE. A plain
+// value: no allocation, no pointer into what it is given.
 #ifndef KOLV_START_TAG_COUNT_H
 #define KOLV_START_TAG_COUNT_H
 
@@ -19,12 +20,24 @@ class KOLVStartTagCount {
   // Returns false when the start tag being read has just passed kMaxAttributes.
   bool Take(char32_t c);
   // The bytes 0 to 255 that, as characters, would leave the count as it is: a run of them
-  // needs no call of Take.
+  // needs no call of Take, only one of TakePlain with its length.
   const bool* Plain() const;
+  void TakePlain(std::uint64_t count);
+  // The characters (UTF-16 code units) of the attribute values of start tags taken so far, as
+  // the parser keeps them: a line end of CR and LF as one (the caller passes one), a reference
+  // to a character or a predefined entity as its character (a character reference counts two,
+  // the most it can give), a reference to any other entity as nothing.
+  std::uint64_t ValueText() const { return valueText_; }
 
  private:
+  // What a reference just ended adds to the value text.
+  std::uint64_t ReferenceText() const;
+
   std::uint8_t state_ = 0;        // the states are the source's; 0 is in text
   std::uint64_t attributes_ = 0;  // of the start tag being read
+  std::uint64_t valueText_ = 0;
+  std::uint32_t referenceName_ = 0;    // the first four characters of the reference being read
+  std::uint32_t referenceLength_ = 0;  // its characters after the '&'
 };
 
 #endif
