@@ -1,16 +1,26 @@
 // Cost of the merge switch on what a home and the environment may hold, hostile or not:
 //   Ini/<case>        KOLVAdvMergeInitialize on a home whose Ini/XmPlant.ini is the case: the
-//                     sample ini, the largest ini accepted (its key on the last line), and inis
-//                     that exist but are no ini (a device, a named pipe, a link loop, a folder,
-//                     a sparse 4 GiB file)
+//                     sample ini, an ini of 1 MB with its key on the last line, inis that exist
+//                     but are no ini (a device, a named pipe, a link loop, a folder), and
+//                     sparse 4 GiB files, one with its key on line 2 and one without a key
+//                     (read to its end: wall time)
 //   InstallList/<row> 100,000 QABInstallPath entries of 4 kB that lead to no home, through
 //                     KOLVAdvMergeInitialize (Host) and through the switch with an observer that
 //                     keeps every report (Checker), as xmplant-rules does
+//   Ini/Bare          what any reader of the sample ini pays at least: the system calls that
+//                     the runtime's fopen and fgets to the end of it come down to (open, fstat,
+//                     two reads, close), beside Ini/Sample in the same run
+//   Ini/BareDecision  the system calls that the decision on the sample home cannot do without,
+//                     made directly: the home's file-status query, and the ini's open, fstat,
+//                     one read (the key is in it) and close
 // Each reports peak_MB, the most memory the call held at once beyond what it started with
-// (counted by this program's operator new), beside its time.
+// (counted by this program's operator new), beside its time. After the run the program prints
+// Ini/Sample against both baselines, the medians of runs of all three in random order.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +33,7 @@
 #include "KOLVAdvMergeInitialize.h"
 #include "KOLVAdvMergeObserver.h"
 #include "KOLVMergeSwitch.h"
+#include "MedianReporter.h"
 
 namespace {
 
@@ -109,17 +120,50 @@ void Initialize(benchmark::State& state) {
   });
 }
 
-void IniSample(benchmark::State& state) {
+void WithSampleIni() {
   WithIni([](const fs::path& ini) {
     Text(ini, "[general]\nUnits=mm\n[filter]\nMerge=Advanced_Merge.xml\n[output]\n");
   });
+}
+
+void IniSample(benchmark::State& state) {
+  WithSampleIni();
   Initialize(state);
 }
 
-void IniLargestAccepted(benchmark::State& state) {
+// Reads the ini at `path` to its end with system calls alone, `reads` reads of a page at most.
+void ReadBare(const std::string& path, int reads) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status;
+  benchmark::DoNotOptimize(fstat(descriptor, &status));
+  char buffer[4096];
+  for (int read = 0; read<reads&& ::read(descriptor, buffer, sizeof buffer)> 0; ++read) {
+  }
+  close(descriptor);
+}
+
+void IniBare(benchmark::State& state) {
+  WithSampleIni();
+  const std::string path = (Home() / "Ini" / "XmPlant.ini").string();
+  for (auto _ : state) {
+    ReadBare(path, 2);
+  }
+}
+
+void IniBareDecision(benchmark::State& state) {
+  WithSampleIni();
+  const std::string path = (Home() / "Ini" / "XmPlant.ini").string();
+  for (auto _ : state) {
+    struct stat status;
+    benchmark::DoNotOptimize(stat(Home().c_str(), &status));
+    ReadBare(path, 1);
+  }
+}
+
+void IniKeyLastOf1MB(benchmark::State& state) {
   WithIni([](const fs::path& ini) {
     std::string text = "[filter]\n";
-    while (text.size() < 60 * 1024) {
+    while (text.size() < 1024 * 1024) {
       text += "Comment=" + std::string(100, 'c') + "\n";
     }
     Text(ini, text + "Merge=Advanced_Merge.xml\n");
@@ -150,6 +194,15 @@ void IniDirectory(benchmark::State& state) {
 void IniSparse4GiB(benchmark::State& state) {
   WithIni([](const fs::path& ini) {
     Text(ini, "[filter]\nMerge=Advanced_Merge.xml\n");
+    fs::resize_file(ini, 4ULL << 30);
+  });
+  Initialize(state);
+}
+
+// Read to its end: a header and then one line of 4 GiB of holes.
+void IniSparse4GiBWithoutKey(benchmark::State& state) {
+  WithIni([](const fs::path& ini) {
+    Text(ini, "[filter]\n");
     fs::resize_file(ini, 4ULL << 30);
   });
   Initialize(state);
@@ -187,18 +240,39 @@ void InstallListChecker(benchmark::State& state) {
   });
 }
 
+// The pair whose ratio is printed: CPU time, the median of nine runs.
+void Paired(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kNanosecond)->MinTime(0.5)->Repetitions(9);
+}
+
 }  // namespace
 
-BENCHMARK(IniSample)->Name("Ini/Sample");
-BENCHMARK(IniLargestAccepted)->Name("Ini/LargestAccepted");
+BENCHMARK(IniSample)->Name("Ini/Sample")->Apply(Paired);
+BENCHMARK(IniBare)->Name("Ini/Bare")->Apply(Paired);
+BENCHMARK(IniBareDecision)->Name("Ini/BareDecision")->Apply(Paired);
+BENCHMARK(IniKeyLastOf1MB)->Name("Ini/KeyLastOf1MB");
 BENCHMARK(IniEndlessDevice)->Name("Ini/EndlessDevice");
 BENCHMARK(IniNamedPipe)->Name("Ini/NamedPipe");
 BENCHMARK(IniLinkLoop)->Name("Ini/LinkLoop");
 BENCHMARK(IniDirectory)->Name("Ini/Directory");
 BENCHMARK(IniSparse4GiB)->Name("Ini/Sparse4GiB")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(IniSparse4GiBWithoutKey)
+    ->Name("Ini/Sparse4GiBWithoutKey")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(InstallListHost)->Name("InstallList/Host")->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(InstallListChecker)
     ->Name("InstallList/Checker")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  kolv_bench::MedianReporter reporter;
+  kolv_bench::RunInterleaved(argc, argv, reporter);
+  for (const char* bare : {"Ini/Bare/", "Ini/BareDecision/"}) {
+    kolv_bench::PrintRatio(std::string("Ini/Sample / ") + bare, reporter.Time("Ini/Sample/"),
+                           reporter.Time(bare));
+  }
+  return 0;
+}

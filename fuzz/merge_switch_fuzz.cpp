@@ -1,12 +1,14 @@
 // The merge switch's scan of XmPlant.ini over arbitrary text, in memory, once without and once
-// with an observer. Checked: the observer changes nothing; a value found is a piece of one
-// line of the text, within its bound; every report names a line of the text (or none).
+// with an observer, and once more handed out in pieces of a size the input's first byte picks.
+// Checked: neither the observer nor the pieces change anything; a value found is a piece of
+// one line of the text, with no NUL; every report names a line of the text (or none).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
 
 namespace {
@@ -38,14 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const KOLVMergeSwitch::IniScan explained = KOLVMergeSwitch(&checker).ScanIni(text, "XmPlant.ini");
   kolv_fuzz::Check(explained.value == scan.value && explained.line == scan.line &&
                    explained.unreadable == scan.unreadable);
-  // Only a bound makes text unreadable, and it leaves no value.
-  kolv_fuzz::Check(!scan.unreadable || !scan.value);
+  // Text in memory has no read to fail.
+  kolv_fuzz::Check(!scan.unreadable);
+
+  KOLVIniFile pieces(text, size > 0 ? 1 + data[0] % 16 : 1);
+  const KOLVMergeSwitch::IniScan inPieces =
+      KOLVMergeSwitch(nullptr).ScanIniFile(pieces, "XmPlant.ini");
+  kolv_fuzz::Check(inPieces.value == scan.value && inPieces.line == scan.line);
 
   if (scan.value) {
     kolv_fuzz::Check(scan.line >= 1 && scan.line <= lines + 1);
     kolv_fuzz::Check(scan.value->find('\n') == std::string::npos);
     kolv_fuzz::Check(text.find(*scan.value) != std::string::npos);
-    kolv_fuzz::Check(scan.value->size() <= KOLVMergeSwitch::kMaxValueBytes);
+    kolv_fuzz::Check(scan.value->find('\0') == std::string::npos);
   }
   return 0;
 }

@@ -17,10 +17,12 @@
 // rules-file name, which is the "Merge=" value of the [filter] section of XmPlant.ini when that
 // file exists, or "Advanced_Merge.xml" when there is no XmPlant.ini but that file exists in the
 // home's Filter folder. The named file's existence is not checked in the first case.
-// Returns 0 when no home is found, XmPlant.ini exists but cannot be read (no regular file, more
-// than 64 KiB, a line or value beyond its bound: docs/configuration.md) or has no "Merge=" key
-// in a [filter] section, or neither XmPlant.ini nor the default rules file exists; rulesFilePath
-// is then left exactly as passed. ("\" instead of "/" on Windows.)
+// Returns 0 when no home is found, XmPlant.ini exists but cannot be read (no right, no regular
+// file: docs/configuration.md) or has no "Merge=" key in a [filter] section, or neither
+// XmPlant.ini nor the default rules file exists; rulesFilePath is then left exactly as passed.
+// XmPlant.ini is read to its key line whatever its size; a NUL byte ends the text of its line.
+// ("\" instead of "/" on Windows.) On Windows the path is in the process's code page, as the
+// environment is: a host makes its KOLVString from that code page.
 // Throws nothing: when memory runs out, the result is 0 and rulesFilePath is left unchanged.
 KOLVXMPLANTUTILS_EXPORT int KOLVAdvMergeInitialize(std::string& rulesFilePath);
 

@@ -1,8 +1,9 @@
 // The checker's parts that the end-to-end suites reach only in part: the file URIs of SARIF
-// logs, and which positions a rules file's suppression comments cover.
+// logs, and which positions a rules file's suppression comments cover (many on one line too).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CaseName.h"
 #include "SarifLog.h"
@@ -67,6 +68,72 @@ TEST(Suppressions, CoverTheNextStartTagOrTheFile) {
   EXPECT_TRUE(suppressions.Covers(At("unknown-element", 1, 1)));
   EXPECT_TRUE(suppressions.Covers(At("unknown-element", 9, 3)));
   EXPECT_FALSE(suppressions.Covers(At("empty-key", 9, 3)));
+}
+
+// Where the directives of one line go: each waits for the next start tag, whatever else
+// comes between, and a comment inside a CDATA section or an instruction is text.
+struct DirectiveCase {
+  const char* name;
+  std::string source;
+  std::vector<KOLVAdvMergeFinding> covered;
+  std::vector<KOLVAdvMergeFinding> shown;
+};
+void PrintTo(const DirectiveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DirectivesOnOneLine : public ::testing::TestWithParam<DirectiveCase> {};
+
+TEST_P(DirectivesOnOneLine, CoverTheirNextStartTag) {
+  const Suppressions suppressions = Suppressions::Of(SourceText::Of(GetParam().source));
+  for (const KOLVAdvMergeFinding& finding : GetParam().covered) {
+    EXPECT_TRUE(suppressions.Covers(finding)) << finding.code << " at " << finding.column;
+  }
+  for (const KOLVAdvMergeFinding& finding : GetParam().shown) {
+    EXPECT_FALSE(suppressions.Covers(finding)) << finding.code << " at " << finding.column;
+  }
+}
+
+const char kOff[] = "<!--xmplant-rules:disable=key-blanks-->";
+const char kOffToo[] = "<!-- xmplant-rules: disable=empty-key -->";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checker, DirectivesOnOneLine,
+    ::testing::Values(
+        DirectiveCase{"several before one element",
+                      std::string("<MergeSet>") + kOff + "<!-- note -->" + kOffToo + "<Merge/>",
+                      {At("key-blanks", 1, 104), At("empty-key", 1, 104)},
+                      {At("key-blanks", 1, 1), At("empty-key", 1, 1)}},
+        DirectiveCase{"each before its own element, columns in characters",
+                      std::string("<MergeSet>\xC3\xA4") + kOff + "<a/>\xE2\x82\xAC" + kOffToo +
+                          "<b/>" + kOff + "</x><c/>",
+                      {At("key-blanks", 1, 51), At("empty-key", 1, 97), At("key-blanks", 1, 144)},
+                      {At("empty-key", 1, 51), At("key-blanks", 1, 97), At("key-blanks", 1, 140)}},
+        DirectiveCase{
+            "comments in text are no directives",
+            std::string("<MergeSet><![CDATA[") + kOff + "]]><?pi " + kOffToo + " ?><Merge/>",
+            {},
+            {At("key-blanks", 1, 111), At("empty-key", 1, 111)}},
+        DirectiveCase{"a comment that does not end",
+                      std::string("<MergeSet>") + kOff + "<!-- open <Merge/>",
+                      {},
+                      {At("key-blanks", 1, 60)}}),
+    kolv_test::CaseNameOfRow());
+
+// Thousands of directives on one line, each before an element of its own, the elements' columns
+// running past what a short line has: each covers its own element, not its neighbours'.
+TEST(Suppressions, ManyOnOneLineEachCoverTheirOwnElement) {
+  const std::string pair = std::string(kOff) + "<Merge/>";
+  std::string line = "<MergeSet>";
+  for (int i = 0; i < 5000; ++i) {
+    line += pair;
+  }
+  const Suppressions suppressions = Suppressions::Of(SourceText::Of(line + "</MergeSet>\n"));
+  for (unsigned long i = 0; i < 5000; i += 499) {
+    const unsigned long column = 11 + (i + 1) * std::string(kOff).size() + i * 8;
+    EXPECT_TRUE(suppressions.Covers(At("key-blanks", 1, column))) << i;
+    EXPECT_FALSE(suppressions.Covers(At("key-blanks", 1, column + 1))) << i;
+  }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "HostileIni.h"
 #endif
 #include "KOLVAdvMergeObserver.h"
+#include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
 #include "KOLVVisibleText.h"
 #include "OpenWatch.h"
@@ -317,11 +318,23 @@ void PrintTo(const ScanCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// Lines of 100 bytes, as many as make at least `bytes`.
+std::string FillerLines(std::size_t bytes) {
+  std::string lines;
+  while (lines.size() < bytes) {
+    lines += "Comment=" + std::string(91, 'c') + "\n";
+  }
+  return lines;
+}
+
 std::vector<ScanCase> ScanCases() {
+  using namespace std::string_literals;
   const std::string longValue(300, 'v');
   const std::string filler(252, 'y');
   const std::string longKey = "[filter]\nMerge=" + longValue;
-  const std::string boundValue(KOLVMergeSwitch::kMaxValueBytes, 'w');
+  // Longer than what the scan keeps of a line's text behind its first "=" while it does not yet
+  // know that the line is the key line.
+  const std::string farText(70000, 'f');
   return {
       {"key in the filter section", "[filter]\nMerge=MyRules.xml\n", "MyRules.xml"},
       {"key after other keys and a blank line", "[filter]\nA=1\n\nMerge=R.xml\n", "R.xml"},
@@ -355,11 +368,31 @@ std::vector<ScanCase> ScanCases() {
        std::nullopt},
       {"tail of a long line does not end the section",
        "[filter]\n" + std::string(255, 'x') + "[other]\nMerge=A.xml\n", "A.xml"},
-      {"line at its bound", std::string(KOLVMergeSwitch::kMaxIniLineBytes, 'x') + "\n" + longKey,
-       longValue},
-      {"value at its bound", "[filter]\nMerge=" + boundValue + "\n", boundValue},
       {"long line after the key line is not read", longKey + "\n" + std::string(60000, 'x'),
        longValue},
+      // No size or line length switches merging off: the file is read to the key line.
+      {"line of 5,000 bytes before the key", std::string(5000, 'x') + "\n" + longKey, longValue},
+      {"line of 5,000 bytes in the section before the key",
+       "[filter]\nA=" + std::string(5000, 'x') + "\nMerge=R.xml\n", "R.xml"},
+      {"70 KB ini with the key on line 2", "[filter]\nMerge=R.xml\n" + FillerLines(70000), "R.xml"},
+      {"70 KB ini with the key on its last line",
+       "[filter]\n" + FillerLines(70000) + "Merge=Last.xml\n", "Last.xml"},
+      {"value of 70,000 bytes kept whole", "[filter]\nMerge=" + farText + "\n", farText},
+      {"key 70,000 bytes behind the first equals sign", "[filter]\nX=" + farText + " Merge=R.xml\n",
+       farText + " Merge=R.xml"},
+      {"70,000 bytes behind an equals sign without the key", "[filter]\nX=" + farText + "\n",
+       std::nullopt},
+      // A NUL byte ends the text of its line, as it ends a C string.
+      {"NUL ends the value", "[filter]\nMerge=R.xml\0old.xml\n"s, "R.xml"},
+      {"NUL right behind the key", "[filter]\nMerge=\0R.xml\n"s, ""},
+      {"NUL hides a key behind it", "[filter]\nX\0Merge=R.xml\n"s, std::nullopt},
+      {"NUL hides the equals sign of the key", "[filter]\nMerge\0=R.xml\n"s, std::nullopt},
+      {"NUL hides the first equals sign", "[filter]\nMerge\0=X Merge=R.xml\n"s, std::nullopt},
+      {"header with a NUL behind is none", "[filter]\0\nMerge=A.xml\n"s, std::nullopt},
+      {"NUL line does not end the section", "[filter]\n\0[other]\nMerge=A.xml\n"s, "A.xml"},
+      {"NUL keeps a CR before it", "[filter]\nMerge=R\r\0\n"s, "R\r"},
+      {"line of NULs before the key", "[filter]\n"s + std::string(5000, '\0') + "\nMerge=R.xml\n",
+       "R.xml"},
   };
 }
 
@@ -391,6 +424,17 @@ TEST_P(FilterSectionScan, OfTheHomesIni) {
 TEST_P(FilterSectionScan, InMemory) {
   const ScanCase& c = GetParam();
   EXPECT_EQ(KOLVMergeSwitch(nullptr).ScanIni(c.ini, "XmPlant.ini").value, c.value);
+}
+
+// And so it does read in pieces cut anywhere: a header, a key or a CR LF split between two
+// reads is read as if it came in one.
+TEST_P(FilterSectionScan, InPiecesOfAnySize) {
+  const ScanCase& c = GetParam();
+  for (const std::size_t bytes : {1, 2, 3, 5, 7, 4096}) {
+    KOLVIniFile pieces(c.ini, bytes);
+    EXPECT_EQ(KOLVMergeSwitch(nullptr).ScanIniFile(pieces, "XmPlant.ini").value, c.value)
+        << "pieces of " << bytes;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(MergeSwitch, FilterSectionScan,
@@ -683,10 +727,11 @@ TEST_F(MergeSwitchTest, IniThatCannotBeReadIsExplained) {
   EXPECT_EQ(Step(recorder.findings.back()), "ini ini-unreadable");
 }
 
-// What Ini/XmPlant.ini is made into, each a file that exists but cannot be read as an ini:
-// merging is off with the finding that says why, the call returns at once (it runs in a child
-// process that the test ends, failing, after a generous 30 s), its memory grows by less than
-// 100 MB, and it opens the ini once and nothing else.
+// What Ini/XmPlant.ini is made into, each a file that exists but cannot be read as an ini, or a
+// sparse file of 4 GiB: merging is off with the finding that says why, or on with the key that
+// the sparse file holds; the call returns at once (it runs in a child process that the test
+// ends, failing, after a generous 30 s), its memory grows by less than 100 MB, and it opens the
+// ini once and nothing else.
 class HostileIniFile : public MergeSwitchTest,
                        public ::testing::WithParamInterface<kolv_test::HostileIni> {
  protected:
@@ -742,7 +787,7 @@ class HostileIniFile : public MergeSwitchTest,
   std::string ini_;
 };
 
-TEST_P(HostileIniFile, SwitchesMergingOffAtOnceWithItsReason) {
+TEST_P(HostileIniFile, IsAnsweredAtOnceWithItsReason) {
   const kolv_test::HostileIni& c = GetParam();
   if (c.needsRights && geteuid() == 0) {
     GTEST_SKIP() << "root reads the file whatever its rights";
@@ -762,13 +807,18 @@ TEST_P(HostileIniFile, SwitchesMergingOffAtOnceWithItsReason) {
     const Reason reason = KOLVMergeSwitch(&recorder).Decide().reason;
     const bool opensTheIniOnce = kolv_test::OpenedExactly(watch.Opened(), {ini_});
     const bool small = PeakKilobytes() - before < 100 * 1024;
-    return std::to_string(result) + (path == kCallerText ? " kept " : " changed ") +
-           KOLVMergeSwitch::ReasonName(reason) + " " +
-           (recorder.findings.empty() ? "" : Step(recorder.findings.back())) +
+    const std::string last = recorder.findings.empty() ? "" : recorder.findings.back().code;
+    return std::to_string(result) +
+           (path == kCallerText                            ? " kept "
+            : path == Reported(home, "Advanced_Merge.xml") ? " named "
+                                                           : " changed ") +
+           KOLVMergeSwitch::ReasonName(reason) + " " + (last.empty() ? "note" : last) +
            (opensTheIniOnce ? " one-open" : " other-opens") + (small ? " small" : " large");
   });
   ASSERT_TRUE(seen) << "the call did not return";
-  EXPECT_EQ(*seen, std::string("0 kept ini-unreadable ini ") + c.code + " one-open small");
+  const std::string answer =
+      c.code == nullptr ? "1 named on note" : std::string("0 kept ") + c.reason + " " + c.code;
+  EXPECT_EQ(*seen, answer + " one-open small");
 }
 
 INSTANTIATE_TEST_SUITE_P(MergeSwitch, HostileIniFile, ::testing::ValuesIn(kolv_test::HostileInis()),
@@ -954,18 +1004,26 @@ INSTANTIATE_TEST_SUITE_P(
                         "rules\x1B]0;x\x07.xml",
                         {"ini-control-character@2:12"},
                         "the control character \"\\x1B\""},
-        IniFindingsCase{"line beyond the bound",
-                        "[general]\n" + std::string(KOLVMergeSwitch::kMaxIniLineBytes + 1, 'x') +
-                            "\n[filter]\nMerge=R.xml\n",
-                        std::nullopt,
-                        {"ini-line-too-long@2:4097"},
-                        "longer than 4096 bytes"},
-        IniFindingsCase{
-            "value beyond the bound",
-            "[filter]\nMerge=" + std::string(KOLVMergeSwitch::kMaxValueBytes + 1, 'v') + "\n",
-            std::nullopt,
-            {"ini-value-too-long@2:7"},
-            "longer than 1024 bytes"}),
+        IniFindingsCase{"long line before the key is read through",
+                        "[general]\n" + std::string(5000, 'x') + "\n[filter]\nMerge=R.xml\n",
+                        "R.xml",
+                        {},
+                        nullptr},
+        IniFindingsCase{"long value is kept whole",
+                        "[filter]\nMerge=" + std::string(70000, 'v') + "\n",
+                        std::string(70000, 'v'),
+                        {},
+                        nullptr},
+        IniFindingsCase{"key far behind another key's equals sign",
+                        "[filter]\nX=" + std::string(70000, 'x') + " Merge=R.xml\n",
+                        std::string(70000, 'x') + " Merge=R.xml",
+                        {"ini-value-after-first-equals@2:3"},
+                        "first \"=\""},
+        IniFindingsCase{"NUL ends the value",
+                        std::string("[filter]\nMerge=R.xml\0old.xml\n", 29),
+                        "R.xml",
+                        {"ini-not-text@2:12"},
+                        "ends the text of its line"}),
     kolv_test::CaseNameOfRow());
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <string>
 #include <system_error>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "CaseName.h"
@@ -105,6 +108,67 @@ TEST_F(LocalFileTest, RefusesWhatIsNotARegularFile) {
   EXPECT_EQ(KOLVLocalFile("/dev/zero", kLimit).GetStatus(), Status::kNotRegular);
 #endif
 }
+
+// Whether a refusal says that nothing is at the path: that decides between a missing file and
+// one that is there but cannot be opened.
+TEST_F(LocalFileTest, TellsWhetherNothingIsThere) {
+  const std::string file = Write("Advanced_Merge.xml", "<MergeSet/>");
+  const struct {
+    const char* name;
+    std::string path;
+    bool absent;
+  } rows[] = {
+      {"missing file", Utf8(dir_.path() / "missing.xml"), true},
+      {"file in a missing folder", Utf8(dir_.path() / "missing" / "Advanced_Merge.xml"), true},
+      {"name too long for any file", Utf8(dir_.path() / std::string(300, 'n')), true},
+      {"file that exists", file, false},
+  };
+  for (const auto& row : rows) {
+    const KOLVLocalFile opened(row.path.c_str(), kLimit);
+    EXPECT_EQ(opened.Absent(), row.absent) << row.name;
+    EXPECT_EQ(opened.GetStatus() == Status::kOpen, !row.absent) << row.name;
+  }
+#if !defined(_WIN32)
+  // A folder without search right hides what is in it: something may be there.
+  if (geteuid() != 0) {
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_write);
+    const KOLVLocalFile hidden(file.c_str(), kLimit);
+    fs::permissions(dir_.path(), fs::perms::owner_all);
+    EXPECT_EQ(hidden.GetStatus(), Status::kCannotOpen);
+    EXPECT_FALSE(hidden.Absent());
+  }
+#endif
+}
+
+// A seek makes the next read start anywhere in the file, before or after where reading was.
+TEST_F(LocalFileTest, SeekMovesTheNextRead) {
+  KOLVLocalFile file(Write("ini.txt", "0123456789").c_str(), kLimit);
+  ASSERT_EQ(file.GetStatus(), Status::kOpen);
+  EXPECT_EQ(ReadAll(file, 4), "0123456789");
+  ASSERT_TRUE(file.Seek(3));
+  EXPECT_EQ(ReadAll(file, 16), "3456789");
+  ASSERT_TRUE(file.Seek(8));
+  EXPECT_EQ(ReadAll(file, 1), "89");
+  EXPECT_FALSE(KOLVLocalFile(Utf8(dir_.path() / "missing.xml").c_str(), kLimit).Seek(0));
+}
+
+#if defined(_WIN32)
+// An editor or a deployment tool may hold the file open for writing while it is read, as the
+// runtime's fopen allows.
+TEST_F(LocalFileTest, OpensAFileThatAnotherHandleHoldsForWriting) {
+  const std::string path = Write("Advanced_Merge.xml", "<MergeSet/>");
+  const HANDLE writer =
+      CreateFileW(fs::u8path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  KOLVLocalFile file(path.c_str(), kLimit);
+  const Status status = file.GetStatus();
+  const std::string content = ReadAll(file, 16);
+  CloseHandle(writer);
+  EXPECT_EQ(status, Status::kOpen);
+  EXPECT_EQ(content, "<MergeSet/>");
+}
+#endif
 
 #if !defined(_WIN32)
 // A named pipe without a writer would block a plain open for good.

@@ -151,7 +151,8 @@ TEST_F(XmplantDemoTest, WithoutRulesEveryConvertibleItemIsConvertedOnItsOwn) {
 
 #if !defined(_WIN32)
 // A home whose Ini/XmPlant.ini exists but cannot be read as one: the translation runs at once
-// without rules (a hang is ended after a generous 30 s, and fails).
+// without rules; a sparse one of 4 GiB that holds the key runs at once with the home's rules
+// (a hang is ended after a generous 30 s, and fails).
 class XmplantDemoHostileIniTest : public XmplantDemoTest,
                                   public ::testing::WithParamInterface<kolv_test::HostileIni> {
  protected:
@@ -163,7 +164,7 @@ class XmplantDemoHostileIniTest : public XmplantDemoTest,
   std::filesystem::path ini_;
 };
 
-TEST_P(XmplantDemoHostileIniTest, TranslatesWithoutRules) {
+TEST_P(XmplantDemoHostileIniTest, TranslatesAtOnce) {
   if (GetParam().needsRights && geteuid() == 0) {
     GTEST_SKIP() << "root reads the file whatever its rights";
   }
@@ -178,7 +179,9 @@ TEST_P(XmplantDemoHostileIniTest, TranslatesWithoutRules) {
   const ProgramRun run =
       kolv_test::RunProgram("timeout", "30 " + Quote(XMPLANT_DEMO) + " " + Quote(kExamples));
   EXPECT_EQ(run.status, 0) << run.output;
-  ExpectContains(run.output, {"Advanced merging is off: no rules apply.\n"});
+  ExpectContains(run.output,
+                 {GetParam().code == nullptr ? "Advanced merging is on; rules file "
+                                             : "Advanced merging is off: no rules apply.\n"});
 }
 
 INSTANTIATE_TEST_SUITE_P(XmplantDemo, XmplantDemoHostileIniTest,
@@ -244,9 +247,6 @@ std::map<std::string, std::string> DocumentedFields() {
   return fields;
 }
 
-TEST_F(XmplantDemoTest, JsonHasTheDocumentedShape) {
-  const auto document = nlohmann::json::parse(StandardOutput("--json"));
-  std::map<std::string, std::string> leaves;
 // The fields of docs/statistics-json.md's plant table: rows "| `path` | type | meaning |" of
 // the table that starts at its "| plant field |" header, each of `a`, `b` on its own.
 std::set<std::string> PlantFields() {
@@ -264,6 +264,9 @@ std::set<std::string> PlantFields() {
   return fields;
 }
 
+TEST_F(XmplantDemoTest, JsonHasTheDocumentedShape) {
+  const auto document = nlohmann::json::parse(StandardOutput("--json"));
+  std::map<std::string, std::string> leaves;
   Flatten(document, "", leaves);
   const auto documented = DocumentedFields();
   ASSERT_FALSE(documented.empty());
@@ -564,9 +567,6 @@ INSTANTIATE_TEST_SUITE_P(
             2, "xmplant-demo: cannot read "}),
     kolv_test::CaseNameOfRow());
 
-// A change of the rules shows in the comparison of two runs, and fails the run when asked.
-TEST_F(XmplantDemoTest, CompareShowsAChangedRuleAndFailsOnIt) {
-  const auto before = scratch_.path() / "before.json";
 // A plant: a folder of three models (the two drawings of trial/plant/ and the trial model)
 // translated at once, each with its own listener and store, and the plant's sums.
 class XmplantDemoPlantTest : public XmplantDemoTest {
@@ -789,6 +789,9 @@ TEST_F(XmplantDemoPlantTest, CompareMatchesTheModelsByPath) {
   ExpectContains(err, {"one document is of a plant of several models, the other is not"});
 }
 
+// A change of the rules shows in the comparison of two runs, and fails the run when asked.
+TEST_F(XmplantDemoTest, CompareShowsAChangedRuleAndFailsOnIt) {
+  const auto before = scratch_.path() / "before.json";
   const auto err = scratch_.path() / "err";
   ASSERT_EQ(kolv_test::RunProgramInto(XMPLANT_DEMO, TrialArguments("--json"), before.string(),
                                       err.string()),

@@ -405,13 +405,27 @@ INSTANTIATE_TEST_SUITE_P(
                           "ini-inline-comment", 2, 2},
         SwitchFindingCase{"control character", "[filter]\nMerge=Advanced_Merge.xml\x1B\n",
                           "ini-control-character", 2, 2},
-        SwitchFindingCase{"line beyond the bound", "[filter]\n" + std::string(5000, 'x') + "\n",
-                          "ini-line-too-long", 2, 1}),
+        SwitchFindingCase{"NUL byte in the value",
+                          std::string("[filter]\nMerge=Advanced_Merge.xml\0old.xml\n", 42),
+                          "ini-not-text", 2, 0}),
     kolv_test::CaseNameOfRow());
 
+// True when one line of output begins with `start` and ends with `end`.
+bool HasLine(const std::string& output, const std::string& start, const std::string& end) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() >= start.size() + end.size() && line.rfind(start, 0) == 0 &&
+        line.compare(line.size() - end.size(), end.size(), end) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 #if !defined(_WIN32)
-// An Ini/XmPlant.ini that exists but cannot be read as one, checked in the home and alone:
-// the checker names it at once (a hang is ended after a generous 30 s, and fails).
+// An Ini/XmPlant.ini that exists but cannot be read as one, or a sparse one of 4 GiB, checked
+// in the home and alone: the checker answers at once (a hang is ended after a generous 30 s,
+// and fails).
 class HostileIniCheck : public HomeCheck,
                         public ::testing::WithParamInterface<kolv_test::HostileIni> {
  protected:
@@ -436,28 +450,29 @@ class HostileIniCheck : public HomeCheck,
   std::string ini_;
 };
 
-// True when one line of output begins with `start` and ends with `end`.
-bool HasLine(const std::string& output, const std::string& start, const std::string& end) {
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.size() >= start.size() + end.size() && line.rfind(start, 0) == 0 &&
-        line.compare(line.size() - end.size(), end.size(), end) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-TEST_P(HostileIniCheck, InTheHomeSwitchesMergingOff) {
+// Merging off with the finding that says why, or, for a sparse ini that holds the key, on with
+// the home's rules loaded.
+TEST_P(HostileIniCheck, InTheHomeIsAnsweredAtOnce) {
   const ProgramRun run = RunWithin("--quiet");
+  if (GetParam().code == nullptr) {
+    EXPECT_EQ(run.status, 0) << run.output;
+    return;
+  }
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(HasLine(run.output, ini_ + ": warning: ", std::string(" [") + GetParam().code + "]"))
       << run.output;
 }
 
-TEST_P(HostileIniCheck, AloneIsRefused) {
-  const ProgramRun run = RunWithin("--quiet --ini " + Quote(ini_));
-  EXPECT_EQ(run.status, 2) << run.output;
+// Refused when it cannot be read as an ini; read, it names its rules file or none.
+TEST_P(HostileIniCheck, AloneIsAnsweredAtOnce) {
+  const ProgramRun run = RunWithin("--ini " + Quote(ini_));
+  const std::string reason = GetParam().reason;
+  if (reason == "on") {
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "Rules file named", " Advanced_Merge.xml")) << run.output;
+    return;
+  }
+  EXPECT_EQ(run.status, reason == "ini-no-key" ? 1 : 2) << run.output;
   const std::string code = GetParam().refusedAtOpen ? "not-readable" : GetParam().code;
   EXPECT_TRUE(HasLine(run.output, ini_ + ": ", " [" + code + "]")) << run.output;
 }
@@ -480,6 +495,24 @@ TEST_F(HomeCheck, ExplainsTheSwitchStepByStep) {
              "\"Advanced_Merge.xml\""});
   EXPECT_EQ(Json(Run("--json"))["switch"]["steps"].size(), 5u);
   EXPECT_EQ(Run("--strict").status, 0) << "a clean home is clean under --strict too";
+}
+
+// An ini of any size, with lines of any length, is checked as the switch reads it: the key is
+// found, in the home and alone, and nothing is refused.
+TEST_F(HomeCheck, LargeInisAndLongLinesAreCheckedNotRefused) {
+  std::string large = "[filter]\nMerge=Advanced_Merge.xml\n";
+  while (large.size() < 70000) {
+    large += "Comment=" + std::string(91, 'c') + "\n";
+  }
+  for (const std::string& text :
+       {large, "[general]\n" + std::string(5000, 'x') + "\n[filter]\nMerge=Advanced_Merge.xml\n"}) {
+    const std::string ini = WriteIni(text);
+    const ProgramRun inHome = Run("--strict");
+    EXPECT_EQ(inHome.status, 0) << inHome.output;
+    const ProgramRun alone = Run("--strict --ini " + Quote(ini));
+    EXPECT_EQ(alone.status, 0) << alone.output;
+    EXPECT_TRUE(HasLine(alone.output, "Rules file named", " Advanced_Merge.xml")) << alone.output;
+  }
 }
 
 TEST_F(HomeCheck, QuietPrintsTheFindingsOnly) {

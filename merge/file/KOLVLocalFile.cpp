@@ -7,6 +7,7 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,12 +59,17 @@ bool IsFaithfulPath(const char* path) {
 
 namespace {
 
+// Others may go on writing, renaming or deleting the file while it is read, as they may while
+// the runtime's fopen holds it: an editor or a deployment tool that holds the file open for
+// writing must not switch merging off.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // Opens `path` for reading; a UTF-8 path as Windows' own UTF-16, never through the code page of
 // the process, a native one through that code page, as the runtime's fopen reads it.
 HANDLE OpenForReading(const char* path, KOLVLocalFile::PathForm form) {
   if (form == KOLVLocalFile::PathForm::kNative) {
-    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
   }
   const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
   if (length <= 0) {
@@ -71,8 +77,25 @@ HANDLE OpenForReading(const char* path, KOLVLocalFile::PathForm form) {
   }
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &wide[0], length);
-  return CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  return CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Whether the system's refusal says that nothing is at the path: the errors that the runtime
+// reports as ENOENT.
+bool SaysNothingIsThere(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -84,7 +107,9 @@ KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes, PathForm 
   }
   HANDLE handle = OpenForReading(path, form);
   if (handle == INVALID_HANDLE_VALUE) {
-    openError_ = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    const DWORD error = GetLastError();
+    openError_ = std::error_code(static_cast<int>(error), std::system_category());
+    absent_ = SaysNothingIsThere(error);
     return;
   }
   // A pipe, a console or another device is not a disk file; a directory does not open without
@@ -123,6 +148,13 @@ long long KOLVLocalFile::Read(void* buffer, std::size_t size) {
   return read;
 }
 
+bool KOLVLocalFile::Seek(std::uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return handle_ != nullptr &&
+         SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN);
+}
+
 #else
 
 KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes, PathForm form) {
@@ -131,22 +163,21 @@ KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes, PathForm 
     return;
   }
   // Non-blocking, so that opening a named pipe without a writer, or a device that waits for
-  // a carrier, returns at once; no terminal becomes the controlling one.
+  // a carrier, returns at once; no terminal becomes the controlling one. The descriptor stays
+  // non-blocking: it is kept only for a regular file, whose reads that flag does not change.
   const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
     openError_ = std::error_code(errno, std::generic_category());
+    absent_ = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG;
     return;
   }
   struct stat status;
-  const int flags = fcntl(descriptor, F_GETFL);
-  if (fstat(descriptor, &status) != 0 || flags < 0) {
+  if (fstat(descriptor, &status) != 0) {
     status_ = Status::kCannotOpen;
   } else if (!S_ISREG(status.st_mode)) {
     status_ = Status::kNotRegular;
   } else if (static_cast<std::uint64_t>(status.st_size) > maxBytes) {
     status_ = Status::kTooLarge;
-  } else if (fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    status_ = Status::kCannotOpen;
   } else {
     status_ = Status::kOpen;
     size_ = static_cast<std::uint64_t>(status.st_size);
@@ -172,6 +203,10 @@ long long KOLVLocalFile::Read(void* buffer, std::size_t size) {
       return read;
     }
   }
+}
+
+bool KOLVLocalFile::Seek(std::uint64_t offset) {
+  return descriptor_ >= 0 && lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 #endif

@@ -47,6 +47,9 @@ class KOLVLocalFile {
   // Why the system refused to open the file (no right, a link that leads nowhere, a loop of
   // links); empty unless kCannotOpen.
   std::error_code OpenError() const { return openError_; }
+  // Whether the refusal says that nothing is at the path: no such file or folder (a link that
+  // leads nowhere says so too), or a name too long to be one. False unless kCannotOpen.
+  bool Absent() const { return absent_; }
 
   // Reads up to `size` bytes into `buffer`. Returns the number read, 0 at the end of the file,
   // -1 when the system fails the read (or the file is not open).
@@ -57,10 +60,15 @@ class KOLVLocalFile {
   // changed size since it was opened.
   bool ReadAll(std::string& text);
 
+  // Makes the next Read start at byte `offset` of the file. False when the system refuses (or
+  // the file is not open).
+  bool Seek(std::uint64_t offset);
+
  private:
   Status status_ = Status::kCannotOpen;
   std::uint64_t size_ = 0;
   std::error_code openError_;
+  bool absent_ = false;
 #if defined(_WIN32)
   void* handle_ = nullptr;  // a HANDLE; null unless kOpen
 #else

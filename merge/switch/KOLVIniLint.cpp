@@ -63,37 +63,37 @@ void KOLVIniLint::Warn(KOLVFindingKind kind, unsigned long number, unsigned long
   observer_.Report(KOLVFileWarning(kind, path_, number, column, std::move(message)));
 }
 
-void KOLVIniLint::CheckEncoding(unsigned long number, std::string_view line) {
-  if (number == 1 && (KOLVStartsWith(line, "\xFF\xFE") || KOLVStartsWith(line, "\xFE\xFF"))) {
+void KOLVIniLint::CheckEncoding(unsigned long number, std::string_view head, std::size_t nul) {
+  if (number == 1 && (KOLVStartsWith(head, "\xFF\xFE") || KOLVStartsWith(head, "\xFE\xFF"))) {
     sawNul_ = true;
     Warn(Kind::kIniNotText, number, 1,
          "XmPlant.ini is UTF-16 (it begins with a UTF-16 byte order mark); it is read byte by "
          "byte, so no line can be \"[filter]\" or hold \"Merge=\": save it as plain text "
          "(UTF-8 without a byte order mark)");
-  } else if (number == 1 && KOLVStartsWith(line, kUtf8Mark)) {
+  } else if (number == 1 && KOLVStartsWith(head, kUtf8Mark)) {
     Warn(Kind::kIniBom, number, 1,
          "XmPlant.ini begins with a UTF-8 byte order mark, which becomes part of the first "
          "line (a \"[filter]\" there is no header): save the file without a byte order mark");
-  } else if (!sawNul_ && line.find('\0') != std::string_view::npos) {
+  } else if (!sawNul_ && nul != std::string_view::npos) {
     sawNul_ = true;
-    Warn(Kind::kIniNotText, number, line.find('\0') + 1,
-         "holds NUL bytes, so XmPlant.ini is probably UTF-16; it is read byte by byte, so no "
-         "line can be \"[filter]\" or hold \"Merge=\": save it as plain text (UTF-8 without "
-         "a byte order mark)");
+    Warn(Kind::kIniNotText, number, nul + 1,
+         "holds a NUL byte, which ends the text of its line as it ends a C string: nothing "
+         "behind it on the line is read, as a header, a key or a value (a file with NUL bytes "
+         "throughout is probably UTF-16: save it as plain text, UTF-8 without a byte order "
+         "mark)");
   }
 }
 
 void KOLVIniLint::CheckKeyLine(unsigned long number, std::string_view line, std::size_t key,
-                               std::string_view value) const {
-  const std::size_t firstEquals = line.find('=');
-  const unsigned long valueColumn = firstEquals + 2;
+                               std::size_t equals, std::string_view value) const {
+  const unsigned long valueColumn = equals + 2;
   const std::string_view before = KOLVTrimmed(line.substr(0, key));
   if (!before.empty() && (before.front() == ';' || before.front() == '#')) {
     Warn(Kind::kIniComment, number, 1,
          "XmPlant.ini has no comment syntax: this line is the key line all the same, and "
          "names the rules file " +
              KOLVShown(value));
-  } else if (firstEquals < key) {
+  } else if (equals < key) {
     Warn(Kind::kIniValueAfterFirstEquals, number, valueColumn,
          "the value is everything behind the first \"=\" of the line, not behind \"Merge=\": " +
              KOLVShown(value));

@@ -17,13 +17,18 @@ class KOLVIniLint {
   KOLVIniLint(KOLVAdvMergeObserver& observer, const std::string& path)
       : observer_(observer), path_(path) {}
 
-  // Every line, first: the file's encoding, from line 1 and the first NUL byte.
-  void CheckEncoding(unsigned long number, std::string_view line);
+  // The lines below are each line's text (up to a NUL, without its line end) as far as the
+  // scan kept it; a value is whole.
 
-  // The key line, with `key` the position of "Merge=" in it: how its value was found, and
-  // what in the value is probably not meant to be part of a file name.
+  // Every line, first: the file's encoding, from the first bytes of line 1 (`head`, NULs and
+  // all) and the position of the line's first NUL byte (npos for none).
+  void CheckEncoding(unsigned long number, std::string_view head, std::size_t nul);
+
+  // The key line, with `key` the position of "Merge=" in it and `equals` that of its first
+  // "=": how its value was found, and what in the value is probably not meant to be part of a
+  // file name.
   void CheckKeyLine(unsigned long number, std::string_view line, std::size_t key,
-                    std::string_view value) const;
+                    std::size_t equals, std::string_view value) const;
 
   // A line that was not the key line, with `key` the position of "Merge=" in it (npos for
   // none), `section` the last line opening "[": says so when it looks as if it was meant as

@@ -1,12 +1,12 @@
 // Home discovery and the merge switch, with the reasons behind their answers.
 //
-// The environment and XmPlant.ini are untrusted input: the ini is read once, through a
-// non-blocking open of a regular file of bounded size, and a line of it is read whole up to its
-// bound (so a long "Merge=" value is kept entire, and the tail of a long line can never pose as a
-// line of its own such as a "[filter]" header); what passes a bound switches merging off with a
-// finding, instead of being cut. Paths are composed as std::string, leaving it to the file
-// system to say whether a path within the bound exists. Every call works on its own strings and
-// file; the environment is read with getenv only.
+// The environment and XmPlant.ini are untrusted input. The ini is opened once, without waiting
+// (a named pipe or a device in its place is answered at once), and read as a stream of pieces
+// up to its key line, as the runtime's line reading would: a file or a line of any size is read
+// in the memory of one piece, a long line is one line (its tail never poses as a line of its own
+// such as a "[filter]" header), and a long "Merge=" value is kept entire. Paths are composed as
+// std::string, leaving it to the file system to say whether a path within the bound exists.
+// Every call works on its own strings and file; the environment is read with getenv only.
 //
 // Each decision reports itself, where it is taken, to the observer when there is one; the
 // texts of a report are composed only then, and the lint (KOLVIniLint) runs only then, so
@@ -15,8 +15,9 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,9 +59,9 @@ constexpr char kFilterHeader[] = "[filter]";
 constexpr char kMergeKey[] = "Merge=";
 
 // Whether the file system reports the path, file or directory alike (file-status query). A path
-// beyond the bound is not composed, and is taken as missing.
-bool StatusExists(std::string_view path) {
-  if (path.size() >= KOLVMergeSwitch::kMaxPathBytes) {
+// beyond the bound is taken as missing without a look.
+bool StatusExists(const char* path) {
+  if (strnlen(path, KOLVMergeSwitch::kMaxPathBytes) >= KOLVMergeSwitch::kMaxPathBytes) {
     return false;
   }
 #if defined(_WIN32)
@@ -75,7 +76,7 @@ bool StatusExists(std::string_view path) {
   return _stat(queried.c_str(), &status) == 0;
 #else
   struct stat status;
-  return stat(std::string(path).c_str(), &status) == 0;
+  return stat(path, &status) == 0;
 #endif
 }
 
@@ -88,28 +89,15 @@ bool AccessExists(const std::string& path) {
 #endif
 }
 
-// Whether XmPlant.ini may exist: unless the system says that nothing is there, the ini decides.
-// A link that leads nowhere or into a loop, and a file in a folder that may not be searched,
-// are there for a user with other rights or another link target, so they switch merging off
-// (the ini cannot be read) instead of letting the default rules file decide.
-bool IniMayExist(const std::string& path) {
-#if defined(_WIN32)
-  if (_access(path.c_str(), 0) == 0) {
-    return true;
-  }
-#else
-  if (access(path.c_str(), F_OK) == 0) {
-    return true;
-  }
-  struct stat status;
-  if ((errno == ENOENT || errno == ENOTDIR) && lstat(path.c_str(), &status) == 0) {
-    return true;  // a link that leads nowhere
-  }
-#endif
-  return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
-}
-
 using Kind = KOLVFindingKind;
+
+// home + folder part + file: the form in which the rules file's path is reported, composed in
+// one allocation.
+std::string ReportedPath(const std::string& home, std::string_view file) {
+  std::string path;
+  path.reserve(home.size() + sizeof kFilterFolderPart - 1 + file.size());
+  return path.append(home).append(kFilterFolderPart).append(file);
+}
 
 // home + folder + separator + file: the form in which a file under the home is tested.
 std::string PathUnderHome(const std::string& home, const char* folder, const char* file) {
@@ -125,80 +113,286 @@ std::string Words(const std::error_code& error) {
   return words;
 }
 
-// Why a file that exists was not read, for reports: code and message.
-std::pair<Kind, std::string> WhyNotRead(const KOLVIniFile& file) {
-  switch (file.GetStatus()) {
-    case KOLVIniFile::Status::kCannotOpen:
-      return {Kind::kIniUnreadable,
-              "cannot be opened (" + Words(file.OpenError()) + "): advanced merging is off"};
-    case KOLVIniFile::Status::kNotRegular:
-      return {Kind::kIniUnreadable,
-              "is not a regular file (a directory, a named pipe or a device): it is not read, "
-              "and advanced merging is off"};
-    case KOLVIniFile::Status::kTooLarge:
-      return {Kind::kIniTooLarge, "is larger than " + std::to_string(KOLVIniFile::kMaxBytes) +
-                                      " bytes, which no XmPlant.ini needs: it is not read, and "
-                                      "advanced merging is off"};
-    case KOLVIniFile::Status::kReadError:
-    case KOLVIniFile::Status::kRead:
-      break;
+// Why a file that exists was not opened, for reports.
+std::string WhyNotOpened(const KOLVIniFile& file) {
+  if (file.GetStatus() == KOLVIniFile::Status::kNotRegular) {
+    return "is not a regular file (a directory, a named pipe or a device): it is not read, and "
+           "advanced merging is off";
   }
-  return {Kind::kIniUnreadable,
-          "cannot be read (a read error, or the file changed while it was read): advanced "
-          "merging is off"};
+  return "cannot be opened (" + Words(file.OpenError()) + "): advanced merging is off";
 }
 
 // --- the scan of XmPlant.ini ---
 
-// The [filter]-section scan, one line at a time: each line's decision and, for an observer,
-// the steps and the lint's findings about it.
+// The [filter]-section scan over the pieces of the ini as they are read: each line's decision
+// and, for an observer, the steps and the lint's findings about it. Of a line only what the
+// scan needs is kept, so that a line of any length costs no more than a piece: its first bytes
+// (a "[filter]" header is short; the lint looks at more), and for a line inside a filter
+// section the text behind its first "=", which becomes the value once the line proves to hold
+// "Merge=". That text is kept up to kMaxKeptBytes; past them it is dropped, and read again from
+// the file in the rare case that the line proves to be the key line. The key line's value is
+// kept whole, as it is the answer.
+//
+// A NUL byte ends the text of its line, as it ends the string that a C runtime's line reading
+// gives: nothing behind it on that line is searched, is part of a value or makes a header.
 class IniScanner {
  public:
   IniScanner(KOLVAdvMergeObserver* observer, const std::string& path)
-      : observer_(observer), path_(path) {
+      : observer_(observer),
+        path_(path),
+        headBytes_(observer != nullptr ? kLintLineBytes : sizeof kFilterHeader) {
     if (observer != nullptr) {
       lint_.emplace(*observer, path);
     }
   }
 
-  // Takes the next line, without its line end; true when the scan ends there: at the key line,
-  // whose value then is in scan, or at a bound, which makes the scan unreadable.
-  bool Take(std::string_view line, KOLVMergeSwitch::IniScan& scan) {
+  // Reads `file` up to its key line or its end.
+  KOLVMergeSwitch::IniScan Scan(KOLVIniFile& file) {
+    KOLVMergeSwitch::IniScan scan;
+    std::string_view piece;
+    std::uint64_t offset = 0;  // of the piece in the file
+    bool inLine = false;       // a line has begun and has not ended
+    while (file.Next(piece)) {
+      for (std::size_t at = 0; at < piece.size();) {
+        const void* lineEnd = std::memchr(piece.data() + at, '\n', piece.size() - at);
+        const std::size_t end =
+            lineEnd != nullptr ? static_cast<const char*>(lineEnd) - piece.data() : piece.size();
+        if (!inLine) {
+          Begin(offset + at);
+          inLine = true;
+        }
+        Take(piece.substr(at, end - at));
+        if (line_.key != std::string::npos && line_.behindDropped && !ReadValueAgain(file)) {
+          return Unreadable(scan);
+        }
+        if (line_.key != std::string::npos &&
+            (line_.behindDropped || lineEnd != nullptr || line_.textLength != std::string::npos)) {
+          End(scan);  // the value is complete
+          return scan;
+        }
+        at = end;
+        if (lineEnd != nullptr) {
+          ++at;
+          inLine = false;
+          End(scan);
+        }
+      }
+      offset += piece.size();
+    }
+    if (file.GetStatus() == KOLVIniFile::Status::kReadError) {
+      return Unreadable(scan);
+    }
+    if (inLine && End(scan)) {
+      return scan;
+    }
+    EndedWithoutKey();
+    return scan;
+  }
+
+ private:
+  // What the lint looks at of each line; the key line's value is kept whole all the same.
+  static constexpr std::size_t kLintLineBytes = 64 * 1024;
+  // What is kept of the text behind the first "=" of a line that may yet hold the key.
+  static constexpr std::size_t kMaxKeptBytes = 64 * 1024;
+  static constexpr std::string_view kKeyName{kMergeKey, sizeof kMergeKey - 2};  // "Merge"
+
+  // The line being read.
+  struct Line {
+    std::uint64_t start = 0;                     // the offset of its first byte in the ini
+    std::size_t length = 0;                      // its bytes so far, its line end not counted
+    std::size_t textLength = std::string::npos;  // where a NUL ended its text; npos: none did
+    bool searched = false;  // inside a filter section and not opening "[": may hold the key
+    std::string head;       // its first bytes, up to headBytes_
+    std::size_t equals = std::string::npos;  // the position of the text's first "="
+    std::size_t key = std::string::npos;     // the position of "Merge=", once found
+    std::string behind;                      // the text behind the first "=", as far as kept
+    bool behindDropped = false;              // it passed kMaxKeptBytes before "Merge=" came
+    std::string tail;  // the last few bytes of text, for a "Merge" split from its "="
+  };
+
+  void Begin(std::uint64_t start) {
     ++number_;
-    if (line.size() > KOLVMergeSwitch::kMaxIniLineBytes) {
-      return Refuse(scan, Kind::kIniLineTooLong, KOLVMergeSwitch::kMaxIniLineBytes + 1,
-                    "the line is longer than " + std::to_string(KOLVMergeSwitch::kMaxIniLineBytes) +
-                        " bytes, which no line of an XmPlant.ini needs: the file is not read "
-                        "further, and advanced merging is off");
+    line_ = Line();
+    line_.start = start;
+  }
+
+  // Takes the next bytes of the line, none of them its line end.
+  void Take(std::string_view bytes) {
+    if (line_.length == 0 && !bytes.empty()) {
+      line_.searched = inFilterSection_ && bytes.front() != '[';
+    }
+    if (line_.head.size() < headBytes_) {
+      line_.head.append(bytes.substr(0, headBytes_ - line_.head.size()));
+    }
+    std::string_view text;
+    if (line_.textLength == std::string::npos) {
+      const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
+      text = nul != nullptr ? bytes.substr(0, static_cast<const char*>(nul) - bytes.data()) : bytes;
+      if (nul != nullptr) {
+        line_.textLength = line_.length + text.size();
+      }
+    }
+    if (line_.searched && !text.empty()) {
+      Search(text, line_.length);
+    }
+    line_.length += bytes.size();
+  }
+
+  // Looks for "Merge=" in the line's next text, which starts at `column`, and keeps what
+  // follows the first "=".
+  void Search(std::string_view text, std::size_t column) {
+    if (line_.key != std::string::npos) {
+      line_.behind.append(text);
+      return;
+    }
+    for (std::size_t from = 0;;) {
+      const void* found = std::memchr(text.data() + from, '=', text.size() - from);
+      const std::size_t at =
+          found != nullptr ? static_cast<const char*>(found) - text.data() : text.size();
+      if (line_.equals != std::string::npos) {
+        KeepBehind(text.substr(from, at - from + (found != nullptr ? 1 : 0)));
+      }
+      if (found == nullptr) {
+        break;
+      }
+      if (line_.equals == std::string::npos) {
+        line_.equals = column + at;
+      }
+      if (NameBefore(text, at)) {
+        line_.key = column + at - kKeyName.size();
+        if (!line_.behindDropped) {
+          line_.behind.append(text.substr(at + 1));
+        }
+        return;
+      }
+      from = at + 1;
+    }
+    KeepTail(text);
+  }
+
+  // Whether "Merge" stands right before text[at], in this text or in the tail before it.
+  bool NameBefore(std::string_view text, std::size_t at) const {
+    if (at >= kKeyName.size()) {
+      return text.substr(at - kKeyName.size(), kKeyName.size()) == kKeyName;
+    }
+    const std::size_t fromTail = kKeyName.size() - at;
+    return line_.tail.size() >= fromTail &&
+           std::string_view(line_.tail).substr(line_.tail.size() - fromTail) ==
+               kKeyName.substr(0, fromTail) &&
+           text.substr(0, at) == kKeyName.substr(fromTail);
+  }
+
+  void KeepTail(std::string_view text) {
+    if (text.size() >= kKeyName.size()) {
+      line_.tail.assign(text.substr(text.size() - kKeyName.size()));
+    } else {
+      line_.tail.append(text);
+      line_.tail.erase(
+          0, line_.tail.size() > kKeyName.size() ? line_.tail.size() - kKeyName.size() : 0);
+    }
+  }
+
+  void KeepBehind(std::string_view text) {
+    if (line_.behindDropped) {
+      return;
+    }
+    if (line_.behind.size() + text.size() > kMaxKeptBytes) {
+      line_.behindDropped = true;
+      std::string().swap(line_.behind);
+      return;
+    }
+    line_.behind.append(text);
+  }
+
+  // Reads the key line's value anew, from behind its first "=" to the end of its text.
+  bool ReadValueAgain(KOLVIniFile& file) {
+    line_.behind.clear();
+    if (!file.Seek(line_.start + line_.equals + 1)) {
+      return false;
+    }
+    std::string_view piece;
+    while (file.Next(piece)) {
+      const std::size_t end = piece.find_first_of(std::string_view("\n\0", 2));
+      line_.behind.append(piece.substr(0, end));
+      if (end != std::string_view::npos) {
+        if (piece[end] == '\0') {
+          line_.textLength = line_.equals + 1 + line_.behind.size();
+        }
+        return true;
+      }
+    }
+    return file.GetStatus() != KOLVIniFile::Status::kReadError;
+  }
+
+  // The line is complete, or its value is: its decision. True when it is the key line.
+  bool End(KOLVMergeSwitch::IniScan& scan) {
+    const bool cut = line_.textLength != std::string::npos;
+    // The text as far as the head holds it; a CR right before the line end is part of it.
+    std::string_view text = std::string_view(line_.head).substr(0, line_.textLength);
+    const bool whole =
+        cut ? line_.head.size() >= line_.textLength : line_.head.size() == line_.length;
+    if (!cut && whole && !text.empty() && text.back() == '\r') {
+      text.remove_suffix(1);
     }
     if (lint_) {
-      lint_->CheckEncoding(number_, line);
+      lint_->CheckEncoding(number_, line_.head, line_.textLength);
     }
-    if (!line.empty() && line.front() == '[') {
+    const bool isHeader = !cut && text == kFilterHeader;
+    if (!text.empty() && text.front() == '[') {
       if (observer_ != nullptr) {
-        section_ = line;
+        section_ = text;
       }
-      if (inFilterSection_ && line != kFilterHeader) {
+      if (inFilterSection_ && !isHeader) {
         KOLVTell(observer_,
                  [&] { return KOLVFileNote(path_, number_, "ends the filter section"); });
       }
       inFilterSection_ = false;
     }
-    const std::size_t key = line.find(kMergeKey);
-    if (inFilterSection_ && key != std::string_view::npos) {
-      return TakeKeyLine(line, key, scan);
+    if (line_.key != std::string::npos) {
+      TakeKeyLine(text, cut, scan);
+      return true;
     }
     if (lint_) {
-      lint_->CheckLineNotTaken(number_, line, key, section_, inFilterSection_);
+      lint_->CheckLineNotTaken(number_, text, text.find(kMergeKey), section_, inFilterSection_);
     }
-    if (line == kFilterHeader) {
+    if (isHeader) {
       inFilterSection_ = true;
       sawFilterHeader_ = true;
       KOLVTell(observer_, [&] { return KOLVFileNote(path_, number_, "opens a filter section"); });
-    } else if (lint_) {
-      lint_->CheckHeaderNearMiss(number_, line);
+    } else if (lint_ && whole) {
+      lint_->CheckHeaderNearMiss(number_, text);
     }
     return false;
+  }
+
+  // The value is what follows the line's first "=", which need not be the key's.
+  void TakeKeyLine(std::string_view text, bool cut, KOLVMergeSwitch::IniScan& scan) {
+    std::string& value = line_.behind;
+    if (!cut && !value.empty() && value.back() == '\r') {
+      value.pop_back();
+    }
+    scan.value = std::move(value);
+    scan.line = number_;
+    KOLVTell(observer_, [&] {
+      return KOLVFileNote(
+          path_, number_,
+          "holds \"Merge=\" inside a filter section: the rules file is " + KOLVShown(*scan.value));
+    });
+    if (lint_) {
+      lint_->CheckKeyLine(number_, text, line_.key, line_.equals, *scan.value);
+    }
+  }
+
+  KOLVMergeSwitch::IniScan& Unreadable(KOLVMergeSwitch::IniScan& scan) const {
+    scan.unreadable = true;
+    scan.value.reset();
+    scan.line = number_;
+    KOLVTell(observer_, [&] {
+      return KOLVFileWarning(Kind::kIniUnreadable, path_, 0, 0,
+                             "cannot be read (the system failed a read at line " +
+                                 std::to_string(number_) + "): advanced merging is off");
+    });
+    return scan;
   }
 
   void EndedWithoutKey() const {
@@ -213,43 +407,13 @@ class IniScanner {
     });
   }
 
- private:
-  // The value is what follows the line's first "=", which need not be the key's.
-  bool TakeKeyLine(std::string_view line, std::size_t key, KOLVMergeSwitch::IniScan& scan) {
-    const std::size_t firstEquals = line.find('=');
-    const std::string_view value = line.substr(firstEquals + 1);
-    if (value.size() > KOLVMergeSwitch::kMaxValueBytes) {
-      return Refuse(scan, Kind::kIniValueTooLong, firstEquals + 2,
-                    "the value is longer than " + std::to_string(KOLVMergeSwitch::kMaxValueBytes) +
-                        " bytes, more than any rules file's name: advanced merging is off");
-    }
-    scan.value = std::string(value);
-    scan.line = number_;
-    KOLVTell(observer_, [&] {
-      return KOLVFileNote(
-          path_, number_,
-          "holds \"Merge=\" inside a filter section: the rules file is " + KOLVShown(value));
-    });
-    if (lint_) {
-      lint_->CheckKeyLine(number_, line, key, value);
-    }
-    return true;
-  }
-
-  bool Refuse(KOLVMergeSwitch::IniScan& scan, Kind kind, unsigned long column,
-              std::string message) const {
-    scan.unreadable = true;
-    scan.line = number_;
-    KOLVTell(observer_,
-             [&] { return KOLVFileWarning(kind, path_, number_, column, std::move(message)); });
-    return true;
-  }
-
   KOLVAdvMergeObserver* observer_;
   const std::string& path_;
+  const std::size_t headBytes_;      // what is kept of each line's first bytes
   std::optional<KOLVIniLint> lint_;  // only while an observer listens
-  unsigned long number_ = 0;         // the number of the line taken last
-  bool inFilterSection_ = false;     // between a "[filter]" line and the next line opening "["
+  Line line_;
+  unsigned long number_ = 0;      // the number of the line read last
+  bool inFilterSection_ = false;  // between a "[filter]" line and the next line opening "["
   bool sawFilterHeader_ = false;
   std::string section_;  // the last line opening "[", for reports
 };
@@ -282,9 +446,15 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::Decide() const {
             : std::getenv(kInstallPathVariable) != nullptr ? HomeMiss::kNoEntry
                                                            : HomeMiss::kNoVariable};
   }
+  // Opened at once: the open also tells whether the ini exists. Unless the system says that
+  // nothing is there, the ini decides: a link that leads nowhere or into a loop, and a file in
+  // a folder that may not be searched, are there for a user with other rights or another link
+  // target, so they switch merging off (the ini cannot be read) instead of letting the default
+  // rules file decide.
   const std::string iniPath = PathUnderHome(home, kIniFolder, kIniFile);
-  if (IniMayExist(iniPath)) {
-    return DecideByIni(home, iniPath);
+  KOLVIniFile ini(iniPath);
+  if (ini.GetStatus() != KOLVIniFile::Status::kAbsent) {
+    return DecideByIni(home, iniPath, ini);
   }
   KOLVTell(observer_, [&] {
     return KOLVFileNote(iniPath, 0, "does not exist: the default rules file decides");
@@ -347,7 +517,7 @@ std::string KOLVMergeSwitch::FindHomeInInstallPaths(const char* installPaths) co
     const std::string_view text = rest.substr(0, end);
     const bool tooLong = text.size() + (sizeof kHomeSuffix - 1) >= kMaxPathBytes;
     const std::string candidate = tooLong ? std::string() : std::string(text) + kHomeSuffix;
-    const bool exists = !tooLong && StatusExists(candidate);
+    const bool exists = !tooLong && StatusExists(candidate.c_str());
     KOLVTell(observer_, [&] { return EntryNote(entry, text, candidate, exists); });
     if (exists) {
       return candidate;
@@ -389,11 +559,12 @@ KOLVAdvMergeFinding KOLVMergeSwitch::EntryNote(unsigned long entry, std::string_
 
 // XmPlant.ini exists, so it decides alone: there is no fallback to the default rules file.
 KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByIni(const std::string& home,
-                                                     const std::string& iniPath) const {
+                                                     const std::string& iniPath,
+                                                     KOLVIniFile& ini) const {
   KOLVTell(observer_, [&] {
     return KOLVFileNote(iniPath, 0, "exists: it alone decides whether advanced merging is on");
   });
-  const IniScan scan = ScanIniFile(KOLVIniFile(iniPath), iniPath);
+  const IniScan scan = ScanIniFile(ini, iniPath);
   if (scan.unreadable) {
     return {Reason::kIniUnreadable, {}};
   }
@@ -402,7 +573,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByIni(const std::string& home,
   }
   // The home ends with a separator, so the reported path doubles it before "Filter"; that is
   // the form hosts receive. The named file's existence is not checked.
-  Answer on{Reason::kOn, home + kFilterFolderPart + *scan.value};
+  Answer on{Reason::kOn, ReportedPath(home, *scan.value)};
   KOLVTell(observer_, [&] {
     return KOLVFileNote(iniPath, scan.line,
                         "advanced merging is on with " + KOLVShown(on.rulesFilePath) +
@@ -421,7 +592,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByDefaultRulesFile(const std::str
     });
     return {Reason::kNoDefaultRulesFile, {}};
   }
-  Answer on{Reason::kOn, home + kFilterFolderPart + kDefaultRulesFile};
+  Answer on{Reason::kOn, ReportedPath(home, kDefaultRulesFile)};
   KOLVTell(observer_, [&] {
     return KOLVFileNote(path, 0,
                         "exists: advanced merging is on with " + KOLVShown(on.rulesFilePath));
@@ -429,37 +600,21 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByDefaultRulesFile(const std::str
   return on;
 }
 
-KOLVMergeSwitch::IniScan KOLVMergeSwitch::ScanIniFile(const KOLVIniFile& file,
+KOLVMergeSwitch::IniScan KOLVMergeSwitch::ScanIniFile(KOLVIniFile& file,
                                                       const std::string& iniPath) const {
-  if (file.GetStatus() != KOLVIniFile::Status::kRead) {
+  if (file.GetStatus() != KOLVIniFile::Status::kOpen) {
     KOLVTell(observer_, [&] {
-      auto [kind, message] = WhyNotRead(file);
-      return KOLVFileWarning(kind, iniPath, 0, 0, std::move(message));
+      return KOLVFileWarning(Kind::kIniUnreadable, iniPath, 0, 0, WhyNotOpened(file));
     });
     IniScan scan;
     scan.unreadable = true;
     return scan;
   }
-  return ScanIni(file.Text(), iniPath);
+  return IniScanner(observer_, iniPath).Scan(file);
 }
 
 KOLVMergeSwitch::IniScan KOLVMergeSwitch::ScanIni(std::string_view ini,
                                                   const std::string& iniPath) const {
-  IniScan scan;
-  IniScanner scanner(observer_, iniPath);
-  for (std::size_t start = 0; start < ini.size();) {
-    const std::size_t end = ini.find('\n', start);
-    std::string_view line = ini.substr(start, end - start);
-    start = end == std::string_view::npos ? ini.size() : end + 1;
-    // XmPlant.ini is often written on Windows: a CR LF pair is one line end on every platform,
-    // as Windows text mode reads it, and a lone CR stays an ordinary character.
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    if (scanner.Take(line, scan)) {
-      return scan;
-    }
-  }
-  scanner.EndedWithoutKey();
-  return scan;
+  KOLVIniFile text(ini);
+  return ScanIniFile(text, iniPath);
 }

@@ -20,7 +20,7 @@ class KOLVMergeSwitch {
   enum class Reason {
     kOn,                  // rulesFilePath names the rules file
     kNoHome,              // neither variable leads to an existing home
-    kIniUnreadable,       // Ini/XmPlant.ini exists but cannot be opened or read, or passes a bound
+    kIniUnreadable,       // Ini/XmPlant.ini exists but cannot be opened or read
     kNoKey,               // Ini/XmPlant.ini has no "Merge=" line in a [filter] section
     kNoDefaultRulesFile,  // no Ini/XmPlant.ini, and no Filter/Advanced_Merge.xml either
   };
@@ -43,15 +43,14 @@ class KOLVMergeSwitch {
   struct IniScan {
     std::optional<std::string> value;  // the key's value; nullopt when no line qualifies
     unsigned long line = 0;            // the key line's number, or the line a read failed on
-    bool unreadable = false;  // reading failed, or a bound was passed, before a key line was found
+    bool unreadable = false;           // opening or reading failed before a key line was found
   };
 
-  // What the environment and XmPlant.ini may hold. Each is far beyond what a real home needs;
-  // what passes one is reported, and never costs more than the bound.
+  // What the environment may hold. Each is far beyond what a real home needs; what passes one
+  // is reported, and never costs more than the bound. XmPlant.ini has no bound: it is read as a
+  // stream to its key line, in the memory of one piece (KOLVIniFile) and of the value.
   static constexpr std::size_t kMaxPathBytes = 4096;         // a longer path is taken as missing
   static constexpr unsigned long kMaxInstallEntries = 1000;  // QABInstallPath entries tried
-  static constexpr std::size_t kMaxIniLineBytes = 4096;      // a line, its line end not counted
-  static constexpr std::size_t kMaxValueBytes = 1024;        // the rules file's name
 
   // Reports to `observer` when it is not null.
   explicit KOLVMergeSwitch(KOLVAdvMergeObserver* observer) : observer_(observer) {}
@@ -59,14 +58,13 @@ class KOLVMergeSwitch {
   // Reads the environment and the home's files anew. Throws only the allocator's exception.
   Answer Decide() const;
 
-  // Scans an XmPlant.ini that `file` has read; `iniPath` names it in reports. A file that
-  // could not be opened, is no regular file, or passes the size bound of KOLVIniFile is
-  // unreadable, with its reason reported. Throws only the allocator's exception.
-  IniScan ScanIniFile(const KOLVIniFile& file, const std::string& iniPath) const;
+  // Reads the XmPlant.ini that `file` has opened up to its key line, or to its end when it has
+  // none; `iniPath` names it in reports. A file that could not be opened, is no regular file,
+  // or fails a read is unreadable, with its reason reported. Throws only the allocator's
+  // exception.
+  IniScan ScanIniFile(KOLVIniFile& file, const std::string& iniPath) const;
 
-  // Scans XmPlant.ini text for the rules-file name; `iniPath` names the file in reports only.
-  // Looks no further than the key line; a line or value beyond its bound ends the scan as
-  // unreadable. Throws only the allocator's exception.
+  // The same scan of XmPlant.ini text in memory; `iniPath` names the file in reports only.
   IniScan ScanIni(std::string_view ini, const std::string& iniPath) const;
 
   // A stable short name of the reason ("no-home"), for reports.
@@ -77,7 +75,7 @@ class KOLVMergeSwitch {
   std::string FindHomeInInstallPaths(const char* installPaths) const;
   static KOLVAdvMergeFinding EntryNote(unsigned long entry, std::string_view text,
                                        const std::string& candidate, bool exists);
-  Answer DecideByIni(const std::string& home, const std::string& iniPath) const;
+  Answer DecideByIni(const std::string& home, const std::string& iniPath, KOLVIniFile& ini) const;
   Answer DecideByDefaultRulesFile(const std::string& home) const;
 
   KOLVAdvMergeObserver* observer_;  // borrowed; null: nothing is reported or composed

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -29,14 +30,19 @@ bool CodesOf(const std::string& word, const std::string& key, std::set<std::stri
   return true;
 }
 
-// The position (line and character column, from 1) of the first start tag at or after
-// (line, byte) in the source, skipping comments, CDATA sections, declarations, instructions
-// and end tags.
+// One forward walk over the markup of the source: every byte is looked at a bounded number of
+// times, however many comments or start tags a line holds, so the scan is linear in the file.
 struct Cursor {
   const SourceText& source;
-  unsigned long line;  // from 1
-  std::size_t byte;    // in that line
+  unsigned long line = 1;  // from 1
+  std::size_t byte = 0;    // in that line
+  // The character column of `counted` in line `countedLine`, so that columns are counted on
+  // from the last one asked for rather than from the start of a long line each time.
+  unsigned long countedLine = 0;
+  std::size_t counted = 0;
+  unsigned long column = 1;
 
+  // Moves past the next `text`; false, at the end of the file, when there is none.
   bool Find(const char* text) {
     for (; source.Line(line) != nullptr; ++line, byte = 0) {
       const std::size_t at = source.Line(line)->find(text, byte);
@@ -47,62 +53,68 @@ struct Cursor {
     }
     return false;
   }
-  unsigned long Column() const {
-    unsigned long column = 1;
-    for (std::size_t i = 0; i < byte; ++i) {
-      column += (static_cast<unsigned char>((*source.Line(line))[i]) & 0xC0) != 0x80 ? 1 : 0;
+  // The character column (from 1) of byte `at` of the current line, at or after the last one
+  // asked for.
+  unsigned long Column(std::size_t at) {
+    if (countedLine != line) {
+      countedLine = line;
+      counted = 0;
+      column = 1;
+    }
+    const std::string& text = *source.Line(line);
+    for (; counted < at; ++counted) {
+      column += (static_cast<unsigned char>(text[counted]) & 0xC0) != 0x80 ? 1 : 0;
     }
     return column;
   }
-  // Skips what a "<" not followed by a name opens: a comment, a CDATA section, an
-  // instruction, a declaration or an end tag. False when it does not end.
-  bool SkipMarkup(const std::string& text) {
-    const std::string_view after = std::string_view(text).substr(byte - 1);
-    if (after.substr(0, 4) == kOpen) {
-      return Find(kClose);
-    }
+  // Skips what a "<" not followed by a name opens (the cursor is just past it): a CDATA
+  // section, an instruction, a declaration or an end tag. False when it does not end.
+  bool SkipMarkup() {
+    const std::string_view after = std::string_view(*source.Line(line)).substr(byte - 1);
     if (after.substr(0, 9) == "<![CDATA[") {
       return Find("]]>");
     }
     return Find(after.substr(0, 2) == "<?" ? "?>" : ">");
   }
-  bool NextStartTag() {
-    while (Find("<")) {
-      const std::string& text = *source.Line(line);
-      if (byte < text.size() && StartsName(text[byte])) {
-        --byte;
-        return true;
-      }
-      if (!SkipMarkup(text)) {
-        return false;
-      }
-    }
-    return false;
-  }
 };
 
 }  // namespace
 
+// Directives wait for the next start tag; when it comes, all that wait are filed at its "<".
+// Comments are found only where markup may start, never inside a CDATA section or an
+// instruction, whose text is no comment.
 Suppressions Suppressions::Of(const SourceText& source) {
   Suppressions suppressions;
-  Cursor cursor{source, 1, 0};
-  while (cursor.Find(kOpen)) {
+  std::vector<std::string> waiting;  // the words of directives not yet given their element
+  Cursor cursor{source};
+  bool ended = true;
+  while (ended && cursor.Find("<")) {
     const unsigned long line = cursor.line;
-    const std::size_t start = cursor.byte;
-    if (!cursor.Find(kClose)) {
-      break;
+    const std::string& text = *source.Line(line);
+    const std::size_t start = cursor.byte;  // just past the "<"
+    if (text.compare(start - 1, 4, kOpen) == 0) {
+      cursor.byte = start + 3;
+      ended = cursor.Find(kClose);
+      if (ended && cursor.line == line) {  // a directive is a comment of one line
+        const std::string_view body =
+            std::string_view(text).substr(start + 3, cursor.byte - start - 6);
+        const std::size_t marker = body.find(kMarker);
+        if (marker != std::string_view::npos) {
+          waiting.emplace_back(body.substr(marker + sizeof kMarker - 1));
+        }
+      }
+    } else if (start < text.size() && StartsName(text[start])) {
+      const Position element{cursor.line, cursor.Column(start - 1)};
+      for (const std::string& words : waiting) {
+        suppressions.AddDirective(words, element);
+      }
+      waiting.clear();
+    } else {
+      ended = cursor.SkipMarkup();
     }
-    if (cursor.line != line) {
-      continue;  // a directive is a comment of one line
-    }
-    const std::string body = source.Line(line)->substr(start, cursor.byte - start - 3);
-    const std::size_t marker = body.find(kMarker);
-    if (marker != std::string::npos) {
-      Cursor next = cursor;
-      suppressions.AddDirective(
-          body.substr(marker + sizeof kMarker - 1),
-          next.NextStartTag() ? Position{next.line, next.Column()} : Position{0, 0});
-    }
+  }
+  for (const std::string& words : waiting) {
+    suppressions.AddDirective(words, Position{0, 0});
   }
   return suppressions;
 }

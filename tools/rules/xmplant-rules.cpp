@@ -682,8 +682,9 @@ bool PrintFindingsOnly(const Options& options, const Findings& switchReports,
 ExitStatus CheckIni(const Options& options, const std::string& path) {
   Collector collector;
   KOLVMergeSwitch::IniScan scan;
-  const KOLVIniFile ini(path);
-  const bool opened = ini.GetStatus() != KOLVIniFile::Status::kCannotOpen;
+  KOLVIniFile ini(path);
+  const bool opened = ini.GetStatus() != KOLVIniFile::Status::kCannotOpen &&
+                      ini.GetStatus() != KOLVIniFile::Status::kAbsent;
   if (opened) {
     scan = KOLVMergeSwitch(&collector).ScanIniFile(ini, path);
   } else {
