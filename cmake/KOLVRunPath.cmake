@@ -20,6 +20,11 @@ function(kolv_install_layout target)
   else()
     set(rpath "$ORIGIN")
   endif()
+  # A Xerces-C++ of the build's own (cmake/KOLVXerces.cmake) is found where it was built, as
+  # the system's is not the one linked against.
+  if(KOLV_XERCES_LIBRARY_DIR)
+    list(APPEND rpath "${KOLV_XERCES_LIBRARY_DIR}")
+  endif()
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}
     BUILD_WITH_INSTALL_RPATH ON)

@@ -92,8 +92,8 @@ if(WIN32)
                    "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/xerces-c-${text}.txt" COPYONLY)
   endforeach()
 else()
-  # The programs and libraries built with their installed run path ($ORIGIN-relative, see
-  # KOLVRunPath.cmake) get this prefix's library folder after it: the system's Xerces-C++ of
-  # the same soname has another XMLCh, so none of its symbols would match.
-  set(CMAKE_INSTALL_RPATH_USE_LINK_PATH ON)
+  # The programs and libraries built with their installed run path (KOLVRunPath.cmake) get
+  # this prefix's library folder after it: the system's Xerces-C++ of the same soname has
+  # another XMLCh, so none of its symbols would match.
+  set(KOLV_XERCES_LIBRARY_DIR "${kolv_xerces_prefix}/lib")
 endif()
