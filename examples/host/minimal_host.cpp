@@ -25,6 +25,11 @@
 #include "KOLVWarningCollector.h"
 #include "KOLVXercesInit.h"
 
+#if defined(_WIN32)
+#define NOMINMAX      // std::min and std::max stay functions
+#include <windows.h>  // after the host's headers: it defines macros such as GetMessage
+#endif
+
 namespace {
 
 // The value of an environment variable, as a message shows it.
@@ -47,6 +52,21 @@ void SayWhyMergingIsOff() {
   std::cout << "  (xmplant-rules, run without a file in the same environment, says why)\n";
 }
 
+// The path that the merge switch returned, as a host string. The switch composes it from the
+// environment, whose narrow strings are in the process's code page on Windows (the ANSI code
+// page, 1252 for a home under D:\Jörg, where "ö" is one byte that is no UTF-8), so there it is
+// widened from that code page; elsewhere the environment's bytes are UTF-8.
+KOLVString PathFromSwitch(const std::string& path) {
+#if defined(_WIN32)
+  const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(length > 0 ? static_cast<std::size_t>(length) : 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], length);
+  return KOLVString(wide.c_str());
+#else
+  return KOLVString(path.c_str(), "UTF-8");
+#endif
+}
+
 // Asks the merge switch for the rules file and loads it into the host's two maps.
 // Returns Load's result, or 0 when advanced merging is off or no XMpLant home was found.
 int LoadRules(KOLVAdvMergeRuleMap& byS3DType, KOLVAdvMergeRuleMap& byComponentClass) {
@@ -58,7 +78,7 @@ int LoadRules(KOLVAdvMergeRuleMap& byS3DType, KOLVAdvMergeRuleMap& byComponentCl
   std::cout << "advanced merging is on: rules file " << rulesFile << "\n";
   KOLVWarningCollector warnings;  // hears the warnings Load fires, until it goes
   KOLVAdvMergeReader reader(byS3DType, byComponentClass);  // one reader, one Load
-  const int made = reader.Load(KOLVFilePath(KOLVString(rulesFile.c_str(), "UTF-8")));
+  const int made = reader.Load(KOLVFilePath(PathFromSwitch(rulesFile)));
   for (const std::string& warning : warnings.Messages()) {
     std::cout << "warning: " << warning << "\n";
   }

@@ -65,6 +65,11 @@
 #include "StatisticsComparison.h"
 #include "StatisticsReport.h"
 
+#if defined(_WIN32)
+#define NOMINMAX      // std::min and std::max stay functions
+#include <windows.h>  // after the host's headers: it defines macros such as GetMessage
+#endif
+
 namespace {
 
 using hostrules::MapKind;
@@ -180,6 +185,19 @@ void PrintRulesInEffect(const RuleSet& rules, int loadResult, std::ostream& log)
   }
 }
 
+// The path that the merge switch returned, as a host string: on Windows in the process's code
+// page, as the environment it is composed from (docs/host-integration.md), elsewhere UTF-8.
+KOLVString PathFromSwitch(const std::string& path) {
+#if defined(_WIN32)
+  const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(length > 0 ? static_cast<std::size_t>(length) : 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], length);
+  return KOLVString(wide.c_str());
+#else
+  return KOLVString(path.c_str(), "UTF-8");
+#endif
+}
+
 // Loads the rules that --rules names, or else those the merge switch names, with an observer
 // attached for where each rule was filed. Merging is off (no rules file) when the switch
 // says so.
@@ -191,6 +209,8 @@ RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& 
   } else if (KOLVAdvMergeInitialize(rulesFile) != 1) {
     log << "Advanced merging is off: no rules apply.\n";
     return RulePositions{};
+  } else {
+    rulesFile = PathFromSwitch(rulesFile).ToUTF8();  // the load takes UTF-8
   }
   log << "Advanced merging is on; rules file " << KOLVVisibleText(rulesFile)
       << (rulesOption ? " (given by --rules)" : "") << "\n";
