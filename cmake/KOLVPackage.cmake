@@ -48,21 +48,41 @@ set(package_docs ${generated}/changelog.Debian.gz)
 # Manual pages: the tools' from their --help (man/help-to-man.sh) with their own sections
 # (man/TOOL.sections) and the finding codes of the docs' tables, so that they never differ; the
 # formats' from their pages of docs/ (man/md-to-man.sh), in section 5, with the tools, so
-# that a rule author who installs the tools alone has the reference.
-# kolv_add_man_page(PAGE SECTION MAKER ARGUMENT... DEPENDS FILE... [CHECK PROGRAM]): runs the
-# maker (a script of man/) with the arguments into PAGE.SECTION, installs it gzipped with the
-# tools, and checks it (tests/man_pages.sh; with CHECK, against PROGRAM --help).
-function(kolv_add_man_page page section maker)
+# that a rule author who installs the tools alone has the reference. A mention of a page of
+# docs/ becomes a reference to the manual page that holds it, and the paths of the sample home
+# are those of the prefix the page is installed under (man/man-page-paths.cmake): each page is
+# made once with a stand-in for them (PAGE.SECTION.in), then written for CMAKE_INSTALL_PREFIX
+# into the build (PAGE.SECTION, which the tests check) and, by the install step, for the
+# prefix it installs to.
+set(KOLV_MAN_REFERENCES
+    "xmplant-demo(1)" "xmplant-rules(1)" "XmPlant.ini(5)" "xmplant-rules-file(5)")
+set(KOLV_MAN_OPTIONS --examples @EXAMPLES@ --page "rules-file.md=xmplant-rules-file(5)"
+    --page "configuration.md=XmPlant.ini(5)" --page "statistics-json.md=xmplant-demo(1)")
+set(KOLV_MAN_PATHS ${PROJECT_SOURCE_DIR}/man/man-page-paths.cmake)
+# kolv_add_man_page(PAGE SECTION MAKER SOURCE SUMMARY [ARGUMENT...] DEPENDS FILE... [CHECK
+# PROGRAM]): runs the maker (a script of man/) on SOURCE (a program or a page of docs/) with
+# the page's name, summary, version, date, the other pages and the arguments, installs the
+# page gzipped with the tools, and checks it (tests/man_pages.sh; with CHECK, against PROGRAM
+# --help).
+function(kolv_add_man_page page section maker source summary)
   cmake_parse_arguments(arg "" "CHECK" "DEPENDS" ${ARGN})
   set(out ${generated}/${page}.${section})
-  add_custom_command(OUTPUT ${out} ${out}.gz
-    COMMAND sh ${PROJECT_SOURCE_DIR}/man/${maker} ${arg_UNPARSED_ARGUMENTS} > ${out}
-    COMMAND ${KOLV_GZIP} -9nc ${out} > ${out}.gz
+  set(others ${KOLV_MAN_REFERENCES})
+  list(REMOVE_ITEM others "${page}(${section})")
+  string(JOIN " " others ${others})
+  add_custom_command(OUTPUT ${out}.in ${out}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/man/${maker} ${KOLV_MAN_OPTIONS} ${source} ${page}
+            ${summary} ${PROJECT_VERSION} ${KOLV_MAN_DATE} ${others} ${arg_UNPARSED_ARGUMENTS}
+            > ${out}.in
+    COMMAND ${CMAKE_COMMAND} -DIN=${out}.in -DOUT=${out}
+            -DEXAMPLES=${CMAKE_INSTALL_FULL_DATADIR}/KOLVXMpLantUtils/examples -P ${KOLV_MAN_PATHS}
     DEPENDS ${PROJECT_SOURCE_DIR}/man/${maker} ${PROJECT_SOURCE_DIR}/man/md-to-man.sh
-            ${arg_DEPENDS}
+            ${KOLV_MAN_PATHS} ${arg_DEPENDS}
     WORKING_DIRECTORY ${generated} VERBATIM)
   set_property(GLOBAL APPEND PROPERTY KOLV_MAN_PAGES ${out})
-  install(FILES ${out}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT Tools)
+  install(CODE "include(\"${KOLV_MAN_PATHS}\")
+    kolv_install_man_page(\"${out}.in\" \"${CMAKE_INSTALL_DATADIR}\" \"${CMAKE_INSTALL_MANDIR}\"
+                          \"${KOLV_GZIP}\")" COMPONENT Tools)
   if(KOLV_TESTING)
     set(check "")
     if(arg_CHECK)
@@ -73,35 +93,31 @@ function(kolv_add_man_page page section maker)
 endfunction()
 
 if(TARGET xmplant-rules AND TARGET xmplant-demo)
-  set(see_also "xmplant-rules(1), xmplant-demo(1), xmplant-rules-file(5), XmPlant.ini(5); the "
-               "host integrator's reference is installed with the development files in "
-               "${CMAKE_INSTALL_FULL_DOCDIR}/docs.")
-  string(CONCAT see_also ${see_also})
   string(TIMESTAMP KOLV_MAN_DATE "%Y-%m-%d" UTC)
   set(docs ${PROJECT_SOURCE_DIR}/docs)
   set(man ${PROJECT_SOURCE_DIR}/man)
-  kolv_add_man_page(xmplant-rules 1 help-to-man.sh $<TARGET_FILE:xmplant-rules> xmplant-rules
-    "check advanced merge rules files and the rules file in effect" ${PROJECT_VERSION}
-    ${KOLV_MAN_DATE} ${see_also} ${man}/xmplant-rules.sections ${docs}/rules-file.md
-    ${docs}/configuration.md
+  kolv_add_man_page(xmplant-rules 1 help-to-man.sh $<TARGET_FILE:xmplant-rules>
+    "check advanced merge rules files and the rules file in effect"
+    ${man}/xmplant-rules.sections ${docs}/rules-file.md ${docs}/configuration.md
     DEPENDS xmplant-rules ${man}/xmplant-rules.sections ${docs}/rules-file.md
             ${docs}/configuration.md
     CHECK xmplant-rules)
-  kolv_add_man_page(xmplant-demo 1 help-to-man.sh $<TARGET_FILE:xmplant-demo> xmplant-demo
-    "simulated XMpLant translation with the statistics it yields" ${PROJECT_VERSION}
-    ${KOLV_MAN_DATE} ${see_also} ${man}/xmplant-demo.sections
+  kolv_add_man_page(xmplant-demo 1 help-to-man.sh $<TARGET_FILE:xmplant-demo>
+    "simulated XMpLant translation with the statistics it yields" ${man}/xmplant-demo.sections
     DEPENDS xmplant-demo ${man}/xmplant-demo.sections
     CHECK xmplant-demo)
-  kolv_add_man_page(xmplant-rules-file 5 md-to-man.sh ${docs}/rules-file.md xmplant-rules-file
-    "advanced merge rules file of an XMpLant home" ${PROJECT_VERSION} ${KOLV_MAN_DATE}
-    ${see_also}
+  kolv_add_man_page(xmplant-rules-file 5 md-to-man.sh ${docs}/rules-file.md
+    "advanced merge rules file of an XMpLant home"
     DEPENDS ${docs}/rules-file.md)
-  kolv_add_man_page(XmPlant.ini 5 md-to-man.sh ${docs}/configuration.md XmPlant.ini
-    "XMpLant home, XmPlant.ini and the advanced merging switch" ${PROJECT_VERSION}
-    ${KOLV_MAN_DATE} ${see_also}
+  kolv_add_man_page(XmPlant.ini 5 md-to-man.sh ${docs}/configuration.md
+    "XMpLant home, XmPlant.ini and the advanced merging switch"
     DEPENDS ${docs}/configuration.md)
   get_property(pages GLOBAL PROPERTY KOLV_MAN_PAGES)
   add_custom_target(kolv_man_pages ALL DEPENDS ${pages})
+  if(KOLV_TESTING)
+    add_test(NAME ManPages.Installed
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man_pages.sh --installed ${PROJECT_BINARY_DIR})
+  endif()
 endif()
 add_custom_target(kolv_package_docs ALL DEPENDS ${package_docs})
 

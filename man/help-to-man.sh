@@ -1,12 +1,25 @@
 #!/bin/sh
 # Writes the manual page of a tool from its --help text, so that the two never differ:
-#   help-to-man.sh PROGRAM NAME SUMMARY VERSION DATE SEE_ALSO SECTIONS [DOC...] > NAME.1
+#   help-to-man.sh [OPTION...] PROGRAM NAME SUMMARY VERSION DATE SEE_ALSO SECTIONS [DOC...]
 # The help text is read in its sections: the usage lines (SYNOPSIS), the paragraphs up to
 # "Options:" (DESCRIPTION; lines indented by two spaces are examples), the options (each
 # "  --option  text", continued on deeper-indented lines) and "Exit status:" ("  N  text").
-# SECTIONS, a file of the page's own sections in roff (ENVIRONMENT, FILES, EXAMPLES), follows;
-# then, when DOCs are named, FINDING CODES: every row of their tables of codes.
+# SECTIONS, a file of the page's own sections in roff (ENVIRONMENT, FILES, EXAMPLES), follows,
+# with @EXAMPLES@ standing for the folder of the installed sample home; then, when DOCs are
+# named, FINDING CODES: every row of their tables of codes. SEE_ALSO lists the other pages,
+# "NAME(SECTION)" separated by blanks. The options are those of md-to-man.sh (--examples DIR,
+# --page FILE=NAME(N)), for the FINDING CODES and for @EXAMPLES@.
 set -eu
+maker=$(dirname "$0")/md-to-man.sh
+options="" examples=examples
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --examples) examples=$2; options="$options $1 $2"; shift ;;
+    --page) options="$options $1 $2"; shift ;;
+    *) break ;;
+  esac
+  shift
+done
 program=$1 name=$2 summary=$3 version=$4 date=$5 see_also=$6 sections=$7
 shift 7
 
@@ -23,6 +36,7 @@ function flush_item() {
 }
 BEGIN {
   print ".TH " toupper(name) " 1 \"" date "\" \"KOLVXMpLantUtils " version "\" \"User Commands\""
+  print ".ad l"  # ragged right: a line that holds a long path alone cannot be adjusted
   print ".SH NAME"
   print roff(name) " \\- " roff(summary)
   section = "synopsis"
@@ -63,12 +77,13 @@ END {
   flush_item()
   if (example) { print ".fi"; print ".RE" }
 }'
-cat "$sections"
+awk -v examples="$examples" '
+BEGIN { gsub(/\\/, "\\e", examples); gsub(/-/, "\\-", examples); gsub(/&/, "\\\\&", examples) }
+{ gsub(/@EXAMPLES@/, examples); print }' "$sections"
 if [ $# -gt 0 ]; then
   echo ".SH FINDING CODES"
-  echo "Each finding ends in its code, in brackets. The example files named are in"
-  echo "/usr/share/KOLVXMpLantUtils/ when the packages are installed."
-  sh "$(dirname "$0")/md-to-man.sh" --codes "$@"
+  echo "Each finding ends in its code, in brackets."
+  # shellcheck disable=SC2086 # the options are a list of arguments without blanks
+  sh "$maker" --codes $options "$@"
 fi
-echo ".SH SEE ALSO"
-printf '%s\n' "$see_also" | sed -e 's/\\/\\e/g' -e 's/-/\\-/g'
+sh "$maker" --see-also "$see_also"
