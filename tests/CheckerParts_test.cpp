@@ -1,11 +1,14 @@
 // The checker's parts that the end-to-end suites reach only in part: the file URIs of SARIF
-// logs, and which positions a rules file's suppression comments cover (many on one line too).
+// logs, which positions a rules file's suppression comments cover (many on one line too), the
+// byte of a column in a long line, and the window of a long source line under a finding.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "CaseName.h"
+#include "FindingText.h"
+#include "KOLVVisibleText.h"
 #include "SarifLog.h"
 #include "SourceText.h"
 #include "Suppressions.h"
@@ -133,6 +136,149 @@ TEST(Suppressions, ManyOnOneLineEachCoverTheirOwnElement) {
     const unsigned long column = 11 + (i + 1) * std::string(kOff).size() + i * 8;
     EXPECT_TRUE(suppressions.Covers(At("key-blanks", 1, column))) << i;
     EXPECT_FALSE(suppressions.Covers(At("key-blanks", 1, column + 1))) << i;
+  }
+}
+
+// The byte of a column, against counting the characters from the line's start, in lines short
+// and long (past the index's stride), ASCII and not, and past the end.
+TEST(SourceText, ByteOfAColumnIsWhereItsCharacterStarts) {
+  std::string longLine;
+  for (int i = 0; i < 3000; ++i) {
+    longLine += i % 7 == 0 ? "\xE2\x82\xAC" : i % 11 == 0 ? "\xC3\xA4" : "a";
+  }
+  const SourceText source = SourceText::Of("<MergeSet>\n\xC3\xA4\xE2\x82\xAC<a/>\r\n" + longLine +
+                                           "\n" + std::string(2500, 'b') + "\n");
+  for (unsigned long line = 1; line <= 4; ++line) {
+    const std::string& text = *source.Line(line);
+    std::size_t byte = 0;
+    for (unsigned long column = 1; byte <= text.size(); ++column) {
+      ASSERT_EQ(source.ByteOf(line, column), byte) << "line " << line << " column " << column;
+      if (byte == text.size()) {
+        break;
+      }
+      for (++byte; byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80;
+           ++byte) {
+      }
+    }
+    EXPECT_EQ(source.ByteOf(line, 100000), text.size());
+  }
+  EXPECT_EQ(source.ByteOf(5, 1), 0u) << "no such line";
+}
+
+// The source line under a finding, cut to a width around the column.
+KOLVAdvMergeFinding AtColumn(unsigned long column) {
+  KOLVAdvMergeFinding finding = At("unknown-element", 1, column);
+  finding.file = "r.xml";
+  finding.message = "m";
+  return finding;
+}
+
+// The two lines below the finding's own: the source line shown and the caret line.
+std::pair<std::string, std::string> Shown(const std::string& line, unsigned long column,
+                                          unsigned long width) {
+  const SourceText source = SourceText::Of(line + "\n");
+  FindingText::Style style;
+  style.source = true;
+  style.width = width;
+  const std::string text = FindingText(style).Of(AtColumn(column), &source);
+  const std::size_t first = text.find('\n') + 1;
+  const std::size_t second = text.find('\n', first) + 1;
+  return {text.substr(first, second - first - 1), text.substr(second, text.size() - second - 1)};
+}
+
+unsigned long CharactersOf(const std::string& text) {
+  unsigned long count = 0;
+  for (const char c : text) {
+    count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return count;
+}
+
+struct WindowCase {
+  const char* name;
+  std::string line;
+  unsigned long column;
+  unsigned long width;
+  std::string shown;
+  std::string caret;
+};
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SourceWindow : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(SourceWindow, IsCutAroundTheColumn) {
+  const auto [shown, caret] = Shown(GetParam().line, GetParam().column, GetParam().width);
+  EXPECT_EQ(shown, GetParam().shown);
+  EXPECT_EQ(caret, GetParam().caret);
+}
+
+const std::string kDigits = "0123456789abcdefghijklmnopqrstuvwxyz0123456789";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checker, SourceWindow,
+    ::testing::Values(
+        WindowCase{"fits whole", "  <Merge>", 3, 20, "  <Merge>", "  ^"},
+        WindowCase{"whole, the width exactly", "0123456789abcdefghij", 20, 20,
+                   "0123456789abcdefghij", std::string(19, ' ') + "^"},
+        WindowCase{"cut on the right", kDigits, 2, 20, "0123456789abcdefg...", " ^"},
+        WindowCase{"cut on both sides", kDigits, 24, 20, "...ghijklmnopqrst...",
+                   std::string(10, ' ') + "^"},
+        WindowCase{"cut on the left", kDigits, 46, 20, "...tuvwxyz0123456789",
+                   std::string(19, ' ') + "^"},
+        WindowCase{"past the end", kDigits, 47, 20, "...tuvwxyz0123456789",
+                   std::string(20, ' ') + "^"},
+        WindowCase{"escapes count as they print", "\t\t\t\t\t\t<Merge>" + kDigits, 7, 20,
+                   "...\\x09<Merge>012...", std::string(7, ' ') + "^"},
+        WindowCase{"an escape is never split", "\xE2\x80\xAE\xE2\x80\xAE" + kDigits, 3, 20,
+                   "...\\u202E01234567...", std::string(9, ' ') + "^"},
+        WindowCase{
+            "characters, not bytes",
+            "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+            "\xC3\xA4\xC3\xA4<x/>",
+            13, 14, "...\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4<x/>",
+            std::string(10, ' ') + "^"}),
+    kolv_test::CaseNameOfRow());
+
+// Over every column of a long line with escapes and characters of several bytes and a few widths:
+// the line shown stays within the width, is a piece of the whole line as it prints with "..." where
+// it is cut, and the caret stands under the character of the column as it prints.
+TEST(SourceWindow, StaysInTheWidthWithTheCaretOnTheColumn) {
+  std::string line;
+  for (int i = 0; i < 300; ++i) {
+    line += i % 13 == 0 ? "\t" : i % 17 == 0 ? "\xE2\x80\xAE" : i % 5 == 0 ? "\xC3\xA4" : "x";
+  }
+  const std::string whole = KOLVVisibleText(line);
+  const SourceText source = SourceText::Of(line);
+  for (unsigned long width : {20ul, 33ul, 80ul}) {
+    for (unsigned long column = 1; column <= 301; ++column) {
+      SCOPED_TRACE("width " + std::to_string(width) + " column " + std::to_string(column));
+      const auto [shown, caret] = Shown(line, column, width);
+      ASSERT_LE(CharactersOf(shown), width);
+      const bool cutLeft = shown.rfind("...", 0) == 0;
+      const bool cutRight = shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "...") == 0;
+      ASSERT_TRUE(cutLeft || cutRight) << shown;
+      const std::string middle =
+          shown.substr(cutLeft ? 3 : 0, shown.size() - (cutLeft ? 3 : 0) - (cutRight ? 3 : 0));
+      ASSERT_NE(whole.find(middle), std::string::npos) << shown;
+      const std::size_t at = source.ByteOf(1, column);
+      const std::string character =
+          at < line.size() ? KOLVVisibleText(line.substr(at, line[at] == 'x' || line[at] == '\t' ? 1
+                                                             : line[at] == '\xC3'                ? 2
+                                                                                  : 3))
+                           : "";
+      ASSERT_EQ(caret.back(), '^');
+      // The caret's column in the line shown, in characters: where the character begins.
+      std::size_t byte = 0;
+      for (unsigned long seen = 0; byte < shown.size(); ++byte) {
+        if ((static_cast<unsigned char>(shown[byte]) & 0xC0) != 0x80 &&
+            seen++ == caret.size() - 1) {
+          break;
+        }
+      }
+      EXPECT_EQ(shown.substr(byte, character.size()), character) << shown << "\n" << caret;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // --severity, a file's suppression comments and its folder's config file let through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -219,6 +220,33 @@ TEST_F(CheckerOutput, CaretCountsTheEscapesBeforeIt) {
                 "and this one has 2 [selection-count]\n");
   const std::string coloured = Run("--quiet --color=always", path).output;
   EXPECT_NE(coloured.find("\\x09<Merge>\n    \x1B[1;32m^"), std::string::npos) << coloured;
+}
+
+// A rules file of one long line with a finding at each of its many elements: each finding
+// shows a window of the line within the width that COLUMNS gives (the output is no terminal),
+// not the whole line, so that the colour form writes a few times what the plain one writes
+// instead of the line once a finding.
+TEST_F(CheckerOutput, OneLongLineIsShownCutToTheWidth) {
+  std::string line = "<MergeSet>";
+  for (int i = 0; i < 2000; ++i) {
+    line += "<Note a=\"" + std::to_string(i) + "\"/>";
+  }
+  const std::string path = Write(line + "</MergeSet>\n");
+  const kolv_test::ScopedEnv columns("COLUMNS", std::string("60"));
+  const std::string plain = Run("--quiet --color=never", path).output;
+  const std::string coloured = Run("--quiet --color=always", path).output;
+  EXPECT_LT(coloured.size(), 3 * plain.size());
+  std::istringstream lines(std::regex_replace(coloured, std::regex("\x1B\\[[0-9;]*m"), ""));
+  std::size_t shown = 0;
+  for (std::string finding, source, caret;
+       std::getline(lines, finding) && std::getline(lines, source) && std::getline(lines, caret);
+       ++shown) {
+    ASSERT_LE(source.size(), 60u) << source;
+    ASSERT_EQ(caret.back(), '^') << caret;
+    // The caret stands under the "<" of the element that the finding's column names.
+    EXPECT_EQ(source.substr(caret.size() - 1, 6), "<Note ") << finding << "\n" << source;
+  }
+  EXPECT_EQ(shown, static_cast<std::size_t>(std::count(plain.begin(), plain.end(), '\n')));
 }
 
 // What is shown, chosen on the command line, in the rules file and in its folder.

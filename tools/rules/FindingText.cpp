@@ -1,5 +1,9 @@
 #include "FindingText.h"
 
+#include <climits>
+#include <string_view>
+#include <vector>
+
 #include "KOLVVisibleText.h"
 
 namespace {
@@ -23,25 +27,92 @@ const char* ColourOf(KOLVAdvMergeFinding::Severity severity) {
   return kBold;
 }
 
+bool StartsCharacter(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
 // The characters of UTF-8 text (its bytes that start one).
-std::size_t Characters(const std::string& text) {
-  std::size_t count = 0;
+unsigned long Characters(const std::string& text) {
+  unsigned long count = 0;
   for (const char c : text) {
-    count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    count += StartsCharacter(c) ? 1 : 0;
   }
   return count;
 }
 
-// The bytes of the first `characters` characters of UTF-8 text.
-std::size_t BytesOf(const std::string& text, unsigned long characters) {
-  std::size_t at = 0;
-  for (unsigned long seen = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == characters) {
-      break;
+const char kCut[] = "...";  // where the source line shown is cut
+constexpr unsigned long kCutColumns = 3;
+
+// A window of a line as it prints, grown one character at a time from a byte where a
+// character starts, each character escaped by itself as KOLVVisibleText escapes it in the
+// whole line. A character is a byte that does not continue a UTF-8 sequence and at most three
+// that do, so that a run of stray continuation bytes is taken a few at a time.
+class LineWindow {
+ public:
+  LineWindow(const std::string& line, std::size_t at) : line_(line), begin_(at), end_(at) {}
+
+  // Takes characters on the right while the window stays within `total` columns and its part
+  // right of the start within `right` columns.
+  void GrowRight(unsigned long total, unsigned long right) {
+    while (end_ < line_.size()) {
+      std::size_t next = end_ + 1;
+      for (int i = 0; i < 3 && next < line_.size() && !StartsCharacter(line_[next]); ++i) {
+        ++next;
+      }
+      const std::string piece = KOLVVisibleText(std::string_view(line_).substr(end_, next - end_));
+      const unsigned long columns = Characters(piece);
+      if (Columns() + columns > total || rightColumns_ + columns > right) {
+        return;
+      }
+      right_ += piece;
+      rightColumns_ += columns;
+      end_ = next;
     }
   }
-  return at;
-}
+  // Takes characters on the left while the window stays within `total` columns.
+  void GrowLeft(unsigned long total) {
+    std::vector<std::string> pieces;  // from the start leftwards
+    while (begin_ > 0) {
+      std::size_t previous = begin_ - 1;
+      for (int i = 0; i < 3 && previous > 0 && !StartsCharacter(line_[previous]); ++i) {
+        --previous;
+      }
+      std::string piece =
+          KOLVVisibleText(std::string_view(line_).substr(previous, begin_ - previous));
+      const unsigned long columns = Characters(piece);
+      if (Columns() + columns > total) {
+        break;
+      }
+      pieces.push_back(std::move(piece));
+      leftColumns_ += columns;
+      begin_ = previous;
+    }
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+      left_ += *piece;
+    }
+  }
+  // The window of `line` around byte `at` within `total` columns: half of them right of `at`,
+  // the rest left of it, and what the left leaves over on the right again.
+  static LineWindow Around(const std::string& line, std::size_t at, unsigned long total) {
+    LineWindow window(line, at);
+    window.GrowRight(total, total / 2);
+    window.GrowLeft(total);
+    window.GrowRight(total, total);
+    return window;
+  }
+
+  bool CutLeft() const { return begin_ > 0; }
+  bool CutRight() const { return end_ < line_.size(); }
+  unsigned long Columns() const { return leftColumns_ + rightColumns_; }
+  unsigned long LeftColumns() const { return leftColumns_; }
+  std::string Text() const { return left_ + right_; }
+
+ private:
+  const std::string& line_;
+  std::size_t begin_, end_;   // the bytes of the line in the window
+  std::string left_, right_;  // as they print, left and right of the start
+  unsigned long leftColumns_ = 0, rightColumns_ = 0;
+};
 
 }  // namespace
 
@@ -81,14 +152,23 @@ std::string FindingText::Of(const KOLVAdvMergeFinding& finding, const SourceText
   const std::string* line = style_.source && source != nullptr && finding.column != 0
                                 ? source->Line(finding.line)
                                 : nullptr;
-  return line != nullptr ? text + SourceLines(*line, finding.column) : text;
+  return line != nullptr ? text + SourceLines(*line, source->ByteOf(finding.line, finding.column))
+                         : text;
 }
 
-// The line as it prints, and a caret under the character at `column` (from 1): the caret
-// stands under the escaped form when characters before it print escaped.
-std::string FindingText::SourceLines(const std::string& line, unsigned long column) const {
-  const std::size_t before = BytesOf(line, column - 1);
-  const std::string shownBefore = KOLVVisibleText(line.substr(0, before));
-  return KOLVVisibleText(line) + "\n" + std::string(Characters(shownBefore), ' ') +
-         Painted(kGreen, "^") + "\n";
+// The line as it prints, and a caret under the character that starts at byte `at`: the caret
+// stands under the escaped form when characters before it print escaped. A line wider than
+// the style's width is shown as a window around that character, "..." on each side where it is
+// cut, within the width.
+std::string FindingText::SourceLines(const std::string& line, std::size_t at) const {
+  const unsigned long width = style_.width != 0 ? style_.width : ULONG_MAX;
+  const LineWindow whole = LineWindow::Around(line, at, width);
+  const LineWindow oneCut = LineWindow::Around(line, at, width - kCutColumns);
+  const LineWindow window = !whole.CutLeft() && !whole.CutRight() ? whole
+                            : !oneCut.CutLeft() || !oneCut.CutRight()
+                                ? oneCut
+                                : LineWindow::Around(line, at, width - 2 * kCutColumns);
+  const unsigned long caret = (window.CutLeft() ? kCutColumns : 0) + window.LeftColumns();
+  return (window.CutLeft() ? kCut : "") + window.Text() + (window.CutRight() ? kCut : "") + "\n" +
+         std::string(caret, ' ') + Painted(kGreen, "^") + "\n";
 }

@@ -7,6 +7,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +23,30 @@ bool EscapesShown() {
 #else
   return true;
 #endif
+}
+
+// The width of the terminal or console on standard output, or 0 when there is none.
+unsigned long TerminalColumns() {
+#if defined(_WIN32)
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  return GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) != 0
+             ? static_cast<unsigned long>(info.srWindow.Right - info.srWindow.Left + 1)
+             : 0;
+#else
+  winsize size{};
+  return ioctl(fileno(stdout), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+#endif
+}
+
+// COLUMNS as a number, or 0.
+unsigned long ColumnsVariable() {
+  const char* columns = std::getenv("COLUMNS");
+  if (columns == nullptr || *columns < '0' || *columns > '9') {
+    return 0;
+  }
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(columns, &end, 10);
+  return *end == '\0' ? value : 0;
 }
 
 }  // namespace
@@ -40,4 +65,15 @@ bool Terminal::OutputTakesColour() {
     return false;
   }
   return OutputIsTerminal() && EscapesShown();
+}
+
+unsigned long Terminal::OutputColumns() {
+  unsigned long columns = TerminalColumns();
+  if (columns == 0) {
+    columns = ColumnsVariable();
+  }
+  if (columns == 0) {
+    columns = 80;
+  }
+  return columns < kLeastColumns ? kLeastColumns : columns;
 }

@@ -392,7 +392,7 @@ class TextOutput {
     const bool colour = options.format == Format::kText &&
                         (options.colour == Colour::kAlways ||
                          (options.colour == Colour::kAuto && Terminal::OutputTakesColour()));
-    return {colour, terminal};
+    return {colour, terminal, Terminal::OutputColumns()};
   }
   void PrintSwitch(const SwitchCheck& check) const;
   void PrintRule(const std::string& key, const KOLVAdvMerge& rule) const;
