@@ -1,5 +1,6 @@
 #include "PlantModelReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "KOLVLocalFile.h"
 #include "KOLVXercesInit.h"
+#include "ModelPrologue.h"
 
 namespace {
 
@@ -40,7 +42,15 @@ class XmlName {
 // Appends `text` as UTF-8. A lone surrogate has no UTF-8 form: rather than let it become
 // another character, the model is refused.
 void AppendUtf8(const XMLCh* text, std::string& out) {
-  for (; *text != 0; ++text) {
+  // A run of ASCII at once: most of a model's names and values are nothing else.
+  const XMLCh* end = text;
+  while (*end != 0 && *end < 0x80) {
+    ++end;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(end - text));
+  std::copy(text, end, out.begin() + static_cast<std::ptrdiff_t>(at));
+  for (text = end; *text != 0; ++text) {
     unsigned long c = *text;
     if (c < 0x80) {
       out += static_cast<char>(c);
@@ -78,9 +88,44 @@ std::string Utf8(const XMLCh* text) {
 // neither. One byte an open element, so that deep nesting costs little.
 enum class Frame : char { kItem, kGroup, kOther };
 
+// The names of the attributes to copy into the items; all of them when made from null.
+class CopiedNames {
+ public:
+  explicit CopiedNames(const PlantModelReader::Names* names) : all_(names == nullptr) {
+    if (names != nullptr) {
+      for (const std::string& name : *names) {
+        names_.emplace_back(std::make_unique<XmlName>(name.c_str()), name);
+      }
+    }
+  }
+
+  // Whether `name` is copied; when it is, `out` becomes its UTF-8 form (a copy of the name as
+  // it was asked for, not transcoded again).
+  bool Copy(const XMLCh* name, std::string& out) const {
+    if (all_) {
+      out.clear();
+      AppendUtf8(name, out);
+      return true;
+    }
+    for (const auto& [copied, text] : names_) {
+      if (copied->get()[0] == name[0] && copied->Is(name)) {
+        out = text;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool all_;
+  // Each name transcoded once, beside its UTF-8 form.
+  std::vector<std::pair<std::unique_ptr<XmlName>, std::string>> names_;
+};
+
 class ItemCollector : public xml::DefaultHandler {
  public:
-  explicit ItemCollector(const PlantModelReader::ItemHandler& onItem) : onItem_(onItem) {}
+  ItemCollector(const PlantModelReader::ItemHandler& onItem, const CopiedNames& copied)
+      : onItem_(onItem), copied_(copied) {}
 
   void setDocumentLocator(const xml::Locator* const locator) override { locator_ = locator; }
 
@@ -138,14 +183,19 @@ class ItemCollector : public xml::DefaultHandler {
     item.element.clear();
     AppendUtf8(qname, item.element);
     item.generic.clear();
-    item.attributes.resize(attributes.getLength());
+    std::size_t kept = 0;
     for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
-      auto& [name, value] = item.attributes[i];
-      name.clear();
-      value.clear();
-      AppendUtf8(attributes.getQName(i), name);
-      AppendUtf8(attributes.getValue(i), value);
+      if (kept == item.attributes.size()) {
+        item.attributes.emplace_back();
+      }
+      auto& [name, value] = item.attributes[kept];
+      if (copied_.Copy(attributes.getQName(i), name)) {
+        value.clear();
+        AppendUtf8(attributes.getValue(i), value);
+        ++kept;
+      }
     }
+    item.attributes.resize(kept);
   }
 
   // A GenericAttribute belongs to the item it stands in, directly or in its GenericAttributes.
@@ -154,8 +204,12 @@ class ItemCollector : public xml::DefaultHandler {
     if (!grouped && Parent() != Frame::kItem) {
       return;
     }
-    open_[openCount_ - 1].generic.emplace_back(Utf8(attributes.getValue(name_.get())),
-                                               Utf8(attributes.getValue(value_.get())));
+    const XMLCh* name = attributes.getValue(name_.get());
+    std::string copied;
+    if (name != nullptr && copied_.Copy(name, copied)) {
+      open_[openCount_ - 1].generic.emplace_back(std::move(copied),
+                                                 Utf8(attributes.getValue(value_.get())));
+    }
   }
 
   std::string At() const {
@@ -164,6 +218,7 @@ class ItemCollector : public xml::DefaultHandler {
   }
 
   const PlantModelReader::ItemHandler& onItem_;
+  const CopiedNames& copied_;
   const xml::Locator* locator_ = nullptr;
   std::vector<Frame> frames_;    // every open element, outermost first
   std::vector<PlantItem> open_;  // the open items, outermost first, and spare slots
@@ -181,13 +236,19 @@ struct ReaderDeleter {
   void operator()(xml::SAX2XMLReader* reader) const { delete reader; }
 };
 
-// The bytes of an open model file, for the parser.
+// The bytes of an open model file, for the parser: first those read ahead, then the rest.
 class FileStream : public xml::BinInputStream {
  public:
-  explicit FileStream(KOLVLocalFile& file) : file_(file) {}
+  FileStream(KOLVLocalFile& file, const std::string& ahead) : file_(file), ahead_(ahead) {}
   XMLFilePos curPos() const override { return position_; }
   XMLSize_t readBytes(XMLByte* const buffer, const XMLSize_t size) override {
-    const long long read = file_.Read(buffer, size);
+    long long read = 0;
+    if (position_ < ahead_.size()) {
+      read = static_cast<long long>(std::min<std::size_t>(size, ahead_.size() - position_));
+      std::memcpy(buffer, ahead_.data() + position_, static_cast<std::size_t>(read));
+    } else {
+      read = file_.Read(buffer, size);
+    }
     if (read < 0) {
       throw PlantModelReader::Error("the model cannot be read further");
     }
@@ -198,19 +259,36 @@ class FileStream : public xml::BinInputStream {
 
  private:
   KOLVLocalFile& file_;
+  const std::string& ahead_;
   XMLFilePos position_ = 0;
 };
+
+// The first bytes of the file, read ahead to see what precedes the root element.
+std::string ReadAhead(KOLVLocalFile& file) {
+  std::string ahead(std::size_t{64} << 10, '\0');
+  std::size_t filled = 0;
+  for (long long read;
+       filled < ahead.size() && (read = file.Read(&ahead[filled], ahead.size() - filled)) > 0;) {
+    filled += static_cast<std::size_t>(read);
+  }
+  ahead.resize(filled);
+  return ahead;
+}
 
 // The model file as the parser's input: the file opened once by KOLVLocalFile, so that a
 // named pipe or a device is refused at once instead of blocking or reading without end, and
 // the path is never taken for a URL.
 class FileSource : public xml::InputSource {
  public:
-  FileSource(KOLVLocalFile& file, const XMLCh* name) : file_(file) { setSystemId(name); }
-  xml::BinInputStream* makeStream() const override { return new FileStream(file_); }
+  FileSource(KOLVLocalFile& file, const std::string& ahead, const XMLCh* name)
+      : file_(file), ahead_(ahead) {
+    setSystemId(name);
+  }
+  xml::BinInputStream* makeStream() const override { return new FileStream(file_, ahead_); }
 
  private:
   KOLVLocalFile& file_;
+  const std::string& ahead_;
 };
 
 // Why the model at `path` cannot be opened as a regular file; empty when it can.
@@ -229,15 +307,18 @@ std::string WhyNotOpen(const std::string& path, const KOLVLocalFile& file) {
   return "cannot open " + path;
 }
 
-void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem) {
+void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
+           const PlantModelReader::Names* copied) {
   KOLVLocalFile file(path.c_str(), UINT64_MAX);  // models of whole plants run to gigabytes
   const std::string problem = WhyNotOpen(path, file);
   if (!problem.empty()) {
     throw PlantModelReader::Error(problem);
   }
+  const std::string ahead = ReadAhead(file);
   KOLVXercesInit platform;
   xml::SecurityManager limits;
-  ItemCollector collector(onItem);
+  const CopiedNames names(copied);
+  ItemCollector collector(onItem, names);
   // Declared last: the parser uses the three above until it is gone.
   std::unique_ptr<xml::SAX2XMLReader, ReaderDeleter> parser(
       xml::XMLReaderFactory::createXMLReader());
@@ -247,10 +328,16 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem)
   parser->setFeature(xml::XMLUni::fgXercesLoadExternalDTD, false);
   parser->setFeature(xml::XMLUni::fgXercesDisableDefaultEntityResolution, true);
   parser->setProperty(xml::XMLUni::fgXercesSecurityManager, &limits);
+  if (ModelPrologue::RootWithoutDoctype(ahead)) {
+    // The full scanner keeps an entry for every child of the root, a few bytes for each
+    // element of a model of gigabytes; without a DTD the two scanners read alike.
+    parser->setProperty(xml::XMLUni::fgXercesScannerName,
+                        const_cast<XMLCh*>(xml::XMLUni::fgWFXMLScanner));
+  }
   parser->setContentHandler(&collector);
   parser->setErrorHandler(&collector);
   const XmlName name(path.c_str());
-  const FileSource source(file, name.get());
+  const FileSource source(file, ahead, name.get());
   parser->parse(source);
   if (collector.Items() == 0) {
     throw PlantModelReader::NotAModel("it holds no plant item (no element with a ComponentClass)");
@@ -259,9 +346,10 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem)
 
 }  // namespace
 
-void PlantModelReader::Read(const std::string& path, const ItemHandler& onItem) {
+void PlantModelReader::Read(const std::string& path, const ItemHandler& onItem,
+                            const Names* copied) {
   try {
-    Parse(path, onItem);
+    Parse(path, onItem, copied);
   } catch (const Error&) {
     throw;
   } catch (const xml::OutOfMemoryException&) {

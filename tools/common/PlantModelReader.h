@@ -1,15 +1,19 @@
 // Reads a plant model in the exchange schema as a stream (Xerces-C++ SAX2), never as a whole
 // document: it hands out each plant item (an element with a ComponentClass attribute) when the
 // item's element ends, complete with its generic attributes. A document whose root is no
-// PlantModel, or that holds no item, is refused as no plant model. Memory grows with the nesting of
-// open items only, never with the size of the model, and nothing recurses on that nesting.
-// The caller owns the handler; the reader owns its parser for the time of one Read.
+// PlantModel, or that holds no item, is refused as no plant model. A document without a
+// document type declaration (the exchange schema's files have none) is read by Xerces'
+// well-formedness scanner, which keeps nothing of the elements it has passed; one with a
+// declaration by the full scanner, which takes its attribute defaults and entities. Memory grows
+// with the nesting of open items only, never with the size of the model, and nothing recurses on
+// that nesting. The caller owns the handler; the reader owns its parser for the time of one Read.
 #ifndef KOLV_TOOLS_PLANT_MODEL_READER_H
 #define KOLV_TOOLS_PLANT_MODEL_READER_H
 
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "PlantItem.h"
 
@@ -28,6 +32,7 @@ class PlantModelReader {
   };
 
   using ItemHandler = std::function<void(const PlantItem&)>;
+  using Names = std::vector<std::string>;
 
   // Reads the model at `path` (UTF-8), calling `onItem` for each item in the order the items'
   // elements end (so an item comes after the items nested in it). Like any input the model
@@ -35,8 +40,10 @@ class PlantModelReader {
   // Throws Error when the model cannot be read, also after some items were handed out: every
   // exception of the parser becomes one; NotAModel before any item was handed out when the
   // root is no PlantModel, and at the end when there was no item. What `onItem` throws passes
-  // through.
-  static void Read(const std::string& path, const ItemHandler& onItem);
+  // through. With `copied`, only the own and generic attributes of those names are copied into
+  // the items (those a trial tests), so that the rest costs no copy; without, every one is.
+  static void Read(const std::string& path, const ItemHandler& onItem,
+                   const Names* copied = nullptr);
 };
 
 #endif

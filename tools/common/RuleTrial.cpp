@@ -1,5 +1,7 @@
 #include "RuleTrial.h"
 
+#include <set>
+
 #include "KOLVVisibleText.h"
 
 namespace {
@@ -20,15 +22,6 @@ std::string RuleText(const RuleTrial::Effect& effect) {
     text += " (line " + std::to_string(effect.line) + ")";
   }
   return text;
-}
-
-void Bump(RuleTrial::Values& counts, const std::string& value) {
-  const auto found = counts.find(value);
-  if (found != counts.end()) {
-    ++found->second.items;
-  } else if (counts.size() < RuleTrial::kDistinctValues) {
-    counts.emplace(value, RuleTrial::Carried{1, 1});
-  }
 }
 
 void AddValues(RuleTrial::Values& counts, const RuleTrial::Values& more) {
@@ -104,10 +97,25 @@ RuleTrial::RuleTrial(const hostrules::RuleSet& rules, const RulePositions& posit
         }
         effect.excluded.resize(effect.groups.size());
       }
-      index_.emplace(std::make_pair(map, key), effects_.size());
+      index_[static_cast<int>(map)].emplace(key, effects_.size());
       effects_.push_back(std::move(effect));
     }
   }
+}
+
+std::vector<std::string> RuleTrial::AttributeNames() const {
+  std::set<std::string> names = {"ID", kKeyNames[0], kKeyNames[1]};
+  for (const Effect& effect : effects_) {
+    for (const hostrules::Selector& selector : effect.selectors) {
+      names.insert(selector.first);
+    }
+    for (const auto& group : effect.groups) {
+      for (const hostrules::Selector& selector : group) {
+        names.insert(selector.first);
+      }
+    }
+  }
+  return {names.begin(), names.end()};
 }
 
 RuleTrial RuleTrial::OfPlant(const hostrules::RuleSet& rules, const RulePositions& positions) {
@@ -153,8 +161,9 @@ void RuleTrial::Add(const RuleTrial& model) {
 }
 
 RuleTrial::Effect* RuleTrial::Find(MapKind map, const std::string& key) {
-  const auto found = index_.find({map, key});
-  return found == index_.end() ? nullptr : &effects_[found->second];
+  const auto& index = index_[static_cast<int>(map)];
+  const auto found = index.find(key);
+  return found == index.end() ? nullptr : &effects_[found->second];
 }
 
 void RuleTrial::Count(const PlantItem& item) {
@@ -162,14 +171,35 @@ void RuleTrial::Count(const PlantItem& item) {
   for (MapKind map : hostrules::kMapKinds) {
     const std::string& value = item.Attribute(kKeyNames[static_cast<int>(map)]);
     if (!value.empty()) {
-      Bump(census_.values[static_cast<int>(map)], value);
+      Bump(census_.values[static_cast<int>(map)], value, static_cast<std::size_t>(map), 0);
     }
   }
-  for (const auto& pair : item.generic) {
-    Bump(census_.genericNames, pair.first);
+  for (std::size_t i = 0; i < item.generic.size(); ++i) {
+    Bump(census_.genericNames, item.generic[i].first, 2, i);
   }
-  for (const auto& pair : item.attributes) {
-    Bump(census_.ownNames, pair.first);
+  for (std::size_t i = 0; i < item.attributes.size(); ++i) {
+    Bump(census_.ownNames, item.attributes[i].first, 3, i);
+  }
+}
+
+// Counts one more item that carries `value`, first at the entry last counted at the same
+// place; the first kDistinctValues distinct values are kept.
+void RuleTrial::Bump(Values& values, const std::string& value, std::size_t map, std::size_t place) {
+  auto& places = hints_.places[map];
+  if (place >= places.size()) {
+    places.resize(place + 1, nullptr);
+  }
+  Values::value_type*& hint = places[place];
+  if (hint != nullptr && hint->first == value) {
+    ++hint->second.items;
+    return;
+  }
+  const auto found = values.find(value);
+  if (found != values.end()) {
+    ++found->second.items;
+    hint = &*found;
+  } else if (values.size() < kDistinctValues) {
+    hint = &*values.emplace(value, Carried{1, 1}).first;
   }
 }
 
@@ -279,6 +309,10 @@ RuleTrial::Decision RuleTrial::Decide(const PlantItem& item, std::vector<std::st
     steps->push_back(std::string("outcome: ") + FateName(decision.fate));
   }
   ++totals_[static_cast<int>(decision.fate)];
-  ++byClass_[static_cast<int>(decision.fate)][componentClass];
+  auto*& hint = hints_.byClass[static_cast<int>(decision.fate)];
+  if (hint == nullptr || hint->first != componentClass) {
+    hint = &*byClass_[static_cast<int>(decision.fate)].try_emplace(componentClass, 0).first;
+  }
+  ++hint->second;
   return decision;
 }

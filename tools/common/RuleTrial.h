@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "HostRules.h"
@@ -102,8 +103,8 @@ class RuleTrial {
     unsigned long long items = 0;
     unsigned long long models = 1;  // the models it was counted over
     Values values[2];               // by hostrules::MapKind
-    Values genericNames;
-    Values ownNames;  // own attribute names
+    Values genericNames;  // of those that AttributeNames() gives, when the reader kept to them
+    Values ownNames;      // own attribute names, likewise
   };
 
   RuleTrial(const hostrules::RuleSet& rules, const RulePositions& positions);
@@ -119,6 +120,11 @@ class RuleTrial {
   // Decides the item's fate and counts it. With `steps`, appends the reasoning, one line a
   // step, as printable text.
   Decision Decide(const PlantItem& item, std::vector<std::string>* steps = nullptr);
+
+  // The names of the own and generic attributes that deciding an item looks at: ID, the two
+  // keys, and every name that a selector or an exclusion group tests. A model reader need copy
+  // no other (PlantModelReader::Read's `copied`).
+  std::vector<std::string> AttributeNames() const;
 
   const std::vector<Effect>& Effects() const { return effects_; }
   const Census& Counted() const { return census_; }
@@ -137,12 +143,31 @@ class RuleTrial {
   Fate Apply(Effect& effect, const PlantItem& item, std::vector<std::string>* steps);
   void Count(const PlantItem& item);
 
-  std::vector<Effect> effects_;  // every filed rule, by map, then key
-  std::map<std::pair<hostrules::MapKind, std::string>, std::size_t> index_;
+  // The entries last counted, by place: a model's items mostly repeat the names, and often
+  // the values, of the item before, in the same order, so most counts find their entry here
+  // without a look-up. A copy starts without hints, as they point into the original's maps.
+  struct Hints {
+    Hints() = default;
+    Hints(const Hints&) {}
+    Hints& operator=(const Hints&) {
+      *this = Hints();
+      return *this;
+    }
+    Hints& operator=(Hints&&) = default;
+    // By census map (the two keys' values, generic names, own names), the entry last counted
+    // at each place of an item; by fate, the tally of the class last counted.
+    std::vector<Values::value_type*> places[4];
+    std::map<std::string, unsigned long long>::value_type* byClass[kFates] = {};
+  };
+  void Bump(Values& values, const std::string& value, std::size_t map, std::size_t place);
+
+  std::vector<Effect> effects_;                            // every filed rule, by map, then key
+  std::unordered_map<std::string, std::size_t> index_[2];  // by MapKind: key to place in effects_
   std::string rulesFile_;
   Census census_;
   std::map<std::string, unsigned long long> byClass_[kFates];
   unsigned long long totals_[kFates] = {};
+  Hints hints_;
 };
 
 #endif

@@ -326,13 +326,17 @@ void Translate(ModelTranslation& translation, const RuleTrial& blank, const std:
   translator.Post<KOLVTranslationTimeStartEvent>();
   translator.Post<KOLVTargetProductInfoEvent>();
   try {
-    PlantModelReader::Read(translation.path, [&](const PlantItem& item) {
-      std::vector<std::string>* steps = nullptr;
-      if (explain && item.Attribute("ID") == *explain) {
-        steps = &translation.explanations.emplace_back();
-      }
-      translator.Fire(item, trial.Decide(item, steps));
-    });
+    const std::vector<std::string> copied = trial.AttributeNames();
+    PlantModelReader::Read(
+        translation.path,
+        [&](const PlantItem& item) {
+          std::vector<std::string>* steps = nullptr;
+          if (explain && item.Attribute("ID") == *explain) {
+            steps = &translation.explanations.emplace_back();
+          }
+          translator.Fire(item, trial.Decide(item, steps));
+        },
+        &copied);
   } catch (const PlantModelReader::Error& error) {
     translation.problem = error.what();
     translation.notAModel = dynamic_cast<const PlantModelReader::NotAModel*>(&error) != nullptr;

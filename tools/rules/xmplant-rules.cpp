@@ -236,6 +236,7 @@ void TryOnModels(const Options& options, FileCheck& check) {
   const std::vector<std::string>& models = options.models.Paths();
   const RulePositions positions = RulePositions::Of(check.path, check.reports);
   const RuleTrial blank(check.rules, positions);
+  const std::vector<std::string> copied = blank.AttributeNames();
   std::vector<std::optional<RuleTrial>> trials(models.size());
   std::vector<std::optional<KOLVAdvMergeFinding>> refusals(models.size());
   ModelProgress progress(models.size());
@@ -244,8 +245,8 @@ void TryOnModels(const Options& options, FileCheck& check) {
       [&](std::size_t i) {
         RuleTrial trial = blank;
         try {
-          PlantModelReader::Read(models[i],
-                                 [&trial](const PlantItem& item) { trial.Decide(item); });
+          PlantModelReader::Read(
+              models[i], [&trial](const PlantItem& item) { trial.Decide(item); }, &copied);
           trials[i] = std::move(trial);
         } catch (const PlantModelReader::NotAModel& error) {
           refusals[i] = ModelFindings::NotAModel(models[i], error.what());
