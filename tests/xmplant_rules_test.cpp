@@ -1076,7 +1076,7 @@ INSTANTIATE_TEST_SUITE_P(
                          OneRule("discard", "<Selection S3DType=\"Nozzle\"/>"),
                          "trial/PlantModel.xml",
                          {"matches-no-item@2:3"},
-                         "(no item has a S3DType at all)"},
+                         "(no item has an S3DType at all)"},
         ModelFindingCase{"generic attribute no item has",
                          OneRule("merge",
                                  "<Selection><ItemAttribute Name=\"ComponentClass\" "
@@ -1318,6 +1318,31 @@ TEST_F(XmplantRulesTest, FailedWriteOfStandardOutputExitsWith2) {
   std::getline(in, message);
   EXPECT_EQ(message, "xmplant-rules: cannot write standard output");
 }
+
+// Out of memory: a model with one attribute value of 40 MB, which the parser holds several times
+// over, tried with 100 MB of address space, ends with a message and status 2 instead of an abort;
+// the same limit leaves room for the sample model. (AddressSanitizer's shadow memory does not
+// fit in such a limit.)
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(XmplantRulesTest, RunOutOfMemoryExitsWith2WithAMessage) {
+  kolv_test::TemporaryDirectory directory;
+  const std::string huge = (directory.path() / "huge.xml").string();
+  std::ofstream(huge, std::ios::binary)
+      << "<PlantModel><Equipment ID=\"E-1\" ComponentClass=\"Vessel\" Note=\""
+      << std::string(40u << 20, 'x') << "\"/></PlantModel>\n";
+  const auto tryOn = [](const std::string& model) {
+    return kolv_test::RunProgram("sh", "-c 'ulimit -v 100000 && exec \"$0\" \"$@\"' " +
+                                           Quote(XMPLANT_RULES) + " --quiet --jobs 1 --model " +
+                                           Quote(model) + " " +
+                                           Quote(kExamples + "/trial/Advanced_Merge.xml"));
+  };
+  const ProgramRun sample = tryOn(kExamples + "/trial/PlantModel.xml");
+  ASSERT_EQ(sample.status, 0) << sample.output;
+  const ProgramRun run = tryOn(huge);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("xmplant-rules: out of memory\n"), std::string::npos) << run.output;
+}
+#endif
 
 // A config file in the rules file's folder that is no regular file (a named pipe, a device,
 // a directory) gives no settings, at once: the checker neither waits on it nor reads it

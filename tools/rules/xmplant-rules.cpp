@@ -9,6 +9,7 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -126,7 +127,8 @@ Options:
 Exit status:
   0  every rules file was loaded (with --strict: and nothing was found)
   1  advanced merging is off, or no XMpLant home was found
-  2  a rules file could not be loaded, bad usage, or the output was lost
+  2  a rules file could not be loaded, bad usage, the output was lost, or
+     memory ran out
   3  with --strict: every rules file was loaded, but something was found
 )";
 
@@ -888,7 +890,9 @@ int Delivered(int status) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Running out of memory anywhere (a huge model, a worker's trial) ends the run with a message
+// and the status of a failed run, as the demo ends, rather than an abort.
+int main(int argc, char** argv) try {
   for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
@@ -906,4 +910,7 @@ int main(int argc, char** argv) {
     return BadUsage(problem);
   }
   return Delivered(Check(options));
+} catch (const std::bad_alloc&) {
+  std::cerr << "xmplant-rules: out of memory\n";
+  return kFailed;
 }
