@@ -1076,7 +1076,7 @@ INSTANTIATE_TEST_SUITE_P(
                          OneRule("discard", "<Selection S3DType=\"Nozzle\"/>"),
                          "trial/PlantModel.xml",
                          {"matches-no-item@2:3"},
-                         "(no item has an S3DType at all)"},
+                         "(no item has a S3DType at all)"},
         ModelFindingCase{"generic attribute no item has",
                          OneRule("merge",
                                  "<Selection><ItemAttribute Name=\"ComponentClass\" "
