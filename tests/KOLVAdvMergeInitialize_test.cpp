@@ -18,6 +18,7 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -726,6 +727,47 @@ TEST_F(MergeSwitchTest, IniThatCannotBeReadIsExplained) {
   ASSERT_FALSE(recorder.findings.empty());
   EXPECT_EQ(Step(recorder.findings.back()), "ini ini-unreadable");
 }
+
+// A hole of a sparse file reads as the zeros it stands for, though the switch skips it unread:
+// it ends the text of the line it falls in, and a line end behind it ends that line.
+struct HoleCase {
+  const char* name;
+  std::string before;  // the text before the hole
+  std::string after;   // the text behind it
+  std::optional<std::string> value;
+};
+void PrintTo(const HoleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SparseIni : public MergeSwitchTest, public ::testing::WithParamInterface<HoleCase> {};
+
+TEST_P(SparseIni, HoleReadsAsZeros) {
+  const HoleCase& c = GetParam();
+  const std::string home = NewInstalledHome();
+  WriteIni(home, c.before);
+  const std::string ini = home + "Ini/XmPlant.ini";
+  const off_t hole = off_t{1} << 30;
+  {
+    const int descriptor = open(ini.c_str(), O_WRONLY);
+    ASSERT_GE(descriptor, 0);
+    const ssize_t written = pwrite(descriptor, c.after.data(), c.after.size(),
+                                   static_cast<off_t>(c.before.size()) + hole);
+    close(descriptor);
+    ASSERT_EQ(written, static_cast<ssize_t>(c.after.size()));
+  }
+  ExpectOutcome(c.value ? std::optional<std::string>(Reported(home, *c.value)) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeSwitch, SparseIni,
+    ::testing::Values(
+        HoleCase{"key on the line behind the hole", "[filter]\n", "\nMerge=R.xml\n", "R.xml"},
+        HoleCase{"key behind the hole on its line", "[filter]\nX=", "Merge=R.xml\n", std::nullopt},
+        HoleCase{"hole ends the value", "[filter]\nMerge=R", ".xml\n", "R"},
+        HoleCase{"hole ends no section", "[filter]\nA=", "\n[other]\nMerge=R.xml\n", std::nullopt},
+        HoleCase{"hole inside the section", "[filter]\nA=1\n", "\nB=2\nMerge=R.xml\n", "R.xml"}),
+    kolv_test::CaseNameOfRow());
 
 // What Ini/XmPlant.ini is made into, each a file that exists but cannot be read as an ini, or a
 // sparse file of 4 GiB: merging is off with the finding that says why, or on with the key that

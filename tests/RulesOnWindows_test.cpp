@@ -176,6 +176,48 @@ class RulesFileOnWindows : public testing::Test {
   kolv_test::TemporaryDirectory dir_;
 };
 
+// A file held open by another handle for writing, sharing read and write access, as an editor
+// or a deployment tool holds it; closed with the holder.
+class HeldForWriting {
+ public:
+  explicit HeldForWriting(const fs::path& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  HeldForWriting(const HeldForWriting&) = delete;
+  HeldForWriting& operator=(const HeldForWriting&) = delete;
+  ~HeldForWriting() {
+    if (held()) {
+      CloseHandle(handle_);
+    }
+  }
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// The ini and the rules file each held open for writing while the host asks for the rules: the
+// switch reads the ini and the reader the rules file, as the runtime's fopen would.
+TEST_F(RulesFileOnWindows, FilesHeldOpenForWritingAreRead) {
+  const fs::path home = dir_.path() / "Home";
+  fs::create_directories(home / "Ini");
+  fs::create_directories(home / "Filter");
+  std::ofstream(home / "Ini" / "XmPlant.ini", std::ios::binary) << "[filter]\r\nMerge=Crlf.xml\r\n";
+  std::ofstream(home / "Filter" / "Crlf.xml", std::ios::binary) << kCrLfRules;
+  const HeldForWriting ini(home / "Ini" / "XmPlant.ini");
+  const HeldForWriting rules(home / "Filter" / "Crlf.xml");
+  ASSERT_TRUE(ini.held() && rules.held());
+  const kolv_test::ScopedEnv override(kOverrideVariable, home.string());
+  const kolv_test::ScopedEnv installPath(kInstallPathVariable, std::nullopt);
+
+  std::string rulesFile;
+  ASSERT_EQ(KOLVAdvMergeInitialize(rulesFile), 1);
+  EXPECT_EQ(rulesFile, home.string() + "\\\\Filter\\Crlf.xml");
+  const Loaded loaded = LoadRules(rulesFile);
+  EXPECT_EQ(loaded.result, 2) << loaded.output;
+  EXPECT_EQ(loaded.s3dType, kCrLfRulesFiled);
+}
+
 // Greek, Cyrillic, Hebrew and CJK letters: no ANSI code page holds them all, so only the
 // UTF-8 path converted to UTF-16 and opened wide reaches the file.
 TEST_F(RulesFileOnWindows, PathOutsideTheAnsiCodePageOpens) {

@@ -26,7 +26,6 @@
 #include "KOLVXercesInit.h"
 
 #if defined(_WIN32)
-#define NOMINMAX      // std::min and std::max stay functions
 #include <windows.h>  // after the host's headers: it defines macros such as GetMessage
 #endif
 

@@ -155,6 +155,10 @@ bool KOLVLocalFile::Seek(std::uint64_t offset) {
          SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN);
 }
 
+std::uint64_t KOLVLocalFile::NextData(std::uint64_t offset) {
+  return offset;
+}
+
 #else
 
 KOLVLocalFile::KOLVLocalFile(const char* path, std::uint64_t maxBytes, PathForm form) {
@@ -207,6 +211,18 @@ long long KOLVLocalFile::Read(void* buffer, std::size_t size) {
 
 bool KOLVLocalFile::Seek(std::uint64_t offset) {
   return descriptor_ >= 0 && lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+std::uint64_t KOLVLocalFile::NextData(std::uint64_t offset) {
+  if (descriptor_ < 0) {
+    return offset;
+  }
+  off_t data = lseek(descriptor_, static_cast<off_t>(offset), SEEK_DATA);
+  if (data < 0 && errno == ENXIO) {
+    data = lseek(descriptor_, 0, SEEK_END);  // nothing but a hole up to the end
+  }
+  // A failed lseek leaves the file's offset where it was.
+  return data < 0 ? offset : static_cast<std::uint64_t>(data);
 }
 
 #endif

@@ -64,6 +64,12 @@ class KOLVLocalFile {
   // the file is not open).
   bool Seek(std::uint64_t offset);
 
+  // Where the next data at or after byte `offset` begins, past a hole of a sparse file (whose
+  // bytes read as zeros), or the file's end when only a hole follows; the next Read starts
+  // there. `offset` itself, with the next Read where it was, when the system keeps no holes
+  // or does not tell (Windows is not asked).
+  std::uint64_t NextData(std::uint64_t offset);
+
  private:
   Status status_ = Status::kCannotOpen;
   std::uint64_t size_ = 0;

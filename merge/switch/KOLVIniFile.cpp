@@ -9,6 +9,14 @@
 
 namespace {
 
+// The pieces of a hole: zeros, handed out without a read.
+const char kZeros[KOLVIniFile::kMaxPieceBytes] = {};
+
+bool AllZeros(std::string_view piece) {
+  return !piece.empty() && piece.front() == '\0' &&
+         std::memcmp(piece.data(), piece.data() + 1, piece.size() - 1) == 0;
+}
+
 // Whether a refusal with nothing at the path leaves a link there all the same: one that leads
 // nowhere is there for a user with another link target, so it is no missing ini.
 bool IsDanglingLink(const std::string& path) {
@@ -71,12 +79,26 @@ bool KOLVIniFile::Next(std::string_view& piece) {
     next_ += piece.size();
     return true;
   }
+  if (zeros_ > 0) {
+    piece = std::string_view(
+        kZeros, static_cast<std::size_t>(std::min<std::uint64_t>(zeros_, sizeof kZeros)));
+    zeros_ -= piece.size();
+    return true;
+  }
   const long long read = file_->Read(buffer_, bufferBytes_);
   if (read < 0) {
     status_ = Status::kReadError;
     return false;
   }
   piece = std::string_view(buffer_, static_cast<std::size_t>(read));
+  read_ += piece.size();
+  // A piece of zeros may be the start of a hole of a sparse file: its zeros are handed out
+  // without being read, which for a file of gigabytes of holes is what the reading costs.
+  if (piece.size() == bufferBytes_ && AllZeros(piece)) {
+    const std::uint64_t data = file_->NextData(read_);
+    zeros_ = data - read_;
+    read_ = data;
+  }
 #if defined(_WIN32)
   if (const void* end = std::memchr(piece.data(), '\x1A', piece.size())) {
     piece = piece.substr(0, static_cast<const char*>(end) - piece.data());
@@ -96,6 +118,8 @@ bool KOLVIniFile::Seek(std::uint64_t offset) {
     status_ = Status::kReadError;
     return false;
   }
+  read_ = offset;
+  zeros_ = 0;
   ended_ = false;
   return true;
 }

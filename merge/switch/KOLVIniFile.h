@@ -57,7 +57,9 @@ class KOLVIniFile {
   std::unique_ptr<char[]> large_;      // a larger file's
   char* buffer_ = small_;              // the one of the two in use
   std::size_t bufferBytes_ = 0;
-  std::string_view text_;  // a text's
+  std::uint64_t read_ = 0;   // a file's: the offset of its next read
+  std::uint64_t zeros_ = 0;  // a file's: bytes of a hole skipped, still to be handed out
+  std::string_view text_;    // a text's
   std::size_t pieceBytes_ = 0;
   std::uint64_t next_ = 0;  // a text's: the offset of its next piece
   bool ended_ = false;      // a Ctrl-Z ended the text

@@ -66,7 +66,6 @@
 #include "StatisticsReport.h"
 
 #if defined(_WIN32)
-#define NOMINMAX      // std::min and std::max stay functions
 #include <windows.h>  // after the host's headers: it defines macros such as GetMessage
 #endif
 
