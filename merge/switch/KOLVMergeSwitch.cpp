@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,17 +92,28 @@ bool AccessExists(const std::string& path) {
 
 using Kind = KOLVFindingKind;
 
-// home + folder part + file: the form in which the rules file's path is reported, composed in
-// one allocation.
-std::string ReportedPath(const std::string& home, std::string_view file) {
-  std::string path;
-  path.reserve(home.size() + sizeof kFilterFolderPart - 1 + file.size());
-  return path.append(home).append(kFilterFolderPart).append(file);
+// The pieces joined, in one allocation: the switch composes its paths so.
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) {
+    size += piece.size();
+  }
+  std::string joined;
+  joined.reserve(size);
+  for (const std::string_view piece : pieces) {
+    joined.append(piece);
+  }
+  return joined;
 }
 
 // home + folder + separator + file: the form in which a file under the home is tested.
 std::string PathUnderHome(const std::string& home, const char* folder, const char* file) {
-  return home + folder + kPathSeparator + file;
+  return Joined({home, folder, kPathSeparator, file});
+}
+
+// home + folder part + file: the form in which the rules file's path is reported.
+std::string ReportedPath(const std::string& home, std::string_view file) {
+  return Joined({home, kFilterFolderPart, file});
 }
 
 // The system's words for an error, without the line end some systems add.
@@ -475,7 +487,7 @@ std::string KOLVMergeSwitch::FindHome() const {
       });
       return {};
     }
-    const std::string home = overridePath + std::string(kPathSeparator);
+    const std::string home = Joined({overridePath, kPathSeparator});
     KOLVTell(observer_, [&] {
       return KOLVVariableNote(kOverrideVariable, "names " + KOLVShown(overridePath) +
                                                      ", which exists: the XMpLant home is " +
