@@ -1,12 +1,14 @@
 // The checker's parts that the end-to-end suites reach only in part: the file URIs of SARIF
 // logs, which positions a rules file's suppression comments cover (many on one line too), the
-// byte of a column in a long line, and the window of a long source line under a finding.
+// byte of a column in a long line, the window of a long source line under a finding, and the
+// checkstyle report's attribute text.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "CaseName.h"
+#include "CheckstyleReport.h"
 #include "FindingText.h"
 #include "KOLVVisibleText.h"
 #include "SarifLog.h"
@@ -281,5 +283,41 @@ TEST(SourceWindow, StaysInTheWidthWithTheCaretOnTheColumn) {
     }
   }
 }
+
+// Text in a checkstyle attribute: what XML 1.0 cannot carry or discourages is escaped as the
+// text output escapes, the markup characters as entities, and the rest kept.
+struct AttributeCase {
+  const char* name;
+  std::string text;
+  std::string attribute;
+};
+void PrintTo(const AttributeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CheckstyleAttribute : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(CheckstyleAttribute, IsXmlOfTheText) {
+  EXPECT_EQ(CheckstyleReport::Attribute(GetParam().text), GetParam().attribute);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checker, CheckstyleAttribute,
+    ::testing::Values(AttributeCase{"plain and non-ASCII", "M\xC3\xBCnchen \xE2\x82\xAC.xml",
+                                    "M\xC3\xBCnchen \xE2\x82\xAC.xml"},
+                      AttributeCase{"markup", "<a & \"b\">", "&lt;a &amp; &quot;b&quot;&gt;"},
+                      AttributeCase{"U+FFFE and U+FFFF",
+                                    "a\xEF\xBF\xBE"
+                                    "b\xEF\xBF\xBF",
+                                    "a\\uFFFEb\\uFFFF"},
+                      AttributeCase{"noncharacters U+FDD0 to U+FDEF", "\xEF\xB7\x90\xEF\xB7\xAF",
+                                    "\\uFDD0\\uFDEF"},
+                      AttributeCase{"the last two of a plane", "\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF",
+                                    "\\U0001FFFE\\U0010FFFF"},
+                      AttributeCase{"neighbours kept",
+                                    "\xEF\xBF\xBD\xEF\xB7\x8F\xEF\xB7\xB0\xF0\x9F\x98\x80",
+                                    "\xEF\xBF\xBD\xEF\xB7\x8F\xEF\xB7\xB0\xF0\x9F\x98\x80"},
+                      AttributeCase{"controls and broken bytes", "\x1B[2J\xFF", "\\x1B[2J\\xFF"}),
+    kolv_test::CaseNameOfRow());
 
 }  // namespace

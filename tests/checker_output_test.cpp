@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseName.h"
@@ -196,6 +198,35 @@ TEST_F(CheckerOutput, CheckstyleListsEachFindingOfEachFile) {
                 "source=\"xmplant-rules.unknown-element\"/>\n"
                 "  </file>\n</checkstyle>\n");
 }
+
+#if !defined(_WIN32)
+// A checkstyle report stays well-formed XML whatever the names hold: U+FFFE in the name of a
+// rules file given, U+FFFF in the one that a home's ini names (Merge=). xmllint judges.
+TEST_F(CheckerOutput, CheckstyleWithNoncharactersInNamesIsWellFormedXml) {
+  if (std::system("xmllint --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xmllint is not installed";
+  }
+  const std::string rules = Write(kTwoRules, "a\xEF\xBF\xBE.xml");
+  std::filesystem::create_directories(std::filesystem::path(Folder()) / "Ini");
+  Write("[filter]\nMerge=b\xEF\xBF\xBF.xml\n", "Ini/XmPlant.ini");
+  const kolv_test::ScopedEnv override("XMpLantHomeOVERRIDE", Folder());
+  const kolv_test::ScopedEnv installPath("QABInstallPath", std::nullopt);
+  const std::string out = Folder() + "/out.xml";
+  const std::string err = Folder() + "/err.txt";
+  for (const auto& [arguments, escape] :
+       {std::pair<std::string, std::string>{"--format=checkstyle -- " + Quote(rules), "\\uFFFE"},
+        {"--format=checkstyle", "\\uFFFF"}}) {
+    SCOPED_TRACE(arguments);
+    kolv_test::RunProgramInto(XMPLANT_RULES, arguments, out, err);
+    std::ifstream in(out, std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(report.find(escape), std::string::npos) << report;
+    const ProgramRun lint = kolv_test::RunProgram("xmllint", "--noout " + Quote(out));
+    EXPECT_EQ(lint.status, 0) << lint.output << report;
+  }
+}
+#endif
 
 TEST_F(CheckerOutput, ColourAndACaretUnderTheColumnWhenAsked) {
   const std::string path = Write(kTwoRules);

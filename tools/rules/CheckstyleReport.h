@@ -1,8 +1,8 @@
 // Findings as a checkstyle XML report (what many CI servers and editors read): a <file> per
 // file in the order first seen, an <error> per finding with line, column, severity, message
-// and source "xmplant-rules.CODE". XML 1.0 cannot carry control characters, so every text is
-// escaped as the text output escapes it, then as XML. Any finding record prints through it.
-// Collects the findings it is given, then writes.
+// and source "xmplant-rules.CODE". XML 1.0 cannot carry control characters, U+FFFE or U+FFFF,
+// so every text is escaped as the text output escapes it, noncharacters too, then as XML. Any
+// finding record prints through it. Collects the findings it is given, then writes.
 #ifndef KOLV_TOOLS_CHECKSTYLE_REPORT_H
 #define KOLV_TOOLS_CHECKSTYLE_REPORT_H
 
@@ -21,7 +21,8 @@ class CheckstyleReport {
   // The whole report, ended by a line feed.
   std::string Text() const;
 
-  // Text as XML attribute content: visible (KOLVVisibleText), with &, <, >, " escaped.
+  // Text as XML attribute content: visible (KOLVVisibleText), noncharacters as \uFFFE, with
+  // &, <, >, " escaped. Always well-formed XML 1.0.
   static std::string Attribute(const std::string& text);
 
  private:
