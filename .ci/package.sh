@@ -6,7 +6,8 @@
 # packages (CPack), each checked with lintian (no error allowed), installed with dpkg, the
 # docs' commands run again against the packages, the consumer built against the installed
 # system files only (with CMake and with pkg-config), both installed tools run from an empty
-# folder, and the packages removed again. Prints each package with its size.
+# folder, and the packages that it installed removed again (one installed before it ran stays).
+# Prints each package with its size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -16,9 +17,11 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 work=$(mktemp -d)
-packages=()
+# The packages that this run installed, which it removes again at its end; one that was
+# installed before it ran stays installed (at the version of this build).
+installed=()
 cleanup() {
-  ((${#packages[@]} == 0)) || "${sudo[@]}" dpkg --purge "${packages[@]}" >/dev/null || true
+  ((${#installed[@]} == 0)) || "${sudo[@]}" dpkg --purge "${installed[@]}" >/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,6 +36,8 @@ docs_commands() { (cd "$copy" && HOME=$work/home tests/docs_commands.sh "$1"); }
 docs_commands folder
 build=$copy/build-release
 install=$work/home/kolv
+# Its manual pages name the sample home in that folder.
+tests/man_pages.sh --in "$install" "$install"/share/man/man*/*.gz
 
 # Installed into a folder of its own: the package finds itself wherever it is put.
 cmake -S tests/consumer -B "$work/consumer-prefix" -G Ninja -DCMAKE_PREFIX_PATH="$install" \
@@ -58,9 +63,27 @@ grep -v 'root privileges' "$work/lintian.log" || true  # lintian's note when run
 # pull them away under this one.
 exec 9>/var/lock/kolvxmplantutils-packages.lock
 flock 9
+packages=()
 for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
+# Whether PACKAGE is installed (not only known to dpkg, as a removed one with its
+# configuration left is).
+is_installed() {
+  [ "$(dpkg-query -W -f '${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
+}
+new=()
+for package in "${packages[@]}"; do
+  if is_installed "$package"; then
+    echo "$package was installed before: it stays installed after this run"
+  else
+    new+=("$package")
+  fi
+done
+installed=("${new[@]}")  # from here on, the cleanup removes them, however the run ends
 "${sudo[@]}" dpkg -i "${debs[@]}" >/dev/null
 docs_commands packages
+# The packages' manual pages name the sample home under /usr.
+mapfile -t pages < <(dpkg -L "${packages[@]}" | grep -E '/man/man[1-9]/[^/]+\.gz$')
+tests/man_pages.sh --in /usr "${pages[@]}"
 
 # The consumer, against what the packages installed and nothing of the source tree.
 cmake -S tests/consumer -B "$work/consumer" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null

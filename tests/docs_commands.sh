@@ -32,7 +32,8 @@ is_build() {
 not_run_because() {
   case "$1" in
     "./build.sh test"*) echo "the tests step of CI runs it, in a build of its own" ;;
-    "sudo dpkg -i "*) echo ".ci/package.sh installs the packages itself, after lintian" ;;
+    "apt install ./"* | "sudo apt install ./"*)
+      echo ".ci/package.sh installs the packages itself, after lintian" ;;
     "./build.sh demo"* | "./build.sh build"* | "cmake --preset "* | \
       "cmake --build build-release"* | "cmake --install "* | "(cd build-release && cpack)"*)
       [ "$stage" = folder ] || echo "a build, made once before the packages were installed" ;;

@@ -5,9 +5,10 @@
 #                                   no command of a build tree, its SEE ALSO is a list of other
 #                                   pages, and, for a tool's page, every option and exit status
 #                                   of PROGRAM --help is an item of the page
+#   man_pages.sh --in PREFIX PAGE...  pages installed under PREFIX: the same, and every path of
+#                                   the sample home that they name is in PREFIX
 #   man_pages.sh --installed BUILD  the pages that BUILD installs with the tools, installed into
-#                                   a prefix of their own: the same, and every path of the
-#                                   sample home that they name is in that prefix
+#                                   a prefix of their own, checked as --in does
 set -eu
 status=0
 fail() {
@@ -49,14 +50,12 @@ check_page() {
   fi
 }
 
-if [ "$1" = --installed ]; then
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  prefix=$work/kolv-tools  # a hyphen, which roff wants escaped
-  cmake --install "$2" --component Tools --prefix "$prefix" >/dev/null
-  pages=$(find "$prefix" -path '*/man/man*' -name '*.gz' | sort)
-  [ -n "$pages" ] || fail "no manual page installed with the tools"
-  for page in $pages; do
+# check_installed PREFIX PAGE...: the pages, and the paths of the sample home they name.
+check_installed() {
+  prefix=$1
+  shift
+  [ $# -gt 0 ] || fail "no manual page installed under $prefix"
+  for page in "$@"; do
     check_page "$page"
     paths=$(shown "$page" | grep -o -E '[^ (=]*KOLVXMpLantUtils/examples' | sort -u)
     [ -n "$paths" ] || fail "$page: names no path of the sample home"
@@ -64,8 +63,24 @@ if [ "$1" = --installed ]; then
       true)
     [ -z "$elsewhere" ] || fail "$page: names the sample home outside $prefix: $elsewhere"
   done
-  exit $status
-fi
+}
+
+case "$1" in
+  --in)
+    shift
+    check_installed "$@"
+    exit $status
+    ;;
+  --installed)
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    prefix=$work/kolv-tools  # a hyphen, which roff wants escaped
+    cmake --install "$2" --component Tools --prefix "$prefix" >/dev/null
+    # shellcheck disable=SC2046 # the pages' paths hold no blank
+    check_installed "$prefix" $(find "$prefix" -path '*/man/man*' -name '*.gz' | sort)
+    exit $status
+    ;;
+esac
 
 page=$1 program=${2:-}
 check_page "$page"
