@@ -28,6 +28,7 @@
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "GeneratedPlantModels.h"
 #include "HostRules.h"
 #include "KOLVXercesInit.h"
 #include "MedianReporter.h"
@@ -45,64 +46,18 @@ namespace xml = XERCES_CPP_NAMESPACE;
 constexpr long long kMegabyte = 1000 * 1000;
 constexpr int kSizes[] = {10, 100, 1000};  // megabytes
 
-// One piping network system of the exchange schema with its label, segments, components,
-// nozzle and equipment, about 2.5 kB; `n` makes its IDs unique.
-void WriteBlock(std::ostream& out, long long n) {
-  const std::string id = std::to_string(n);
-  out << "  <Equipment ID=\"EQ-" << id << "\" ComponentClass=\"Vessel\" ComponentName=\"V-" << id
-      << "\">\n    <GenericAttributes Set=\"Engineering\" Number=\"1\">\n"
-      << "      <GenericAttribute Name=\"Service\" Value=\"Separator\"/>\n"
-      << "    </GenericAttributes>\n"
-      << "    <Nozzle ID=\"NZ-" << id << "-1\" ComponentClass=\"Nozzle\" ComponentName=\"N1\"/>\n"
-      << "    <Nozzle ID=\"NZ-" << id << "-2\" ComponentClass=\"Nozzle\" ComponentName=\"N2\"/>\n"
-      << "    <Label ID=\"LB-" << id
-      << "\" ComponentClass=\"EquipmentLabel\" ComponentName=\"label\"/>\n  </Equipment>\n"
-      << "  <PipingNetworkSystem ID=\"PNS-" << id << "\" ComponentClass=\"PipingNetworkSystem\">\n"
-      << "    <Label ID=\"LB-" << id
-      << "-L\" ComponentClass=\"PipingNetworkSystemLabel\" ComponentName=\"line label\"/>\n";
-  for (int segment = 0; segment < 3; ++segment) {
-    const std::string sid = id + "-" + std::to_string(segment);
-    out << "    <PipingNetworkSegment ID=\"PNSG-" << sid
-        << "\" ComponentClass=\"PipingNetworkSegment\">\n"
-        << "      <PipingComponent ID=\"PC-" << sid
-        << "-1\" ComponentClass=\"GateValve\" ComponentName=\"HV\"/>\n"
-        << "      <PipingComponent ID=\"PC-" << sid << "-2\" ComponentClass=\"Reducer\">\n"
-        << "        <GenericAttributes Set=\"Piping\" Number=\"1\">\n"
-        << "          <GenericAttribute Name=\"InsulationCode\" Value=\"Hot\"/>\n"
-        << "        </GenericAttributes>\n      </PipingComponent>\n"
-        << "      <PipingComponent ID=\"PC-" << sid
-        << "-3\" ComponentClass=\"Flange\" ComponentName=\"F\"/>\n    </PipingNetworkSegment>\n";
-  }
-  out << "  </PipingNetworkSystem>\n";
-}
-
 // The generated models, written once into a temporary directory removed at exit.
 class Models {
  public:
-  Models() : dir_(fs::temp_directory_path() / ("kolv-model-bench-" + Stamp())) {
-    fs::create_directories(dir_);
+  Models() {
     for (int size : kSizes) {
-      std::ofstream out(Path(size), std::ios::binary);
-      out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PlantModel>\n";
-      for (long long n = 0; out.tellp() < size * kMegabyte; ++n) {
-        WriteBlock(out, n);
-      }
-      out << "</PlantModel>\n";
+      models_.Write(std::to_string(size) + ".xml", size);
     }
   }
-  ~Models() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  Models(const Models&) = delete;
-  Models& operator=(const Models&) = delete;
-  std::string Path(int size) const { return (dir_ / (std::to_string(size) + ".xml")).string(); }
+  std::string Path(int size) const { return models_.Path(std::to_string(size) + ".xml"); }
 
  private:
-  static std::string Stamp() {
-    return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-  fs::path dir_;
+  kolv_bench::GeneratedPlantModels models_{"kolv-model-bench"};
 };
 
 const Models& Files() {
