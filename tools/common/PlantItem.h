@@ -5,6 +5,7 @@
 #define KOLV_TOOLS_PLANT_ITEM_H
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,7 @@ struct PlantItem {
   Pairs generic;        // its GenericAttribute Name/Value pairs, in document order
 
   // The value of an own attribute; empty when the item has none of that name.
-  const std::string& Attribute(const std::string& name) const {
+  const std::string& Attribute(std::string_view name) const {
     static const std::string kNone;
     for (const auto& [own, value] : attributes) {
       if (own == name) {
@@ -28,7 +29,7 @@ struct PlantItem {
 
   // Whether the item has `name` = `value`, as an own attribute or as a generic attribute.
   // Attributes of the item's child elements are not the item's.
-  bool Has(const std::string& name, const std::string& value) const {
+  bool Has(std::string_view name, std::string_view value) const {
     const auto matches = [&](const Pairs& pairs) {
       for (const auto& [own, ownValue] : pairs) {
         if (own == name && ownValue == value) {
@@ -41,7 +42,7 @@ struct PlantItem {
   }
 
   // Whether the item has a generic attribute called `name`.
-  bool HasGeneric(const std::string& name) const {
+  bool HasGeneric(std::string_view name) const {
     for (const auto& pair : generic) {
       if (pair.first == name) {
         return true;
