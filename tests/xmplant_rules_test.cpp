@@ -33,10 +33,10 @@ using kolv_test::Quote;
 
 const std::string kExamples = KOLV_EXAMPLES_DIR;
 const std::string kSampleRules = kExamples + "/Filter/Advanced_Merge.xml";
-// The rules file that the merge switch reports for the sample home.
-const std::string kReportedSampleRules = kExamples + kolv_test::kPathSeparator +
-                                         kolv_test::kPathSeparator + "Filter" +
-                                         kolv_test::kPathSeparator + "Advanced_Merge.xml";
+// The rules file of the sample home as the checker shows it: the merge switch reports it with
+// two separators before Filter (the home ends with one), the checker's outputs with one.
+const std::string kShownSampleRules = kExamples + kolv_test::kPathSeparator + "Filter" +
+                                      kolv_test::kPathSeparator + "Advanced_Merge.xml";
 
 std::string Example(const std::string& name) {
   return kExamples + "/rules/" + name;
@@ -87,7 +87,7 @@ TEST_F(XmplantRulesTest, SampleHomeAndFileArgumentShowTheSameRules) {
   ExpectLines(fromHome.output,
               {Field("  XMpLantHomeOVERRIDE", kExamples), Field("  QABInstallPath", "(not set)"),
                Field("XMpLant home", "found"), Field("Advanced merging", "on"),
-               Field("Rules file", kReportedSampleRules)});
+               Field("Rules file", kShownSampleRules)});
   EXPECT_EQ(fromFile.output.find("Environment"), std::string::npos) << fromFile.output;
   ASSERT_FALSE(RulesSection(fromHome.output).empty()) << fromHome.output;
   EXPECT_EQ(RulesSection(fromHome.output), RulesSection(fromFile.output));
@@ -226,7 +226,7 @@ TEST_F(XmplantRulesTest, JsonHoldsTheSameRules) {
   EXPECT_EQ(document["switch"]["homeFound"], true);
   EXPECT_EQ(document["switch"]["environment"]["XMpLantHomeOVERRIDE"], kExamples);
   EXPECT_TRUE(document["switch"]["environment"]["QABInstallPath"].is_null());
-  EXPECT_EQ(document["rulesFile"], kReportedSampleRules);
+  EXPECT_EQ(document["rulesFile"], kShownSampleRules);
   EXPECT_EQ(document["load"], 6);
   EXPECT_EQ(document["warnings"], nlohmann::json::array());
   EXPECT_EQ(document["exitStatus"], 0);
@@ -495,6 +495,39 @@ TEST_F(HomeCheck, ExplainsTheSwitchStepByStep) {
              "\"Advanced_Merge.xml\""});
   EXPECT_EQ(Json(Run("--json"))["switch"]["steps"].size(), 5u);
   EXPECT_EQ(Run("--strict").status, 0) << "a clean home is clean under --strict too";
+}
+
+// The switch names the home's rules file with two separators before Filter, as a host receives
+// it; every format shows it with one, in the findings, the rules file's name and SARIF's URIs.
+TEST_F(HomeCheck, EveryFormatShowsTheSwitchsPathWithOneSeparator) {
+  const std::string separator = kolv_test::kPathSeparator;
+  const std::filesystem::path rules =
+      std::filesystem::path(Home()) / "Filter" / "Advanced_Merge.xml";
+  std::filesystem::copy_file(Example("duplicate_key.xml"), rules,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string reported =
+      Home() + separator + separator + "Filter" + separator + "Advanced_Merge.xml";
+  const std::string shown = Home() + separator + "Filter" + separator + "Advanced_Merge.xml";
+  // A path as a JSON document writes it, without its quotes.
+  const auto inJson = [](const std::string& path) {
+    const std::string text = nlohmann::json(path).dump();
+    return text.substr(1, text.size() - 2);
+  };
+  const std::vector<std::pair<std::string, std::string>> formats = {
+      {"text", Field("Rules file", shown)},
+      {"gcc", shown + ":9:3: warning: "},
+      {"json", "\"rulesFile\": \"" + inJson(shown) + "\""},
+      {"sarif", "/home/Filter/Advanced_Merge.xml\""},
+      {"checkstyle", "<file name=\"" + shown + "\">"}};
+  for (const auto& [format, expected] : formats) {
+    SCOPED_TRACE(format);
+    const ProgramRun run = Run("--format " + format);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+    for (const std::string& doubled : {reported, inJson(reported), std::string("//Filter")}) {
+      EXPECT_EQ(run.output.find(doubled), std::string::npos) << doubled << " in\n" << run.output;
+    }
+  }
 }
 
 // An ini of any size, with lines of any length, is checked as the switch reads it: the key is
@@ -1076,7 +1109,7 @@ INSTANTIATE_TEST_SUITE_P(
                          OneRule("discard", "<Selection S3DType=\"Nozzle\"/>"),
                          "trial/PlantModel.xml",
                          {"matches-no-item@2:3"},
-                         "(no item has a S3DType at all)"},
+                         "(no item has an S3DType at all)"},
         ModelFindingCase{"generic attribute no item has",
                          OneRule("merge",
                                  "<Selection><ItemAttribute Name=\"ComponentClass\" "

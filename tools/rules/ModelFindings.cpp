@@ -1,5 +1,6 @@
 #include "ModelFindings.h"
 
+#include "KOLVArticle.h"
 #include "KOLVFindingKind.h"
 #include "KOLVNearestName.h"
 #include "KOLVVisibleText.h"
@@ -72,7 +73,7 @@ Finding NoItemHasTheKey(const RuleTrial& trial, const Effect& effect) {
   std::string message = "the rule acts on nothing: no item of " + TheModels(trial) + " has " +
                         std::string(keyName) + " " + KOLVQuoted(effect.key);
   if (values.empty()) {
-    message += std::string(" (no item has a ") + keyName + " at all)";
+    message += " (no item has " + KOLVWithArticle(keyName) + " at all)";
   } else if (const auto* nearest = Nearest(effect.key, values)) {
     message += ": did you mean " + KOLVQuoted(nearest->first) + " (" +
                Carrying(trial, nearest->second) + ")?";

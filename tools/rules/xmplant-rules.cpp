@@ -27,6 +27,7 @@
 #include "KOLVFindingKind.h"
 #include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
+#include "KOLVShownPath.h"
 #include "KOLVVisibleText.h"
 #include "ModelFindings.h"
 #include "ModelPaths.h"
@@ -37,6 +38,7 @@
 #include "ReportedLoad.h"
 #include "RuleTrial.h"
 #include "SarifLog.h"
+#include "ShownPaths.h"
 #include "SourceText.h"
 #include "StandardInputText.h"
 #include "Suppressions.h"
@@ -325,6 +327,21 @@ std::unique_ptr<FileCheck> CheckFile(const Options& options, const std::string& 
   filter.SetSuppressions(Suppressions::Of(check->source));
   Filter(check->reports, filter);
   return check;
+}
+
+// The paths that the merge switch composed, shown with single separators in every output: in
+// its own findings (the home's files, the rules file it names) and in those of the rules file
+// that was read by the path as the switch gave it.
+void ShowSwitchPaths(SwitchCheck& switchCheck, std::vector<std::unique_ptr<FileCheck>>& files) {
+  std::vector<std::string> paths{switchCheck.answer.rulesFilePath};
+  for (const KOLVAdvMergeFinding& report : switchCheck.reports) {
+    paths.push_back(report.file);
+  }
+  ShowPathsClean(switchCheck.reports, paths);
+  for (const std::unique_ptr<FileCheck>& file : files) {
+    ShowPathsClean(file->reports, {file->path});
+    file->path = KOLVShownPath(file->path);
+  }
 }
 
 bool MergingOff(const std::optional<SwitchCheck>& switchCheck) {
@@ -855,6 +872,9 @@ int Check(const Options& options) {
       return kFailed;
     }
     checked.push_back(files.back().get());
+  }
+  if (switchCheck) {
+    ShowSwitchPaths(*switchCheck, files);
   }
 
   if (PrintFindingsOnly(options, switchCheck ? switchCheck->reports : Findings{}, checked)) {
