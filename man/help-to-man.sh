@@ -37,6 +37,7 @@ function flush_item() {
 BEGIN {
   print ".TH " toupper(name) " 1 \"" date "\" \"KOLVXMpLantUtils " version "\" \"User Commands\""
   print ".ad l"  # ragged right: a line that holds a long path alone cannot be adjusted
+  print ".nh"    # and no hyphen inside a path or a page name
   print ".SH NAME"
   print roff(name) " \\- " roff(summary)
   section = "synopsis"

@@ -159,6 +159,7 @@ BEGIN {
   if (!codes) {
     print ".TH " toupper(name) " 5 \"" date "\" \"KOLVXMpLantUtils " version "\" \"File Formats\""
     print ".ad l"  # ragged right: a line that holds a long path alone cannot be adjusted
+    print ".nh"    # and no hyphen inside a path or a page name
     print ".SH NAME"
     print escape(name) " \\- " escape(summary)
   }
