@@ -1,5 +1,6 @@
 // XmPlant.ini as untrusted input, handed out a piece at a time: one non-blocking open of a
-// regular file (KOLVLocalFile), of any size, read as Windows text mode reads it; or an ini text
+// regular file (KOLVLocalFile), of any size, read as Windows text mode reads it (the holes of a
+// sparse file handed out as the zeros they read as, without reading them); or an ini text
 // already in memory. One object per read, used by one thread; it owns the open file and its
 // buffer, and borrows a text, which must outlive it.
 #ifndef KOLV_INI_FILE_H
