@@ -1,19 +1,28 @@
 // The checker's parts that the end-to-end suites reach only in part: the file URIs of SARIF
 // logs, which positions a rules file's suppression comments cover (many on one line too), the
-// byte of a column in a long line, the window of a long source line under a finding, and the
-// checkstyle report's attribute text.
+// byte of a column in a long line, the window of a long source line under a finding, the
+// checkstyle report's attribute text, and the config file of a folder, in each state it can be.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CaseName.h"
+#include "CheckerConfig.h"
 #include "CheckstyleReport.h"
 #include "FindingText.h"
 #include "KOLVVisibleText.h"
 #include "SarifLog.h"
 #include "SourceText.h"
 #include "Suppressions.h"
+#include "TestEnvironment.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -318,6 +327,154 @@ INSTANTIATE_TEST_SUITE_P(
                                     "\xEF\xBF\xBD\xEF\xB7\x8F\xEF\xB7\xB0\xF0\x9F\x98\x80",
                                     "\xEF\xBF\xBD\xEF\xB7\x8F\xEF\xB7\xB0\xF0\x9F\x98\x80"},
                       AttributeCase{"controls and broken bytes", "\x1B[2J\xFF", "\\x1B[2J\\xFF"}),
+    kolv_test::CaseNameOfRow());
+
+// What a config gives: its problem, and whether a warning of code "a" is still shown.
+struct Settings {
+  std::string problem;
+  bool showsA;
+};
+
+Settings SettingsOf(const CheckerConfig& config) {
+  FindingFilter filter;
+  config.ApplyTo(filter, false);
+  return {config.Problem(), filter.Shows(At("a", 1, 1))};
+}
+
+// The config's text: settings read, a byte order mark skipped, a NUL refused at its line.
+struct ConfigTextCase {
+  const char* name;
+  std::string text;
+  std::string problem;  // what Problem() says; empty: none
+  bool showsA;
+};
+void PrintTo(const ConfigTextCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ConfigText : public ::testing::TestWithParam<ConfigTextCase> {};
+
+TEST_P(ConfigText, GivesItsSettingsOrOneProblem) {
+  const Settings settings = SettingsOf(CheckerConfig::FromText("cfg", GetParam().text));
+  EXPECT_EQ(settings.problem, GetParam().problem);
+  EXPECT_EQ(settings.showsA, GetParam().showsA);
+}
+
+const char kExpected[] = ": expected \"exclude = CODE,...\" or \"severity = error|warning\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checker, ConfigText,
+    ::testing::Values(
+        ConfigTextCase{"settings", "# ours\n\nexclude = b, a\n", "", false},
+        ConfigTextCase{"severity error hides warnings", "severity = error\n", "", false},
+        ConfigTextCase{"byte order mark",
+                       "\xEF\xBB\xBF"
+                       "exclude = a\n",
+                       "", false},
+        ConfigTextCase{"byte order mark and CRLF", "\xEF\xBB\xBF# ours\r\nexclude = a\r\n", "",
+                       false},
+        ConfigTextCase{"byte order mark later",
+                       "exclude = b\n\xEF\xBB\xBF"
+                       "exclude = a\n",
+                       std::string("cfg:2") + kExpected, true},
+        ConfigTextCase{"NUL in a code", std::string("exclude = a\0b\n", 14),
+                       "cfg:1: a NUL byte: not a config file of the checker", true},
+        ConfigTextCase{"NUL in a comment", std::string("exclude = b\n# \0\nexclude = a\n", 28),
+                       "cfg:2: a NUL byte: not a config file of the checker", true},
+        ConfigTextCase{"unknown setting", "exclude: a\n", std::string("cfg:1") + kExpected, true}),
+    kolv_test::CaseNameOfRow());
+
+// The config file in each state it can be in, made in a folder beside a rules file: only
+// nothing at its name (or what is no file) gives no settings without a word; what is there
+// but cannot be read or is no text is a problem.
+struct ConfigFileCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;  // makes the config at the path
+  std::string problem;  // a piece of what Problem() says; empty: none
+  bool showsA;
+  bool needsRights;  // root reads it anyway
+};
+void PrintTo(const ConfigFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class ConfigFile : public ::testing::TestWithParam<ConfigFileCase> {};
+
+TEST_P(ConfigFile, IsAnsweredOneWay) {
+#if !defined(_WIN32)
+  if (GetParam().needsRights && geteuid() == 0) {
+    GTEST_SKIP() << "root reads a file without read right";
+  }
+#endif
+  kolv_test::TemporaryDirectory folder;
+  const std::filesystem::path config = folder.path() / CheckerConfig::kFileName;
+  GetParam().make(config);
+  const Settings settings =
+      SettingsOf(CheckerConfig::ForRulesFile((folder.path() / "rules.xml").u8string()));
+  if (GetParam().problem.empty()) {
+    EXPECT_EQ(settings.problem, "");
+  } else {
+    EXPECT_EQ(settings.problem.rfind(config.u8string() + ":", 0), 0u) << settings.problem;
+    EXPECT_NE(settings.problem.find(GetParam().problem), std::string::npos) << settings.problem;
+  }
+  EXPECT_EQ(settings.showsA, GetParam().showsA);
+}
+
+const auto kNothing = [](const std::filesystem::path&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Checker, ConfigFile,
+    ::testing::Values(ConfigFileCase{"missing", kNothing, "", true, false},
+                      ConfigFileCase{"a directory",
+                                     [](const std::filesystem::path& path) {
+                                       std::filesystem::create_directory(path);
+                                     },
+                                     "", true, false},
+                      ConfigFileCase{"a link to a config",
+                                     [](const std::filesystem::path& path) {
+                                       WriteFile(path.parent_path() / "shared", "exclude = a\n");
+                                       std::filesystem::create_symlink("shared", path);
+                                     },
+                                     "", false, false},
+                      ConfigFileCase{"a link to nothing",
+                                     [](const std::filesystem::path& path) {
+                                       std::filesystem::create_symlink("moved-away", path);
+                                     },
+                                     ": a link to nothing", true, false},
+                      ConfigFileCase{"a loop of links",
+                                     [](const std::filesystem::path& path) {
+                                       std::filesystem::create_symlink(path.filename(), path);
+                                     },
+                                     ": cannot be opened: ", true, false},
+                      ConfigFileCase{"no read right",
+                                     [](const std::filesystem::path& path) {
+                                       WriteFile(path, "exclude = a\n");
+                                       std::filesystem::permissions(path,
+                                                                    std::filesystem::perms::none);
+                                     },
+                                     ": cannot be opened: ", true, true},
+                      ConfigFileCase{"too large",
+                                     [](const std::filesystem::path& path) {
+                                       WriteFile(path,
+                                                 "exclude = a\n" + std::string(64 * 1024, '#'));
+                                     },
+                                     ": larger than 64 KiB", true, false},
+                      ConfigFileCase{"byte order mark",
+                                     [](const std::filesystem::path& path) {
+                                       WriteFile(path,
+                                                 "\xEF\xBB\xBF"
+                                                 "exclude = a\n");
+                                     },
+                                     "", false, false},
+                      ConfigFileCase{"NUL in a line",
+                                     [](const std::filesystem::path& path) {
+                                       WriteFile(path, std::string("exclude = b\0, a\n", 16));
+                                     },
+                                     ":1: a NUL byte", true, false}),
     kolv_test::CaseNameOfRow());
 
 }  // namespace

@@ -280,6 +280,19 @@ TEST_F(CheckerOutput, OneLongLineIsShownCutToTheWidth) {
   EXPECT_EQ(shown, static_cast<std::size_t>(std::count(plain.begin(), plain.end(), '\n')));
 }
 
+#if !defined(_WIN32)
+// A config that is there but cannot be read stops the run with its reason, before anything is
+// printed, rather than showing what it was meant to hide.
+TEST_F(CheckerOutput, ConfigLinkToNothingStopsTheRun) {
+  const std::string path = Write(kTwoRules);
+  std::filesystem::create_symlink("moved-away", std::filesystem::path(Folder()) / ".xmplant-rules");
+  const ProgramRun run = Run("--quiet", path);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output,
+            "xmplant-rules: " + Folder() + "/.xmplant-rules: a link to nothing: not read\n");
+}
+#endif
+
 // What is shown, chosen on the command line, in the rules file and in its folder.
 struct ChoiceCase {
   const char* name;
@@ -338,6 +351,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"config excludes",
                    kTwoRules,
                    "# the team's choice\nexclude = unknown-element\n",
+                   "",
+                   {"duplicate-key"},
+                   3},
+        ChoiceCase{"config written with a byte order mark",
+                   kTwoRules,
+                   "\xEF\xBB\xBF# the team's choice\r\nexclude = unknown-element\r\n",
                    "",
                    {"duplicate-key"},
                    3},
