@@ -392,7 +392,9 @@ struct ConfigFileCase {
   std::function<void(const std::filesystem::path&)> make;  // makes the config at the path
   std::string problem;  // a piece of what Problem() says; empty: none
   bool showsA;
-  bool needsRights;  // root reads it anyway
+  // What making the state takes: rights that root passes over, or links (neither is made on
+  // Windows).
+  enum class Needs { kNothing, kRights, kLinks } needs = Needs::kNothing;
 };
 void PrintTo(const ConfigFileCase& c, std::ostream* os) {
   *os << c.name;
@@ -405,8 +407,12 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 class ConfigFile : public ::testing::TestWithParam<ConfigFileCase> {};
 
 TEST_P(ConfigFile, IsAnsweredOneWay) {
-#if !defined(_WIN32)
-  if (GetParam().needsRights && geteuid() == 0) {
+#if defined(_WIN32)
+  if (GetParam().needs != ConfigFileCase::Needs::kNothing) {
+    GTEST_SKIP() << "made with POSIX rights or links";
+  }
+#else
+  if (GetParam().needs == ConfigFileCase::Needs::kRights && geteuid() == 0) {
     GTEST_SKIP() << "root reads a file without read right";
   }
 #endif
@@ -428,53 +434,53 @@ const auto kNothing = [](const std::filesystem::path&) {};
 
 INSTANTIATE_TEST_SUITE_P(
     Checker, ConfigFile,
-    ::testing::Values(ConfigFileCase{"missing", kNothing, "", true, false},
+    ::testing::Values(ConfigFileCase{"missing", kNothing, "", true},
                       ConfigFileCase{"a directory",
                                      [](const std::filesystem::path& path) {
                                        std::filesystem::create_directory(path);
                                      },
-                                     "", true, false},
+                                     "", true},
                       ConfigFileCase{"a link to a config",
                                      [](const std::filesystem::path& path) {
                                        WriteFile(path.parent_path() / "shared", "exclude = a\n");
                                        std::filesystem::create_symlink("shared", path);
                                      },
-                                     "", false, false},
+                                     "", false, ConfigFileCase::Needs::kLinks},
                       ConfigFileCase{"a link to nothing",
                                      [](const std::filesystem::path& path) {
                                        std::filesystem::create_symlink("moved-away", path);
                                      },
-                                     ": a link to nothing", true, false},
+                                     ": a link to nothing", true, ConfigFileCase::Needs::kLinks},
                       ConfigFileCase{"a loop of links",
                                      [](const std::filesystem::path& path) {
                                        std::filesystem::create_symlink(path.filename(), path);
                                      },
-                                     ": cannot be opened: ", true, false},
+                                     ": cannot be opened: ", true, ConfigFileCase::Needs::kLinks},
                       ConfigFileCase{"no read right",
                                      [](const std::filesystem::path& path) {
                                        WriteFile(path, "exclude = a\n");
                                        std::filesystem::permissions(path,
                                                                     std::filesystem::perms::none);
                                      },
-                                     ": cannot be opened: ", true, true},
+                                     ": cannot be opened: ", true, ConfigFileCase::Needs::kRights},
                       ConfigFileCase{"too large",
                                      [](const std::filesystem::path& path) {
                                        WriteFile(path,
                                                  "exclude = a\n" + std::string(64 * 1024, '#'));
                                      },
-                                     ": larger than 64 KiB", true, false},
+                                     ": larger than 64 KiB", true},
                       ConfigFileCase{"byte order mark",
                                      [](const std::filesystem::path& path) {
                                        WriteFile(path,
                                                  "\xEF\xBB\xBF"
                                                  "exclude = a\n");
                                      },
-                                     "", false, false},
+                                     "", false},
                       ConfigFileCase{"NUL in a line",
                                      [](const std::filesystem::path& path) {
                                        WriteFile(path, std::string("exclude = b\0, a\n", 16));
                                      },
-                                     ":1: a NUL byte", true, false}),
+                                     ":1: a NUL byte", true}),
     kolv_test::CaseNameOfRow());
 
 }  // namespace
