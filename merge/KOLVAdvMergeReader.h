@@ -50,22 +50,21 @@ class KOLVXMPLANTUTILS_EXPORT KOLVAdvMergeReader {
   //   1 when Xerces offers no "LS" implementation (nothing read; the reader stays unused);
   //   -1 when the reader was used before or the path is longer than 255 bytes in UTF-8
   //     (nothing is opened, and the reader is used all the same), or when the file is
-  //     refused: a path
-  //     that the host string repaired (its U+FFFD stand for bytes that were not UTF-8, so that
-  //     the path may name another file: nothing is opened; a path that really holds U+FFFD is
-  //     opened); no regular file (missing, unreadable, a directory, a named pipe or a device:
-  //     nothing is read); larger than 2 MiB (not read); bytes that break the encoding that
-  //     their byte order mark or declaration names (a byte order mark decides over a
-  //     declared 8-bit encoding, and the file is read as the mark says), or that no rules file
-  //     is written in (UCS-4, EBCDIC); not well-formed; beyond a limit of the rules-file
-  //     format (entity references: the text they make, in content and attribute values, not
-  //     their number, but for a backstop of 2,097,152 expansions that no file within the
-  //     text bound meets without references that make no text of their own); referring to an external
-  //     entity (external DTDs are not read, external entities are refused); expanding entities
-  //     beyond the parser's memory; or an allocation failure inside the parse. The maps are then
-  //     untouched, and the report goes to standard output: "Exception message is: \n", the
-  //     message (with line and column for an error in the file), "\n"; or
-  //     "Unexpected Exception \n" for any other exception.
+  //     refused: a path that the host string repaired (its U+FFFD stand for bytes that were
+  //     not UTF-8, so that the path may name another file: nothing is opened; a path that
+  //     really holds U+FFFD is opened); no regular file (missing, unreadable, a directory, a
+  //     named pipe or a device: nothing is read); larger than 2 MiB (not read); bytes that
+  //     break the encoding that their byte order mark or declaration names (a byte order
+  //     mark decides over a declared 8-bit encoding, and the file is read as the mark says),
+  //     or that no rules file is written in (UCS-4, EBCDIC); not well-formed; beyond a limit
+  //     of the rules-file format (entity references: the text they make, in content and
+  //     attribute values, not their number, but for a backstop of 2,097,152 expansions that
+  //     no file within the text bound meets without references that make no text of their
+  //     own); referring to an external entity (external DTDs are not read, external entities
+  //     are refused); expanding entities beyond the parser's memory; or an allocation failure
+  //     inside the parse. The maps are then untouched, and the report goes to standard
+  //     output: "Exception message is: \n", the message (with line and column for an error
+  //     in the file), "\n"; or "Unexpected Exception \n" for any other exception.
   // An exception while rules are built (the allocator's) leaves Load; rules filed before stay.
   int Load(KOLVFilePath path);
 
