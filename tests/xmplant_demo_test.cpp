@@ -722,6 +722,17 @@ TEST_F(XmplantDemoPlantTest, AnswerIsTheSameOnAnyNumberOfWorkers) {
   EXPECT_EQ(one["models"][0]["path"], Model("PlantModel.xml"));  // in the order given
 }
 
+TEST_F(XmplantDemoPlantTest, ModelsListedOnStandardInputAreTranslatedInTheirOrder) {
+  const auto list = scratch_.path() / "models.txt";
+  std::ofstream(list, std::ios::binary) << Model("PlantModel.xml") << "\r\n\n"
+                                        << Model("PID-201.xml") << "\n";
+  const nlohmann::json document = Json("--models - < " + Quote(list.string()));
+  ASSERT_EQ(document["models"].size(), 2u);
+  EXPECT_EQ(document["models"][0]["path"], Model("PlantModel.xml"));
+  EXPECT_EQ(document["models"][1]["path"], Model("PID-201.xml"));
+  EXPECT_EQ(document["plant"]["stable"]["sourceObjects"]["read"]["total"], 23 + 8);
+}
+
 TEST_F(XmplantDemoPlantTest, BrokenModelIsNamedAndTheOthersAreReported) {
   const std::string good = ReadFile(kExamples + "/trial/plant/PID-201.xml");
   std::ofstream(plant_ / "Truncated.xml", std::ios::binary) << good.substr(0, good.size() / 2);
