@@ -254,15 +254,18 @@ unsigned long KOLVRulesReport::CharactersIn(std::string_view line, std::size_t f
   return count;
 }
 
-// The parser tells where a start tag ends; a report points at its "<", found by looking back
-// from there for the element's name.
+// The parser tells where a start tag ends (the column after its ">"); a report points at its
+// "<", found by looking back from before there for the element's name: the column itself may
+// hold the "<" of the next element, of the same name, right behind an empty one.
 KOLVRulesReport::Position KOLVRulesReport::StartTag(const std::string& opening, Position end) {
   for (unsigned long l = end.line; l >= 1 && l <= LineCount(); --l) {
     const std::string_view text = Line(l);
     unsigned long before = 0;  // characters before `stop`, on the parser's line
     const std::size_t stop =
         l == end.line ? ByteOfColumn(l, text, end.column, before) : text.size();
-    const std::size_t at = LastOpening(text, opening, stop);
+    const std::size_t at = l != end.line ? LastOpening(text, opening, stop)
+                           : stop > 0    ? LastOpening(text, opening, stop - 1)
+                                         : std::string_view::npos;
     if (at != std::string_view::npos) {
       return {l, l == end.line ? before - CharactersIn(text, at, stop) + 1
                                : CharactersIn(text, 0, at) + 1};
