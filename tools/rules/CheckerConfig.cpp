@@ -20,6 +20,11 @@ bool IsLink(const std::string& path) {
   return std::filesystem::is_symlink(std::filesystem::u8path(path), error);
 }
 
+bool IsDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::u8path(path), error);
+}
+
 std::string Trimmed(const std::string& text) {
   return std::string(KOLVTrimmed(text, " \t\r"));
 }
@@ -55,7 +60,8 @@ CheckerConfig CheckerConfig::ForRulesFile(const std::string& rulesFile) {
       config.problem_ = path + ": larger than 64 KiB: not a config file of the checker";
       break;
     case KOLVLocalFile::Status::kCannotOpen:
-      if (!file.Absent()) {
+      // Windows refuses to open a directory as a file, where POSIX opens it and tells.
+      if (!file.Absent() && !IsDirectory(path)) {
         config.problem_ = path + ": cannot be opened: " + file.OpenError().message();
       } else if (IsLink(path)) {
         config.problem_ = path + ": a link to nothing: not read";
