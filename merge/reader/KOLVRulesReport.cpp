@@ -256,22 +256,30 @@ unsigned long KOLVRulesReport::CharactersIn(std::string_view line, std::size_t f
 
 // The parser tells where a start tag ends (the column after its ">"); a report points at its
 // "<", found by looking back from before there for the element's name: the column itself may
-// hold the "<" of the next element, of the same name, right behind an empty one.
+// hold the "<" of the next element, of the same name, right behind an empty one. The look
+// back goes no further than the end of the tag before (see lastEnd_).
 KOLVRulesReport::Position KOLVRulesReport::StartTag(const std::string& opening, Position end) {
-  for (unsigned long l = end.line; l >= 1 && l <= LineCount(); --l) {
+  const TagEnd floor = lastEnd_;
+  Position start = end;
+  for (unsigned long l = end.line; l >= floor.line && l >= 1 && l <= LineCount(); --l) {
     const std::string_view text = Line(l);
     unsigned long before = 0;  // characters before `stop`, on the parser's line
     const std::size_t stop =
         l == end.line ? ByteOfColumn(l, text, end.column, before) : text.size();
+    if (l == end.line) {
+      lastEnd_ = {l, stop};
+    }
+    const std::size_t from = l == floor.line ? floor.byte : 0;
     const std::size_t at = l != end.line ? LastOpening(text, opening, stop)
                            : stop > 0    ? LastOpening(text, opening, stop - 1)
                                          : std::string_view::npos;
-    if (at != std::string_view::npos) {
-      return {l, l == end.line ? before - CharactersIn(text, at, stop) + 1
-                               : CharactersIn(text, 0, at) + 1};
+    if (at != std::string_view::npos && at >= from) {
+      start = {l, l == end.line ? before - CharactersIn(text, at, stop) + 1
+                                : CharactersIn(text, 0, at) + 1};
+      break;
     }
   }
-  return end;
+  return start;
 }
 
 // Each element is placed among the MergeSets as the parser makes it; where it starts and what

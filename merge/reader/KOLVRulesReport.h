@@ -222,6 +222,15 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   };
   static constexpr std::size_t kBatch = 64;
   std::vector<Pending> pending_;
+  // Where the start tag of the element made last ends (its line, and the byte after its ">"
+  // in that line): each start tag begins behind the one before it ends, so the look back for
+  // the next one stops there. An element that an entity reference made has no tag of its own
+  // in the file, and so costs no more than the text back to the element before it.
+  struct TagEnd {
+    unsigned long line = 1;
+    std::size_t byte = 0;
+  };
+  TagEnd lastEnd_;
   // By the document's copy of each name. Names are added as the parser makes the elements, and
   // a Name's reference holds until the next one is added.
   KOLVPointerTable<XMLCh, Name> names_;
