@@ -590,9 +590,24 @@ class XmplantDemoPlantTest : public XmplantDemoTest {
     const int status =
         kolv_test::RunProgramInto(XMPLANT_DEMO, "--rules " + Quote(kPlantRules) + " " + arguments,
                                   outFile.string(), errFile.string());
-    out = ReadFile(outFile);
-    err = ReadFile(errFile);
+    // What the demo writes in text mode ends its lines with CR LF on Windows, as the pipe of
+    // RunProgram reads them back; the CSV ends them so itself, in binary, on every system.
+    out = arguments.find("--csv") == std::string::npos ? TextModeLines(ReadFile(outFile))
+                                                       : ReadFile(outFile);
+    err = TextModeLines(ReadFile(errFile));
     return status;
+  }
+  static std::string TextModeLines(std::string text) {
+#if defined(_WIN32)
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+        lines += text[i];
+      }
+    }
+    text = lines;
+#endif
+    return text;
   }
   nlohmann::json Json(const std::string& arguments) {
     std::string out, err;
