@@ -457,6 +457,14 @@ INSTANTIATE_TEST_SUITE_P(
              "  every selector matches: the rule selects the item",
              "  exclusion group 1 (line 33) of the rule:", "    ComponentName=\"N2\": matches",
              "  exclusion group 1 (line 33) keeps the item out", "  outcome: converted"}},
+        // The article follows the element's name as it is said: "an Equipment".
+        ExplainCase{
+            "no rule for the class",
+            "EQ-1",
+            {"What became of item EQ-1",
+             "  an Equipment element with ComponentClass \"Vessel\" and no S3DType",
+             "  no S3DType: the S3DType map is not looked up",
+             "  the ComponentClass map has no rule under \"Vessel\"", "  outcome: converted"}},
         ExplainCase{
             "selector fails",
             "PC-5",

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "KOLVArticle.h"
 #include "KOLVVisibleText.h"
 
 namespace {
@@ -291,7 +292,7 @@ RuleTrial::Decision RuleTrial::Decide(const PlantItem& item, std::vector<std::st
   if (steps != nullptr) {
     const std::string& type = item.Attribute("S3DType");
     steps->push_back(
-        "a " + KOLVVisibleText(item.element) + " element with ComponentClass " +
+        KOLVWithArticle(KOLVVisibleText(item.element)) + " element with ComponentClass " +
         KOLVQuoted(componentClass) +
         (type.empty() ? std::string(" and no S3DType") : " and S3DType " + KOLVQuoted(type)));
   }
