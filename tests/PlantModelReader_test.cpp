@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlantModelReader.h"
@@ -36,6 +37,19 @@ class PlantModelReaderTest : public ::testing::Test {
         },
         copied);
     return items;
+  }
+
+  // Why the reader refuses `model`, and whether as no plant model; a failure when it reads it.
+  std::pair<std::string, bool> Refusal(const std::string& model) {
+    try {
+      Items(model);
+    } catch (const PlantModelReader::NotAModel& error) {
+      return {error.what(), true};
+    } catch (const PlantModelReader::Error& error) {
+      return {error.what(), false};
+    }
+    ADD_FAILURE() << "read";
+    return {};
   }
 
   kolv_test::TemporaryDirectory scratch_{"model-reader"};
@@ -93,17 +107,70 @@ TEST_F(PlantModelReaderTest, RefusesWhatIsNoPlantModelOrCannotBeRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      Items(c.model);
-      ADD_FAILURE() << "read";
-    } catch (const PlantModelReader::NotAModel& error) {
-      EXPECT_TRUE(c.notAModel) << error.what();
-      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
-    } catch (const PlantModelReader::Error& error) {
-      EXPECT_FALSE(c.notAModel) << error.what();
-      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
-    }
+    const auto [reason, notAModel] = Refusal(c.model);
+    EXPECT_EQ(notAModel, c.notAModel) << reason;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
   }
+}
+
+// A model with an internal subset that declares `entity` as `length` characters of "x", then
+// `body` inside its root.
+std::string WithEntity(std::size_t length, const std::string& body) {
+  return "<!DOCTYPE PlantModel [<!ENTITY big \"" + std::string(length, 'x') +
+         "\">]>\n<PlantModel>" + body + "</PlantModel>";
+}
+
+std::string Repeated(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) {
+    out += text;
+  }
+  return out;
+}
+
+// Entities may make some text, never more than the bound, in content or in attribute values;
+// one value that would grow past the block bound is stopped while the parser gathers it.
+TEST_F(PlantModelReaderTest, RefusesEntityTextBeyondItsBound) {
+  const std::string item = "<E ID=\"E-1\" ComponentClass=\"V\"/>";
+  const struct {
+    const char* name;
+    std::string model;
+    const char* reason;
+  } cases[] = {
+      {"content", WithEntity(100000, item + Repeated("<T>&big;</T>", 50)),
+       "more than 4194304 characters of text"},
+      {"references in each of many values",
+       WithEntity(100000, Repeated("<E ID=\"&big;\" ComponentClass=\"V\"/>", 50)),
+       "more than 4194304 characters of text"},
+      {"references in one value",
+       WithEntity(100000, "<E ID=\"" + Repeated("&big;", 45) + "\" ComponentClass=\"V\"/>"),
+       "more than 4194304 characters of text"},
+      {"one value larger than a block",
+       WithEntity(1000000, "<E ID=\"" + Repeated("&big;", 40) + "\" ComponentClass=\"V\"/>"),
+       "needs more than 32 MiB"},
+      {"entities nested in attribute values inside an entity",
+       "<!DOCTYPE PlantModel [<!ENTITY big \"" + std::string(100000, 'x') +
+           "\"><!ENTITY tag \"<E ID='" + Repeated("&big;", 50) +
+           "' ComponentClass='V'/>\">]><PlantModel>&tag;</PlantModel>",
+       "more than 4194304 characters of text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string reason = Refusal(c.model).first;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+}
+
+// The bound counts what entities make, not the model's own text: values that the file
+// writes, several times the bound all told, and entities used within it are read.
+TEST_F(PlantModelReaderTest, ReadsOwnTextAndEntitiesWithinTheBound) {
+  const std::string value(1000, 'v');
+  const std::string own = Repeated("<E ID=\"" + value + "\" ComponentClass=\"V\"/>", 10000);
+  EXPECT_EQ(Items(WithEntity(10, own)).size(), 10000u);
+  const std::vector<std::string> used =
+      Items(WithEntity(100000, Repeated("<E ID=\"&big;\" ComponentClass=\"V\">&big;</E>", 20)));
+  ASSERT_EQ(used.size(), 20u);
+  EXPECT_EQ(used[0], "E ID=" + std::string(100000, 'x') + " ComponentClass=V |");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,8 @@
 
 #include "KOLVLocalFile.h"
 #include "KOLVXercesInit.h"
+#include "ModelLimits.h"
+#include "ModelParserMemory.h"
 #include "ModelPrologue.h"
 
 namespace {
@@ -122,10 +125,56 @@ class CopiedNames {
   std::vector<std::pair<std::unique_ptr<XmlName>, std::string>> names_;
 };
 
+// The text that entities make, counted against ModelLimits::kMaxEntityText. In content the
+// parser announces each reference, nested ones too, before it reads the entity: each counts
+// the entity's text as declared (its own references written out, so a little more than it
+// makes). In an attribute value it announces none, so what the values of the start tags hold
+// beyond every byte read so far counts: no file can write more characters than its bytes.
+class EntityText {
+ public:
+  explicit EntityText(const std::uint64_t& bytesRead) : bytesRead_(bytesRead) {}
+
+  void Declare(const XMLCh* name, const XMLCh* value) {
+    declared_[name] = xml::XMLString::stringLen(value);
+  }
+  bool AnyDeclared() const { return !declared_.empty(); }
+
+  void Referenced(const XMLCh* name) {
+    const auto found = declared_.find(name);
+    if (found != declared_.end()) {
+      content_ += found->second;
+      Enforce();
+    }
+  }
+
+  void Attributes(const xml::Attributes& attributes) {
+    for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+      values_ += xml::XMLString::stringLen(attributes.getValue(i));
+    }
+    Enforce();
+  }
+
+ private:
+  void Enforce() const {
+    const std::uint64_t beyond = values_ > bytesRead_ ? values_ - bytesRead_ : 0;
+    if (content_ + beyond > ModelLimits::kMaxEntityText) {
+      throw PlantModelReader::Error("entities make more than " +
+                                    std::to_string(ModelLimits::kMaxEntityText) +
+                                    " characters of text, the bound of a model");
+    }
+  }
+
+  const std::uint64_t& bytesRead_;
+  std::map<std::basic_string<XMLCh>, std::uint64_t> declared_;  // each entity's declared length
+  std::uint64_t content_ = 0;                                   // entity text read in content
+  std::uint64_t values_ = 0;  // characters of every attribute value so far
+};
+
 class ItemCollector : public xml::DefaultHandler {
  public:
-  ItemCollector(const PlantModelReader::ItemHandler& onItem, const CopiedNames& copied)
-      : onItem_(onItem), copied_(copied) {}
+  ItemCollector(const PlantModelReader::ItemHandler& onItem, const CopiedNames& copied,
+                ModelParserMemory& memory, const std::uint64_t& bytesRead)
+      : onItem_(onItem), copied_(copied), memory_(memory), entityText_(bytesRead) {}
 
   void setDocumentLocator(const xml::Locator* const locator) override { locator_ = locator; }
 
@@ -135,6 +184,7 @@ class ItemCollector : public xml::DefaultHandler {
       throw PlantModelReader::NotAModel("its root element is " + Utf8(qname) + ", not PlantModel");
     }
     try {
+      entityText_.Attributes(attributes);
       frames_.push_back(Start(qname, attributes));
     } catch (const PlantModelReader::Error& error) {
       throw PlantModelReader::Error(std::string(error.what()) + At());
@@ -148,6 +198,17 @@ class ItemCollector : public xml::DefaultHandler {
     }
     frames_.pop_back();
   }
+
+  // Only the internal subset is read, so every entity that a reference can name is declared
+  // here, before the root element. Once one is, no single block of the parser may grow
+  // beyond a bound: an attribute value is gathered whole before startElement can count it.
+  void internalEntityDecl(const XMLCh* const name, const XMLCh* const value) override {
+    if (name[0] != xml::chPercent) {
+      entityText_.Declare(name, value);
+      memory_.CapBlocks(ModelLimits::kMaxBlockWithEntities);
+    }
+  }
+  void startEntity(const XMLCh* const name) override { entityText_.Referenced(name); }
 
   void fatalError(const xml::SAXParseException& error) override {
     throw PlantModelReader::Error(Utf8(error.getMessage()) + " (line " +
@@ -219,6 +280,8 @@ class ItemCollector : public xml::DefaultHandler {
 
   const PlantModelReader::ItemHandler& onItem_;
   const CopiedNames& copied_;
+  ModelParserMemory& memory_;
+  EntityText entityText_;
   const xml::Locator* locator_ = nullptr;
   std::vector<Frame> frames_;    // every open element, outermost first
   std::vector<PlantItem> open_;  // the open items, outermost first, and spare slots
@@ -239,7 +302,8 @@ struct ReaderDeleter {
 // The bytes of an open model file, for the parser: first those read ahead, then the rest.
 class FileStream : public xml::BinInputStream {
  public:
-  FileStream(KOLVLocalFile& file, const std::string& ahead) : file_(file), ahead_(ahead) {}
+  FileStream(KOLVLocalFile& file, const std::string& ahead, std::uint64_t& bytesRead)
+      : file_(file), ahead_(ahead), bytesRead_(bytesRead) {}
   XMLFilePos curPos() const override { return position_; }
   XMLSize_t readBytes(XMLByte* const buffer, const XMLSize_t size) override {
     long long read = 0;
@@ -253,6 +317,7 @@ class FileStream : public xml::BinInputStream {
       throw PlantModelReader::Error("the model cannot be read further");
     }
     position_ += static_cast<XMLFilePos>(read);
+    bytesRead_ = position_;
     return static_cast<XMLSize_t>(read);
   }
   const XMLCh* getContentType() const override { return nullptr; }
@@ -260,6 +325,7 @@ class FileStream : public xml::BinInputStream {
  private:
   KOLVLocalFile& file_;
   const std::string& ahead_;
+  std::uint64_t& bytesRead_;
   XMLFilePos position_ = 0;
 };
 
@@ -280,15 +346,19 @@ std::string ReadAhead(KOLVLocalFile& file) {
 // the path is never taken for a URL.
 class FileSource : public xml::InputSource {
  public:
-  FileSource(KOLVLocalFile& file, const std::string& ahead, const XMLCh* name)
-      : file_(file), ahead_(ahead) {
+  FileSource(KOLVLocalFile& file, const std::string& ahead, std::uint64_t& bytesRead,
+             const XMLCh* name)
+      : file_(file), ahead_(ahead), bytesRead_(bytesRead) {
     setSystemId(name);
   }
-  xml::BinInputStream* makeStream() const override { return new FileStream(file_, ahead_); }
+  xml::BinInputStream* makeStream() const override {
+    return new FileStream(file_, ahead_, bytesRead_);
+  }
 
  private:
   KOLVLocalFile& file_;
   const std::string& ahead_;
+  std::uint64_t& bytesRead_;
 };
 
 // Why the model at `path` cannot be opened as a regular file; empty when it can.
@@ -308,7 +378,7 @@ std::string WhyNotOpen(const std::string& path, const KOLVLocalFile& file) {
 }
 
 void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
-           const PlantModelReader::Names* copied) {
+           const PlantModelReader::Names* copied, ModelParserMemory& memory) {
   KOLVLocalFile file(path.c_str(), UINT64_MAX);  // models of whole plants run to gigabytes
   const std::string problem = WhyNotOpen(path, file);
   if (!problem.empty()) {
@@ -318,10 +388,11 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
   KOLVXercesInit platform;
   xml::SecurityManager limits;
   const CopiedNames names(copied);
-  ItemCollector collector(onItem, names);
-  // Declared last: the parser uses the three above until it is gone.
+  std::uint64_t bytesRead = 0;
+  ItemCollector collector(onItem, names, memory, bytesRead);
+  // Declared last: the parser uses the ones above until it is gone.
   std::unique_ptr<xml::SAX2XMLReader, ReaderDeleter> parser(
-      xml::XMLReaderFactory::createXMLReader());
+      xml::XMLReaderFactory::createXMLReader(&memory));
   parser->setFeature(xml::XMLUni::fgSAX2CoreNameSpaces, false);
   parser->setFeature(xml::XMLUni::fgSAX2CoreValidation, false);
   parser->setFeature(xml::XMLUni::fgXercesSchema, false);
@@ -336,8 +407,10 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
   }
   parser->setContentHandler(&collector);
   parser->setErrorHandler(&collector);
+  parser->setLexicalHandler(&collector);
+  parser->setDeclarationHandler(&collector);
   const XmlName name(path.c_str());
-  const FileSource source(file, ahead, name.get());
+  const FileSource source(file, ahead, bytesRead, name.get());
   parser->parse(source);
   if (collector.Items() == 0) {
     throw PlantModelReader::NotAModel("it holds no plant item (no element with a ComponentClass)");
@@ -348,11 +421,17 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
 
 void PlantModelReader::Read(const std::string& path, const ItemHandler& onItem,
                             const Names* copied) {
+  ModelParserMemory memory;  // outlives the parser, which Parse makes and ends
   try {
-    Parse(path, onItem, copied);
+    Parse(path, onItem, copied, memory);
   } catch (const Error&) {
     throw;
   } catch (const xml::OutOfMemoryException&) {
+    if (memory.CapReached()) {
+      throw Error("one attribute value or other piece of text needs more than " +
+                  std::to_string(ModelLimits::kMaxBlockWithEntities >> 20) +
+                  " MiB, the bound of a model that declares entities");
+    }
     throw std::bad_alloc();
   } catch (const xml::SAXException& error) {
     throw Error(Utf8(error.getMessage()));

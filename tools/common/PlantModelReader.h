@@ -36,7 +36,7 @@ class PlantModelReader {
 
   // Reads the model at `path` (UTF-8), calling `onItem` for each item in the order the items'
   // elements end (so an item comes after the items nested in it). Like any input the model
-  // is parsed without its DTD, external entities or schema, with entity expansion bounded.
+  // is parsed without its DTD, external entities or schema, within ModelLimits.
   // Throws Error when the model cannot be read, also after some items were handed out: every
   // exception of the parser becomes one; NotAModel before any item was handed out when the
   // root is no PlantModel, and at the end when there was no item. What `onItem` throws passes
