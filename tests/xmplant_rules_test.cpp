@@ -136,6 +136,27 @@ TEST_F(XmplantRulesTest, MissingFileFailsWithOneLine) {
               {kExamples + "/Filter/NoSuchRules.xml: error: cannot be opened [not-readable]"});
 }
 
+#if !defined(_WIN32)
+// A name that is not UTF-8 is refused unopened; its findings are filed under the name as it
+// was given, not under the U+FFFD twin that the host string makes of it: one file in every
+// output.
+TEST_F(XmplantRulesTest, FindingsOfANameThatIsNotUtf8AreFiledUnderThatName) {
+  const kolv_test::TemporaryDirectory folder;
+  const std::string path = (folder.path() / "rules_\xFF.xml").string();
+  std::ofstream(path, std::ios::binary) << "<MergeSet/>";
+  const std::string shown = (folder.path() / "rules_\\xFF.xml").string();
+  const ProgramRun gcc = RunOn(path, "--format gcc");
+  EXPECT_EQ(gcc.status, 2) << gcc.output;
+  ExpectLines(gcc.output, {shown + ": error: the file is refused: the path is not UTF-8, so it "
+                                   "may name another file: not opened [parse-error]"});
+  const ProgramRun checkstyle = RunOn(path, "--format checkstyle");
+  EXPECT_EQ(checkstyle.output.find("<file "), checkstyle.output.rfind("<file "))
+      << checkstyle.output;
+  EXPECT_NE(checkstyle.output.find("<file name=\"" + shown + "\">\n    <error "), std::string::npos)
+      << checkstyle.output;
+}
+#endif
+
 TEST_F(XmplantRulesTest, WithoutAHomeMergingIsOff) {
   {
     SCOPED_TRACE("neither variable set");

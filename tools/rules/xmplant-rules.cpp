@@ -295,6 +295,12 @@ void Load(FileCheck& check, const Options& options) {
                                                    check.readable)
                              : ReportedLoad(check.rules, check.path, collector, check.readable);
   check.reports = std::move(collector.reports);
+  // The reader names the file by the host string's text, which stands U+FFFD for bytes of a
+  // name that are not UTF-8: its findings are filed under the path as it was given, with the
+  // checker's own.
+  for (KOLVAdvMergeFinding& finding : check.reports) {
+    finding.file = check.path;
+  }
   // The lines under the findings and the suppression comments: the bytes the load read, so
   // that the file is read once, and a pipe or a device is never opened again.
   check.source = SourceText::Of(standardInput ? bytes : collector.rulesFile);
