@@ -46,7 +46,8 @@ class KOLVXMPLANTUTILS_EXPORT KOLVAdvMergeReader {
   // Reads the rules file at `path` and files its rules. Returns
   //   the number of rules made, filed or not (a rule whose key is already in its map is
   //     counted, not filed, and fires a warning; one keyed by neither name is counted and
-  //     dropped); 0 for a well-formed file without MergeSet or Merge elements;
+  //     dropped; bytes that are odd but leave every rule intact, such as NUL padding, fire a
+  //     warning each); 0 for a well-formed file without MergeSet or Merge elements;
   //   1 when Xerces offers no "LS" implementation (nothing read; the reader stays unused);
   //   -1 when the reader was used before or the path is longer than 255 bytes in UTF-8
   //     (nothing is opened, and the reader is used all the same), or when the file is

@@ -32,7 +32,7 @@ struct Case {
   std::string text;
   int result;            // what Load returns
   std::size_t filed;     // rules in the two maps
-  std::size_t warnings;  // duplicate warnings fired
+  std::size_t warnings;  // warnings fired for the host
   std::string report;    // in the standard-output report; empty for none
 };
 
@@ -190,20 +190,20 @@ const Case kCases[] = {
      Ebcdic(ManyAttributes(Limits::kMaxAttributesPerElement + 1)), -1, 0, 0,
      "an encoding rules files are not read in (UCS-4, EBCDIC, UTF-7, ISO-2022)"},
 
-    // Bytes that are odd but read with every rule intact: they load (the warnings are the
-    // reader test's).
-    {"NUL bytes after the root element", Set(kRule) + std::string(4096, '\0'), 1, 1, 0, ""},
-    {"UTF-16 padded with U+0000", Utf16LE(Set(kRule)) + std::string(2, '\0'), 1, 1, 0, ""},
-    {"UTF-16 of odd length", Utf16LE(Set(kRule)) + "x", 1, 1, 0, ""},
-    {"UTF-16 declared over UTF-8 bytes", Declared("UTF-16", Set(kRule)), 1, 1, 0, ""},
-    {"UCS-2 declared over UTF-8 bytes", Declared("UCS-2", Set(kRule)), 1, 1, 0, ""},
+    // Bytes that are odd but read with every rule intact: they load, and the host is warned
+    // (the checker's findings are the reader test's).
+    {"NUL bytes after the root element", Set(kRule) + std::string(4096, '\0'), 1, 1, 1, ""},
+    {"UTF-16 padded with U+0000", Utf16LE(Set(kRule)) + std::string(2, '\0'), 1, 1, 1, ""},
+    {"UTF-16 of odd length", Utf16LE(Set(kRule)) + "x", 1, 1, 1, ""},
+    {"UTF-16 declared over UTF-8 bytes", Declared("UTF-16", Set(kRule)), 1, 1, 1, ""},
+    {"UCS-2 declared over UTF-8 bytes", Declared("UCS-2", Set(kRule)), 1, 1, 1, ""},
     {"UTF-8 byte order mark, UTF-16 declared", "\xEF\xBB\xBF" + Declared("UTF-16", Set(kRule)), 1,
-     1, 0, ""},
+     1, 1, ""},
     {"UTF-16 with its byte order mark", Utf16LE(Declared("UTF-16", Set(kRule))), 1, 1, 0, ""},
     {"UTF-8 byte order mark, UTF-8 declared", "\xEF\xBB\xBF" + Declared("UTF-8", Set(kRule)), 1, 1,
      0, ""},
     {"UTF-8 byte order mark, Latin-1 declared", "\xEF\xBB\xBF" + Declared("ISO-8859-1", Set(kRule)),
-     1, 1, 0, ""},
+     1, 1, 1, ""},
     {"Latin-1 declared", Declared("ISO-8859-1", Set(kRule) + "<!-- caf\xE9 -->"), 1, 1, 0, ""},
 };
 

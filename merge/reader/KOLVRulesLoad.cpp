@@ -14,6 +14,7 @@
 #include "KOLVRulesReport.h"
 #include "KOLVStringUtf8.h"
 #include "KOLVVisibleText.h"
+#include "KOLVWarningEvent.h"
 
 namespace {
 
@@ -46,6 +47,25 @@ std::string VisiblePrefix(std::string_view message, std::size_t room) {
     at = next;
   }
   return shown;
+}
+
+// The host's warning for each oddity of a file that loads all the same, a fixed text as the
+// host's warnings are: what a checker reports with its place, the host learns in a line.
+void WarnHostOfOddBytes(const KOLVEncodingCheck& check) {
+  using Oddity = KOLVEncodingCheck::Oddity;
+  for (const auto& [oddity, text] :
+       {std::pair{Oddity::kUtf8DeclaredUtf16,
+                  "The rules file is UTF-8 but declares UTF-16. It is read as UTF-8."},
+        {Oddity::kBomOverridesDeclaration,
+         "The rules file's byte order mark and encoding declaration differ. It is read as the "
+         "byte order mark says."},
+        {Oddity::kNulPadding, "The rules file ends in NUL bytes. They are not read."},
+        {Oddity::kStrayUtf16Byte,
+         "The rules file ends in half a UTF-16 character. It is not read."}}) {
+    if (check.GetOddity(oddity).line != 0) {
+      KOLVWarningEvent::Fire(text);
+    }
+  }
 }
 
 }  // namespace
@@ -127,6 +147,7 @@ KOLVRulesLoad::Result KOLVRulesLoad::Run(const char* name, Parse parse) const {
     case KOLVRulesFileParser::Outcome::kParsed:
       break;
   }
+  WarnHostOfOddBytes(rulesFile.GetEncodingCheck());
   if (report) {
     report->OddBytes(rulesFile.GetEncodingCheck());
   }
