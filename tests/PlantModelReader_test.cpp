@@ -52,6 +52,20 @@ class PlantModelReaderTest : public ::testing::Test {
     return {};
   }
 
+  // A model beyond a bound, and what the reason says of it.
+  struct Beyond {
+    const char* name;
+    std::string model;
+    const char* reason;
+  };
+  void ExpectRefused(const std::vector<Beyond>& cases) {
+    for (const Beyond& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string reason = Refusal(c.model).first;
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+  }
+
   kolv_test::TemporaryDirectory scratch_{"model-reader"};
 };
 
@@ -132,11 +146,7 @@ std::string Repeated(const std::string& text, std::size_t times) {
 // one value that would grow past the block bound is stopped while the parser gathers it.
 TEST_F(PlantModelReaderTest, RefusesEntityTextBeyondItsBound) {
   const std::string item = "<E ID=\"E-1\" ComponentClass=\"V\"/>";
-  const struct {
-    const char* name;
-    std::string model;
-    const char* reason;
-  } cases[] = {
+  ExpectRefused({
       {"content", WithEntity(100000, item + Repeated("<T>&big;</T>", 50)),
        "more than 4194304 characters of text"},
       {"references in each of many values",
@@ -147,18 +157,13 @@ TEST_F(PlantModelReaderTest, RefusesEntityTextBeyondItsBound) {
        "more than 4194304 characters of text"},
       {"one value larger than a block",
        WithEntity(1000000, "<E ID=\"" + Repeated("&big;", 40) + "\" ComponentClass=\"V\"/>"),
-       "needs more than 32 MiB"},
+       "a block of more than 32 MiB"},
       {"entities nested in attribute values inside an entity",
        "<!DOCTYPE PlantModel [<!ENTITY big \"" + std::string(100000, 'x') +
            "\"><!ENTITY tag \"<E ID='" + Repeated("&big;", 50) +
            "' ComponentClass='V'/>\">]><PlantModel>&tag;</PlantModel>",
        "more than 4194304 characters of text"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string reason = Refusal(c.model).first;
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-  }
+  });
 }
 
 // The bound counts what entities make, not the model's own text: values that the file
@@ -171,6 +176,29 @@ TEST_F(PlantModelReaderTest, ReadsOwnTextAndEntitiesWithinTheBound) {
       Items(WithEntity(100000, Repeated("<E ID=\"&big;\" ComponentClass=\"V\">&big;</E>", 20)));
   ASSERT_EQ(used.size(), 20u);
   EXPECT_EQ(used[0], "E ID=" + std::string(100000, 'x') + " ComponentClass=V |");
+}
+
+// `depth` elements nested in each other, the root outermost, with an item innermost.
+std::string Nested(std::size_t depth) {
+  return Repeated("<PlantModel>", depth - 1) + "<E ID=\"E-1\" ComponentClass=\"V\"/>" +
+         Repeated("</PlantModel>", depth - 1);
+}
+
+// What the parser would gather whole before the reader sees it is refused while it grows: a
+// model's nesting, one value or comment, each by the bound that the message names.
+TEST_F(PlantModelReaderTest, RefusesWhatTheParserGathersBeyondItsBounds) {
+  const std::string item = "<E ID=\"E-1\" ComponentClass=\"V\"/>";
+  ExpectRefused({
+      {"nesting", Nested(65537), "nest more than 65536 deep"},
+      {"one attribute value",
+       "<PlantModel><E ID=\"" + std::string(40u << 20, 'x') +
+           "\" ComponentClass=\"V\"/></PlantModel>",
+       "a block of more than 32 MiB"},
+      {"one comment",
+       "<PlantModel>" + item + "<!--" + std::string(40u << 20, 'x') + "--></PlantModel>",
+       "a block of more than 32 MiB"},
+  });
+  EXPECT_EQ(Items(Nested(65536)).size(), 1u);
 }
 
 }  // namespace

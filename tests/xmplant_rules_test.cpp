@@ -1375,15 +1375,16 @@ TEST_F(XmplantRulesTest, FailedWriteOfStandardOutputExitsWith2) {
 
 // Out of memory: a model with one attribute value of 40 MB, which the parser holds several times
 // over, tried with 100 MB of address space, ends with a message and status 2 instead of an abort;
-// the same limit leaves room for the sample model. (AddressSanitizer's shadow memory does not
-// fit in such a limit.)
+// the same limit leaves room for the sample model. The model has a document type declaration,
+// whose larger block bound lets the heap fail first (without one, the value is refused by that
+// bound). (AddressSanitizer's shadow memory does not fit in such a limit.)
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(XmplantRulesTest, RunOutOfMemoryExitsWith2WithAMessage) {
   kolv_test::TemporaryDirectory directory;
   const std::string huge = (directory.path() / "huge.xml").string();
-  std::ofstream(huge, std::ios::binary)
-      << "<PlantModel><Equipment ID=\"E-1\" ComponentClass=\"Vessel\" Note=\""
-      << std::string(40u << 20, 'x') << "\"/></PlantModel>\n";
+  std::ofstream(huge, std::ios::binary) << "<!DOCTYPE PlantModel>\n<PlantModel><Equipment "
+                                           "ID=\"E-1\" ComponentClass=\"Vessel\" Note=\""
+                                        << std::string(40u << 20, 'x') << "\"/></PlantModel>\n";
   const auto tryOn = [](const std::string& model) {
     return kolv_test::RunProgram("sh", "-c 'ulimit -v 100000 && exec \"$0\" \"$@\"' " +
                                            Quote(XMPLANT_RULES) + " --quiet --jobs 1 --model " +

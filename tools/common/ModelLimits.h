@@ -15,11 +15,20 @@ struct ModelLimits {
   // declared, before the parser reads it; in attribute values what the values hold beyond the
   // bytes read so far (entity text, and defaults that a DOCTYPE gives).
   static constexpr std::uint64_t kMaxEntityText = std::uint64_t{4} << 20;
-  // The largest block the parser may take at once once a model declares an entity: 32 MiB,
-  // one attribute value of some 4 Mi characters as the parser gathers it. A value that
-  // references an entity many times is gathered whole before any of it is handed out, so
-  // this stops it while it grows.
-  static constexpr std::size_t kMaxBlockWithEntities = std::size_t{32} << 20;
+  // Elements open at once: 65,536. A model in the exchange schema nests a dozen deep; the
+  // parser keeps an entry for each open element, and so does the reader, some hundred bytes
+  // each, so this holds them to a few megabytes.
+  static constexpr std::uint64_t kMaxNestingDepth = 65536;
+  // The largest block the parser may take at once: 32 MiB, one attribute value, comment or
+  // processing instruction of some 4 Mi characters as the parser gathers it. The parser
+  // gathers each whole before it hands any of it out, so this stops one while it grows, also
+  // one that references an entity many times.
+  static constexpr std::size_t kMaxBlock = std::size_t{32} << 20;
+  // The same for a model with a document type declaration that declares no entity: 512 MiB.
+  // Its parser keeps a list of the root's children in one block, some 11 MB for each
+  // gigabyte of a flat model, so a smaller bound would refuse large models; such a model's
+  // largest attribute value is some 64 Mi characters.
+  static constexpr std::size_t kMaxBlockWithDoctype = std::size_t{512} << 20;
 };
 
 #endif

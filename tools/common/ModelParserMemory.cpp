@@ -6,7 +6,7 @@
 
 void* ModelParserMemory::allocate(XMLSize_t size) {
   if (size > cap_) {
-    capReached_ = true;
+    refused_ = cap_;
     throw xercesc::OutOfMemoryException();
   }
   try {

@@ -183,6 +183,11 @@ class ItemCollector : public xml::DefaultHandler {
     if (frames_.empty() && !plantModel_.Is(qname)) {
       throw PlantModelReader::NotAModel("its root element is " + Utf8(qname) + ", not PlantModel");
     }
+    if (frames_.size() == ModelLimits::kMaxNestingDepth) {
+      throw PlantModelReader::Error("its elements nest more than " +
+                                    std::to_string(ModelLimits::kMaxNestingDepth) +
+                                    " deep, the bound of a model" + At());
+    }
     try {
       entityText_.Attributes(attributes);
       frames_.push_back(Start(qname, attributes));
@@ -200,12 +205,12 @@ class ItemCollector : public xml::DefaultHandler {
   }
 
   // Only the internal subset is read, so every entity that a reference can name is declared
-  // here, before the root element. Once one is, no single block of the parser may grow
-  // beyond a bound: an attribute value is gathered whole before startElement can count it.
+  // here, before the root element. Once one is, blocks have the small bound again: a value
+  // made by references is gathered whole before startElement can count it.
   void internalEntityDecl(const XMLCh* const name, const XMLCh* const value) override {
     if (name[0] != xml::chPercent) {
       entityText_.Declare(name, value);
-      memory_.CapBlocks(ModelLimits::kMaxBlockWithEntities);
+      memory_.CapBlocks(ModelLimits::kMaxBlock);
     }
   }
   void startEntity(const XMLCh* const name) override { entityText_.Referenced(name); }
@@ -399,7 +404,10 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
   parser->setFeature(xml::XMLUni::fgXercesLoadExternalDTD, false);
   parser->setFeature(xml::XMLUni::fgXercesDisableDefaultEntityResolution, true);
   parser->setProperty(xml::XMLUni::fgXercesSecurityManager, &limits);
-  if (ModelPrologue::RootWithoutDoctype(ahead)) {
+  if (!ModelPrologue::RootWithoutDoctype(ahead)) {
+    memory.CapBlocks(ModelLimits::kMaxBlockWithDoctype);
+  } else {
+    memory.CapBlocks(ModelLimits::kMaxBlock);
     // The full scanner keeps an entry for every child of the root, a few bytes for each
     // element of a model of gigabytes; without a DTD the two scanners read alike.
     parser->setProperty(xml::XMLUni::fgXercesScannerName,
@@ -427,10 +435,10 @@ void PlantModelReader::Read(const std::string& path, const ItemHandler& onItem,
   } catch (const Error&) {
     throw;
   } catch (const xml::OutOfMemoryException&) {
-    if (memory.CapReached()) {
-      throw Error("one attribute value or other piece of text needs more than " +
-                  std::to_string(ModelLimits::kMaxBlockWithEntities >> 20) +
-                  " MiB, the bound of a model that declares entities");
+    if (memory.Refused() != 0) {
+      throw Error("the parser would need a block of more than " +
+                  std::to_string(memory.Refused() >> 20) +
+                  " MiB for one piece of it (an attribute value, a comment), the bound of a model");
     }
     throw std::bad_alloc();
   } catch (const xml::SAXException& error) {
