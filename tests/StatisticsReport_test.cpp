@@ -6,6 +6,7 @@
 #include <climits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CaseName.h"
 #include "KOLVObjectInfoData.h"
@@ -116,6 +117,104 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvCellCase{"equals inside", "Pipe=1", "\"Pipe=1\""},
                       CsvCellCase{"quote first", "'quoted", "\"'quoted\""}),
     kolv_test::CaseNameOfRow());
+
+// The text report's tallies of a store whose read objects have the classes `types`.
+std::vector<std::string> TallyLines(const std::vector<std::string>& types) {
+  KOLVObjectInfoData data;
+  for (const std::string& type : types) {
+    data.IncrementReadMap(Utf8(type));
+    data.IncrementCreateMap(Utf8(type));
+  }
+  data.IncrementDiscardMap(Utf8("Grating"));
+  std::ostringstream text;
+  StatisticsReport(data).WriteText(text);
+  std::istringstream report(text.str());
+  std::vector<std::string> lines;
+  bool inTallies = false;
+  for (std::string line; std::getline(report, line);) {
+    if (line.rfind("Failures", 0) == 0) {
+      break;
+    }
+    inTallies = inTallies || line == "Read by type, most first";
+    if (inTallies && line.rfind("  ", 0) == 0) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+struct ColumnCase {
+  std::string name;
+  std::vector<std::string> types;
+  std::string longestShown;  // the longest name as the tallies show it
+  std::size_t column;        // where every count starts, in characters after the indent
+};
+
+void PrintTo(const ColumnCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class TallyColumnTest : public ::testing::TestWithParam<ColumnCase> {};
+
+// Every count of every tally starts in one column, found from the longest name shown; a name
+// past the cap is shortened on a character boundary, with "..." where it was cut.
+TEST_P(TallyColumnTest, CountsStandInOneColumn) {
+  const ColumnCase& row = GetParam();
+  const std::vector<std::string> lines = TallyLines(row.types);
+  ASSERT_EQ(lines.size(), 2 * row.types.size() + 1);
+  bool longestSeen = false;
+  for (const std::string& line : lines) {
+    const std::size_t count = line.find_last_of(' ') + 1;
+    const std::string name = line.substr(2, line.find("  ", 2) - 2);
+    std::size_t characters = 0;
+    for (const char c : line.substr(0, count)) {
+      characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    EXPECT_EQ(characters, 2 + row.column) << line;
+    EXPECT_EQ(line.substr(count), "1") << line;
+    longestSeen = longestSeen || name == row.longestShown;
+  }
+  EXPECT_TRUE(longestSeen) << row.longestShown;
+}
+
+const std::string kFortyTwo = "PipingNetworkSegmentActuatingSystemLabelXY";  // 42 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    StatisticsReport, TallyColumnTest,
+    ::testing::Values(
+        ColumnCase{"short names keep the report column", {"Pipe", "Elbow"}, "Grating", 20},
+        ColumnCase{"eighteen characters fit the report column",
+                   {"PipingNetworkRoute", "Pipe"},
+                   "PipingNetworkRoute",
+                   20},
+        ColumnCase{"long names widen the column",
+                   {"ActuatingSystemNumberLabel", "PipingNetworkSegment", "Pipe"},
+                   "ActuatingSystemNumberLabel",
+                   28},
+        ColumnCase{"forty characters are shown whole",
+                   {kFortyTwo.substr(0, 40), "Pipe"},
+                   kFortyTwo.substr(0, 40),
+                   42},
+        ColumnCase{"longer names are shortened to forty",
+                   {kFortyTwo, "Pipe"},
+                   kFortyTwo.substr(0, 37) + "...",
+                   42},
+        ColumnCase{"a multibyte name is cut between characters",
+                   {std::string(36, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "Pipe"},
+                   std::string(36, 'a') + "\xC3\xA9...",
+                   42},
+        ColumnCase{"multibyte names are measured in characters",
+                   {"R\xC3\xB6hrenleitungsabschnitt", "Pipe"},
+                   "R\xC3\xB6hrenleitungsabschnitt",
+                   25}),
+    kolv_test::CaseNameOfRow());
+
+// The report's layout for short names, as it always was.
+TEST(StatisticsReportTest, ShortNamesKeepTheirLayout) {
+  EXPECT_EQ(TallyLines({"Pipe"}),
+            (std::vector<std::string>{"  Pipe                1", "  Pipe                1",
+                                      "  Grating             1"}));
+}
 
 // A type text is data: it may not end the page's script or add markup.
 TEST(StatisticsReportTest, HtmlKeepsTypeTextsOutOfTheMarkup) {

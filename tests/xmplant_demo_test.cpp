@@ -384,7 +384,9 @@ TEST_F(XmplantDemoTest, EachRuleSaysWhatItDidWithItsLine) {
        "  line 18  ComponentClass \"InstrumentLabels\"\n"
        "  line 48  ComponentClass \"Flange\"\n"
        "  line 57  ComponentClass \"GateValv\"\n",
-       Line("PipingNetworkSegment", "3"), Line("PipingNetworkSystemLabel", "2")});
+       // The counts of every class in one column, after the longest name and two spaces.
+       "  PipingNetworkSegment      3\n", "  PipingNetworkSystemLabel  2\n",
+       "  PipingNetworkSystem       2\n"});
 }
 
 // Every tally by class sums to its total: no item goes untyped for want of an S3DType.

@@ -14,6 +14,7 @@ using Tally = std::vector<std::pair<std::string, unsigned long long>>;
 using TypeTally = unsigned long long (KOLVObjectInfoData::*)(
     std::vector<KOLVString>&, std::vector<unsigned long long>&) const;
 using Counter = void (KOLVObjectInfoData::*)(int&) const;
+using TitledTally = std::pair<const char*, const Tally*>;  // "Read", the read objects by type
 
 StatisticsReport::SourceCount CountOf(const KOLVObjectInfoData& data, TypeTally tally,
                                       Counter untyped) {
@@ -58,12 +59,45 @@ std::string TextOf(const nlohmann::ordered_json& number) {
   return number.dump();
 }
 
-// The label padded to the value column, at least two spaces after a long one.
-void PrintLine(std::ostream& out, const std::string& label, const std::string& value) {
-  constexpr std::size_t kColumn = 20;
-  const std::string shown = KOLVVisibleText(label);
-  out << "  " << shown << std::string(shown.size() < kColumn ? kColumn - shown.size() : 2, ' ')
+// The report's value column: labels shorter than this are padded to it.
+constexpr std::size_t kValueColumn = 20;
+// The longest class name a tally shows whole, in characters; a longer one is shortened.
+constexpr std::size_t kLongestName = 40;
+const char kShortened[] = "...";
+
+// The characters of a UTF-8 text: every byte but the continuation bytes of a sequence.
+std::size_t Characters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The text cut to at most kLongestName characters, on a character boundary, the cut marked.
+std::string Shortened(const std::string& text) {
+  if (Characters(text) <= kLongestName) {
+    return text;
+  }
+  const std::size_t kept = kLongestName - (sizeof kShortened - 1);
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < text.size(); ++end) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && characters++ == kept) {
+      break;
+    }
+  }
+  return text.substr(0, end) + kShortened;
+}
+
+// A label already made visible, padded to `column` characters, or followed by two spaces
+// when it is as wide or wider, then the value.
+void PrintShown(std::ostream& out, const std::string& shown, std::size_t column,
+                const std::string& value) {
+  const std::size_t width = Characters(shown);
+  out << "  " << shown << std::string(width < column ? column - width : 2, ' ')
       << KOLVVisibleText(value) << "\n";
+}
+
+void PrintLine(std::ostream& out, const std::string& label, const std::string& value) {
+  PrintShown(out, KOLVVisibleText(label), kValueColumn, value);
 }
 
 // "30  (29 by type, 1 without a type)": the store keeps typed and untyped objects apart.
@@ -74,10 +108,24 @@ void PrintSourceCount(std::ostream& out, const std::string& label,
                 std::to_string(count.untyped) + " without a type)");
 }
 
-void PrintTally(std::ostream& out, const std::string& title, const Tally& tally) {
+// The column of the counts of every tally shown: after the longest name (shortened past
+// kLongestName) and two spaces, never left of the report's value column, so that the counts
+// of all classes stand in one column.
+std::size_t CountColumn(const std::vector<TitledTally>& tallies) {
+  std::size_t column = kValueColumn;
+  for (const auto& tally : tallies) {
+    for (const auto& entry : *tally.second) {
+      column = std::max(column, Characters(Shortened(KOLVVisibleText(entry.first))) + 2);
+    }
+  }
+  return column;
+}
+
+void PrintTally(std::ostream& out, const std::string& title, const Tally& tally,
+                std::size_t column) {
   out << title << " by type, most first\n";
   for (const auto& [type, count] : ByCount(tally)) {
-    PrintLine(out, type, std::to_string(count));
+    PrintShown(out, Shortened(KOLVVisibleText(type)), column, std::to_string(count));
   }
 }
 
@@ -451,12 +499,14 @@ void StatisticsReport::WriteText(std::ostream& out, Part part) const {
   PrintLine(out, "products", std::to_string(products_));
   PrintLine(out, "product instances", std::to_string(productInstances_));
   PrintLine(out, "geometry objects", std::to_string(geometryObjects_));
-  PrintTally(out, "Read", read_.byType);
-  PrintTally(out, "Created", created_.byType);
-  PrintTally(out, "Discarded", discarded_.byType);
+  std::vector<TitledTally> tallies = {
+      {"Read", &read_.byType}, {"Created", &created_.byType}, {"Discarded", &discarded_.byType}};
   if (!rulesFile_.empty()) {
-    PrintTally(out, "Merged", merged_.byType);
-    PrintTally(out, "Collapsed", collapsed_.byType);
+    tallies.insert(tallies.end(), {{"Merged", &merged_.byType}, {"Collapsed", &collapsed_.byType}});
+  }
+  const std::size_t column = CountColumn(tallies);
+  for (const auto& [title, tally] : tallies) {
+    PrintTally(out, title, *tally, column);
   }
 
   out << "Failures (" << failures_.size() << ")\n";
