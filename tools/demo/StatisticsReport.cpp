@@ -214,10 +214,15 @@ StatisticsReport::SourceCount SumOf(
   return sum;
 }
 
+// The types of a count are distinct (the store's keys, or a map's), so each is appended to
+// the object as it is: the object's own insertion looks every key up among those before it,
+// which is quadratic in the number of types.
 nlohmann::ordered_json CountJson(const StatisticsReport::SourceCount& count) {
   nlohmann::ordered_json byType = nlohmann::ordered_json::object();
+  auto& entries = byType.get_ref<nlohmann::ordered_json::object_t&>();
+  entries.reserve(count.byType.size());
   for (const auto& [type, n] : count.byType) {
-    byType[type] = n;
+    entries.emplace_back(type, n);
   }
   return {{"total", count.Total()}, {"byType", byType}, {"withoutType", count.untyped}};
 }
