@@ -201,4 +201,38 @@ TEST_F(PlantModelReaderTest, RefusesWhatTheParserGathersBeyondItsBounds) {
   EXPECT_EQ(Items(Nested(65536)).size(), 1u);
 }
 
+// The model's text in UTF-16LE, after a byte order mark.
+std::string Utf16(const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : ascii) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+// Bytes that the parser would pass over without a word are refused by what they are; the same
+// models without them are read.
+TEST_F(PlantModelReaderTest, RefusesBytesTheParserPassesOver) {
+  const std::string model = "<PlantModel><E ID=\"E-1\" ComponentClass=\"V\"/></PlantModel>\n";
+  ExpectRefused({
+      {"NUL and garbage after the root", model + std::string(1, '\0') + "garbage<<",
+       "a NUL byte (no character of XML) at byte 58"},
+      {"NUL padding", model + std::string(3, '\0'), "a NUL byte (no character of XML) at byte 58"},
+      {"cut UTF-8 sequence at the end", model + "\xE2\x82", "ends inside a UTF-8 sequence"},
+      {"cut UTF-8 sequence after more than is read ahead",
+       model + "<!--" + std::string(100000, 'c') + "-->\xF0\x9F\x98",
+       "ends inside a UTF-8 sequence"},
+      {"UTF-16 of an odd length", Utf16(model) + "x", "ends in half a character"},
+      {"U+0000 after the root in UTF-16", Utf16(model) + std::string(2, '\0') + Utf16("<!---->"),
+       "the character U+0000 at byte 118"},
+  });
+  const std::string utf8 =
+      "<PlantModel><E ID=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\" "
+      "ComponentClass=\"V\"/></PlantModel>";
+  EXPECT_EQ(Items(utf8), std::vector<std::string>{
+                             "E ID=\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 ComponentClass=V |"});
+  EXPECT_EQ(Items(Utf16(model)), std::vector<std::string>{"E ID=E-1 ComponentClass=V |"});
+}
+
 }  // namespace

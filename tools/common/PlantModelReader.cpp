@@ -22,6 +22,7 @@
 
 #include "KOLVLocalFile.h"
 #include "KOLVXercesInit.h"
+#include "ModelBytesCheck.h"
 #include "ModelLimits.h"
 #include "ModelParserMemory.h"
 #include "ModelPrologue.h"
@@ -304,34 +305,48 @@ struct ReaderDeleter {
   void operator()(xml::SAX2XMLReader* reader) const { delete reader; }
 };
 
-// The bytes of an open model file, for the parser: first those read ahead, then the rest.
+// An open model file as the parser reads it: its first bytes, read ahead, then the rest; how
+// many have been read; and the check of what the parser passes over.
+struct ModelInput {
+  ModelInput(KOLVLocalFile& file, const std::string& ahead)
+      : file(file), ahead(ahead), check(ahead) {}
+  KOLVLocalFile& file;
+  const std::string& ahead;
+  std::uint64_t bytesRead = 0;
+  ModelBytesCheck check;
+};
+
+// The bytes of an open model file, for the parser, each checked as it goes.
 class FileStream : public xml::BinInputStream {
  public:
-  FileStream(KOLVLocalFile& file, const std::string& ahead, std::uint64_t& bytesRead)
-      : file_(file), ahead_(ahead), bytesRead_(bytesRead) {}
-  XMLFilePos curPos() const override { return position_; }
+  explicit FileStream(ModelInput& input) : input_(input) {}
+  XMLFilePos curPos() const override { return input_.bytesRead; }
   XMLSize_t readBytes(XMLByte* const buffer, const XMLSize_t size) override {
+    const std::string& ahead = input_.ahead;
+    const std::uint64_t at = input_.bytesRead;
     long long read = 0;
-    if (position_ < ahead_.size()) {
-      read = static_cast<long long>(std::min<std::size_t>(size, ahead_.size() - position_));
-      std::memcpy(buffer, ahead_.data() + position_, static_cast<std::size_t>(read));
+    if (at < ahead.size()) {
+      read = static_cast<long long>(std::min<std::uint64_t>(size, ahead.size() - at));
+      std::memcpy(buffer, ahead.data() + at, static_cast<std::size_t>(read));
     } else {
-      read = file_.Read(buffer, size);
+      read = input_.file.Read(buffer, size);
     }
     if (read < 0) {
       throw PlantModelReader::Error("the model cannot be read further");
     }
-    position_ += static_cast<XMLFilePos>(read);
-    bytesRead_ = position_;
+    input_.bytesRead += static_cast<std::uint64_t>(read);
+    const std::string problem = read == 0
+                                    ? input_.check.Finish()
+                                    : input_.check.Feed(buffer, static_cast<std::size_t>(read));
+    if (!problem.empty()) {
+      throw PlantModelReader::Error(problem);
+    }
     return static_cast<XMLSize_t>(read);
   }
   const XMLCh* getContentType() const override { return nullptr; }
 
  private:
-  KOLVLocalFile& file_;
-  const std::string& ahead_;
-  std::uint64_t& bytesRead_;
-  XMLFilePos position_ = 0;
+  ModelInput& input_;
 };
 
 // The first bytes of the file, read ahead to see what precedes the root element.
@@ -351,19 +366,11 @@ std::string ReadAhead(KOLVLocalFile& file) {
 // the path is never taken for a URL.
 class FileSource : public xml::InputSource {
  public:
-  FileSource(KOLVLocalFile& file, const std::string& ahead, std::uint64_t& bytesRead,
-             const XMLCh* name)
-      : file_(file), ahead_(ahead), bytesRead_(bytesRead) {
-    setSystemId(name);
-  }
-  xml::BinInputStream* makeStream() const override {
-    return new FileStream(file_, ahead_, bytesRead_);
-  }
+  FileSource(ModelInput& input, const XMLCh* name) : input_(input) { setSystemId(name); }
+  xml::BinInputStream* makeStream() const override { return new FileStream(input_); }
 
  private:
-  KOLVLocalFile& file_;
-  const std::string& ahead_;
-  std::uint64_t& bytesRead_;
+  ModelInput& input_;
 };
 
 // Why the model at `path` cannot be opened as a regular file; empty when it can.
@@ -393,8 +400,8 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
   KOLVXercesInit platform;
   xml::SecurityManager limits;
   const CopiedNames names(copied);
-  std::uint64_t bytesRead = 0;
-  ItemCollector collector(onItem, names, memory, bytesRead);
+  ModelInput input(file, ahead);
+  ItemCollector collector(onItem, names, memory, input.bytesRead);
   // Declared last: the parser uses the ones above until it is gone.
   std::unique_ptr<xml::SAX2XMLReader, ReaderDeleter> parser(
       xml::XMLReaderFactory::createXMLReader(&memory));
@@ -418,7 +425,7 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
   parser->setLexicalHandler(&collector);
   parser->setDeclarationHandler(&collector);
   const XmlName name(path.c_str());
-  const FileSource source(file, ahead, bytesRead, name.get());
+  const FileSource source(input, name.get());
   parser->parse(source);
   if (collector.Items() == 0) {
     throw PlantModelReader::NotAModel("it holds no plant item (no element with a ComponentClass)");
