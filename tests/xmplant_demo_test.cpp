@@ -389,6 +389,72 @@ TEST_F(XmplantDemoTest, EachRuleSaysWhatItDidWithItsLine) {
        "  PipingNetworkSystem       2\n"});
 }
 
+struct RefusedRulesCase {
+  std::string name;
+  std::string rules;  // the file's text; empty: no file at all
+  std::string reason;
+};
+
+void PrintTo(const RefusedRulesCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class XmplantDemoRefusedRulesTest : public XmplantDemoTest,
+                                    public ::testing::WithParamInterface<RefusedRulesCase> {
+ protected:
+  // A home whose Filter/Advanced_Merge.xml (which turns merging on) holds the case's rules.
+  std::string HomeRules() {
+    std::filesystem::create_directories(scratch_.path() / "home" / "Filter");
+    const auto rules = scratch_.path() / "home" / "Filter" / "Advanced_Merge.xml";
+    if (!GetParam().rules.empty()) {
+      std::ofstream(rules, std::ios::binary) << GetParam().rules;
+    }
+    return rules.string();
+  }
+};
+
+// A rules file that --rules names and the reader refuses stops the run with its reason: a
+// translation without its rules would pass for one with them.
+TEST_P(XmplantDemoRefusedRulesTest, GivenByRulesExitsWith2AndTheReason) {
+  const std::string rules = HomeRules();
+  const auto out = scratch_.path() / "out";
+  const auto err = scratch_.path() / "err";
+  const int status = kolv_test::RunProgramInto(XMPLANT_DEMO, "--json --rules " + Quote(rules),
+                                               out.string(), err.string());
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(ReadFile(out), "");
+  ExpectContains(ReadFile(err),
+                 {"xmplant-demo: the rules file " + rules + " is refused: ", GetParam().reason});
+}
+
+// The file that the home's switch names is read as the host reads it: refused, the host
+// translates on without rules, and the demo says so.
+TEST_P(XmplantDemoRefusedRulesTest, OfTheHomeTranslatesWithoutRulesAndSaysSo) {
+  if (GetParam().rules.empty()) {
+    GTEST_SKIP() << "without the file, the home's merging is off";
+  }
+  HomeRules();
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", (scratch_.path() / "home").string());
+  const ProgramRun run = Demo(kExamples);
+  ASSERT_EQ(run.status, 0) << run.output;
+  ExpectContains(run.output,
+                 {GetParam().reason,
+                  "The rules file is refused: the translation goes on without rules, as the "
+                  "host's does.\n",
+                  "Rules in effect (Load returned -1)\n",
+                  "Translated 30 plant items: 29 converted, 1 failed\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoRefusedRulesTest,
+    ::testing::Values(
+        RefusedRulesCase{"cut short", "<AdvancedMerge><Rule", "unexpected end of input"},
+        RefusedRulesCase{"missing", "", "unable to open file"},
+        RefusedRulesCase{"external entity",
+                         "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>",
+                         "Exception message is:"}),
+    kolv_test::CaseNameOfRow());
+
 // Every tally by class sums to its total: no item goes untyped for want of an S3DType.
 TEST_F(XmplantDemoTest, TalliesByClassSumToTheTotals) {
   const auto out = scratch_.path() / "out";

@@ -10,7 +10,8 @@
 // to the sample home and model installed with the program. The statistics come out as a
 // report, a JSON document, CSV tallies or an HTML page (StatisticsReport.h); for several
 // models, each model's and the plant's. Exit status: 0 translated, 2 a model could not be read
-// (the others are reported), an output could not be written, or bad usage.
+// (the others are reported), the rules file of --rules is refused, an output could not be
+// written, or bad usage.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -121,7 +122,8 @@ Options:
 Exit status:
   0  translated
   2  a model could not be read or is no plant model (the others are reported),
-     an output could not be written, or bad usage
+     the rules file of --rules is refused, an output could not be written, or
+     bad usage
   3  with --fail-on-change: translated, and something changed since OLD
 )";
 
@@ -139,6 +141,21 @@ std::string VisibleLines(const std::string& text) {
   }
   KOLVAppendVisibleText(shown, std::string_view(text).substr(start));
   return shown;
+}
+
+// A text of several lines on one, its lines' ends and leading blanks as one space each.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  bool blank = false;
+  for (const char c : text) {
+    if (c == '\n' || c == '\r' || c == ' ' || c == '\t') {
+      blank = !line.empty();
+    } else {
+      line += blank ? std::string(" ") + c : std::string(1, c);
+      blank = false;
+    }
+  }
+  return line;
 }
 
 // The home comes from the environment, as in any host; the demo only fills in its own
@@ -216,9 +233,19 @@ RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& 
   ReportCollector collector;
   bool opened = true;
   const hostrules::LoadOutcome outcome = ReportedLoad(rules, rulesFile, collector, opened);
+  if (outcome.result < 0 && rulesOption) {
+    // A translation without the rules named would pass for a run of them.
+    throw std::runtime_error("the rules file " + rulesFile +
+                             " is refused: " + OneLine(outcome.parserReport));
+  }
   // The refusal goes into the log, once: standard output, or standard error when a JSON or
   // CSV document is to stand alone on standard output.
   log << VisibleLines(outcome.parserReport);
+  if (outcome.result < 0) {
+    // As the host does with the file its switch names: it translates on, without rules.
+    log << "The rules file is refused: the translation goes on without rules, as the host's "
+           "does.\n";
+  }
   for (const std::string& warning : outcome.warnings) {
     log << "  warning: " << KOLVVisibleText(warning) << "\n";
   }
