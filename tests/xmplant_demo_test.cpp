@@ -114,9 +114,9 @@ TEST_F(XmplantDemoTest, ReportShowsWhatTheSampleModelAndRulesImply) {
               "Collapsed by type, most first\n" + Line("Nozzle", "5") + Line("HandWheel", "1") +
               "Failures (1)\n" + Line("ST-1-X1", "no ComponentClass to map to a target class"),
           Line("option", "AdvancedMerge = on"),
-          Line("option", "RulesFile = " + kExamples + kolv_test::kPathSeparator +
-                             kolv_test::kPathSeparator + "Filter" + kolv_test::kPathSeparator +
-                             "Advanced_Merge.xml"),
+          // The switch's path holds a doubled separator; the report shows one.
+          Line("option", "RulesFile = " + kExamples + kolv_test::kPathSeparator + "Filter" +
+                             kolv_test::kPathSeparator + "Advanced_Merge.xml"),
           Line("file extension", ".xml"),
           Line("translation type", "XMpLant to 3D model"),
           Line("source file", kExamples + "/model/SamplePlant.xml"),
@@ -921,6 +921,33 @@ TEST_F(XmplantDemoTest, CompareShowsAChangedRuleAndFailsOnIt) {
                               "\n  rule ComponentClass \"Nozzle\" excluded: 1 -> 0\n"});
 }
 
+class XmplantDemoShownRulesPathTest : public XmplantDemoTest,
+                                      public ::testing::WithParamInterface<std::string> {};
+
+// The merge switch names the home's rules file with a doubled separator ("HOME//Filter/..."):
+// the demo opens that path and shows it with single ones, in every output.
+TEST_P(XmplantDemoShownRulesPathTest, HasNoDoubledSeparator) {
+  const std::filesystem::path home = scratch_.path() / "home";
+  std::filesystem::create_directories(home / "Filter");
+  std::filesystem::copy_file(kExamples + "/Filter/Advanced_Merge.xml",
+                             home / "Filter" / "Advanced_Merge.xml");
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", home.string());
+  const auto page = scratch_.path() / "page.html";
+  const ProgramRun run = kolv_test::RunProgram(
+      XMPLANT_DEMO, GetParam() + " --html " + Quote(page.string()) + " " + Quote(kExamples));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string shown = home.string() + "/Filter/Advanced_Merge.xml";
+  for (const std::string& output : {run.output, ReadFile(page)}) {
+    EXPECT_EQ(output.find(home.string() + "//"), std::string::npos) << output;
+    EXPECT_NE(output.find(shown), std::string::npos) << output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(XmplantDemo, XmplantDemoShownRulesPathTest,
+                         ::testing::Values("", "--json", "--csv"), [](const auto& info) {
+                           return info.param.empty() ? std::string("Report") : info.param.substr(2);
+                         });
+
 TEST_F(XmplantDemoTest, HomeOptionNamesTheHome) {
   kolv_test::TemporaryDirectory home;  // no XmPlant.ini, no rules: merging is off
   kolv_test::SetEnv("XMpLantHomeOVERRIDE", kExamples);
@@ -1002,8 +1029,9 @@ void PrintTo(const HostileCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// {S}: the rules file as the demo shows it; {P}: as the switch names it, which the reader opens.
 const char kRefused[] =
-    "Advanced merging is on; rules file {P}\nException message is: \nunable to open file "
+    "Advanced merging is on; rules file {S}\nException message is: \nunable to open file "
     "'{P}'\n";
 
 class XmplantDemoHostileRules : public XmplantDemoTest,
@@ -1018,9 +1046,13 @@ TEST_P(XmplantDemoHostileRules, TranslateWithoutThemAtOnce) {
       kolv_test::RunProgram("timeout", "10 " + Quote(XMPLANT_DEMO) + " " + Quote(kExamples));
   EXPECT_EQ(run.status, 0) << run.output;
   std::string says = GetParam().says;
-  const std::string path = home.string() + "//Filter/Advanced_Merge.xml";
-  for (std::size_t at; (at = says.find("{P}")) != std::string::npos;) {
-    says.replace(at, 3, path);
+  const std::pair<const char*, std::string> paths[] = {
+      {"{P}", home.string() + "//Filter/Advanced_Merge.xml"},
+      {"{S}", home.string() + "/Filter/Advanced_Merge.xml"}};
+  for (const auto& [mark, path] : paths) {
+    for (std::size_t at; (at = says.find(mark)) != std::string::npos;) {
+      says.replace(at, 3, path);
+    }
   }
   ExpectContains(run.output, {says, "Translated 30 plant items"});
 }

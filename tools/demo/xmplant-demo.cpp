@@ -41,6 +41,7 @@
 #include "KOLVLocalFile.h"
 #include "KOLVObjectInfoData.h"
 #include "KOLVObjectInfoListener.h"
+#include "KOLVShownPath.h"
 #include "KOLVSourceCreatedObjectInfoEvent.h"
 #include "KOLVSourceDiscardedObjectInfoEvent.h"
 #include "KOLVSourceFileExtensionInfoEvent.h"
@@ -216,7 +217,8 @@ KOLVString PathFromSwitch(const std::string& path) {
 
 // Loads the rules that --rules names, or else those the merge switch names, with an observer
 // attached for where each rule was filed. Merging is off (no rules file) when the switch
-// says so.
+// says so. The file opened is the path as named; the outputs show it with single separators
+// (the switch's path holds a doubled one), also in the positions' file name.
 RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& rules,
                         std::ostream& log) {
   std::string rulesFile;
@@ -228,14 +230,15 @@ RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& 
   } else {
     rulesFile = PathFromSwitch(rulesFile).ToUTF8();  // the load takes UTF-8
   }
-  log << "Advanced merging is on; rules file " << KOLVVisibleText(rulesFile)
+  const std::string shownFile = KOLVShownPath(rulesFile);
+  log << "Advanced merging is on; rules file " << KOLVVisibleText(shownFile)
       << (rulesOption ? " (given by --rules)" : "") << "\n";
   ReportCollector collector;
   bool opened = true;
   const hostrules::LoadOutcome outcome = ReportedLoad(rules, rulesFile, collector, opened);
   if (outcome.result < 0 && rulesOption) {
     // A translation without the rules named would pass for a run of them.
-    throw std::runtime_error("the rules file " + rulesFile +
+    throw std::runtime_error("the rules file " + shownFile +
                              " is refused: " + OneLine(outcome.parserReport));
   }
   // The refusal goes into the log, once: standard output, or standard error when a JSON or
@@ -250,7 +253,7 @@ RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& 
     log << "  warning: " << KOLVVisibleText(warning) << "\n";
   }
   PrintRulesInEffect(rules, outcome.result, log);
-  return RulePositions::Of(rulesFile, collector.reports);
+  return RulePositions::Of(shownFile, collector.reports);
 }
 
 // --- the translation ---
