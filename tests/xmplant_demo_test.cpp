@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -790,8 +791,11 @@ TEST_F(XmplantDemoPlantTest, JsonHasTheDocumentedShape) {
     EXPECT_NE(PlantFields().count(field), 0u) << field << " is not in the plant table";
   }
   for (const auto& [field, type] : documented) {
-    for (const char* part : {"models[].", "plant."}) {
-      expected[part + field] = type;
+    for (const std::string part : {"models[].", "plant."}) {
+      // The items are listed by model: a plant's sums list none.
+      if (part != "plant." || field.rfind("stable.items.", 0) != 0) {
+        expected[part + field] = type;
+      }
     }
   }
   EXPECT_EQ(leaves, expected);
@@ -883,7 +887,7 @@ TEST_F(XmplantDemoPlantTest, CompareMatchesTheModelsByPath) {
           out, err),
       3);
   ExpectContains(out, {"\n  plant: read total: 42 -> 34\n",
-                       "\n  plant: rule ComponentClass \"EquipmentLabel\" hits: 4 -> 3\n",
+                       "\n  plant: rule ComponentClass \"EquipmentLabel\": hits 4 -> 3\n",
                        "\n  " + Model("PID-201.xml") + ": model gone\n"});
   EXPECT_EQ(Run("--compare " + Quote(before.string()) + " --model " + Quote(Model("PID-202.xml")),
                 out, err),
@@ -916,10 +920,143 @@ TEST_F(XmplantDemoTest, CompareShowsAChangedRuleAndFailsOnIt) {
       XMPLANT_DEMO, "--model " + Quote(kTrialModel) + " --rules " + Quote(changed.string()) +
                         " --fail-on-change --compare " + Quote(before.string()));
   EXPECT_EQ(run.status, 3) << run.output;
-  ExpectContains(run.output, {"\n  merged Nozzle: 3 -> 4\n", "\n  productInstances: 14 -> 13\n",
-                              "\n  rule ComponentClass \"Nozzle\" hits: 3 -> 4\n",
-                              "\n  rule ComponentClass \"Nozzle\" excluded: 1 -> 0\n"});
+  ExpectContains(run.output,
+                 {"\n  class Nozzle: merged 3 -> 4\n", "\n  productInstances: 14 -> 13\n",
+                  "\n  rule ComponentClass \"Nozzle\": hits 3 -> 4, excluded 1 -> 0\n",
+                  "\n  1 item converted, kept out by ComponentClass \"Nozzle\" -> merged "
+                  "by ComponentClass \"Nozzle\": NZ-2\n"});
 }
+
+// The trial's rules without the nozzles' merge rule, in the scratch folder.
+std::string RulesWithoutTheNozzleRule(const std::filesystem::path& folder) {
+  std::ifstream in(kTrialRules, std::ios::binary);
+  std::string rules((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t start = rules.find(
+      "  <Merge>\n    <Operation Action=\"Merge\"/>\n    "
+      "<Selection ComponentClass=\"Nozzle\"/>");
+  EXPECT_NE(start, std::string::npos);
+  const std::string end = "</Merge>\n";
+  rules.erase(start, rules.find(end, start) + end.size() - start);
+  const auto path = folder / "without-nozzles.xml";
+  std::ofstream(path, std::ios::binary) << rules;
+  return path.string();
+}
+
+// The lines of the "Changes since" block at the end of a report.
+std::vector<std::string> ChangeLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output.substr(std::min(output.find("\nChanges since "), output.size())));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// A reviewer reads a dropped rule in a few lines, with the items whose fate it changed; the
+// document of --json carries the same changes.
+TEST_F(XmplantDemoTest, CompareOfADroppedRuleNamesTheItemsInAFewLines) {
+  const auto before = scratch_.path() / "before.json";
+  const auto err = scratch_.path() / "err";
+  ASSERT_EQ(kolv_test::RunProgramInto(XMPLANT_DEMO, TrialArguments("--json"), before.string(),
+                                      err.string()),
+            0)
+      << ReadFile(err);
+  const std::string dropped = "--model " + Quote(kTrialModel) + " --rules " +
+                              Quote(RulesWithoutTheNozzleRule(scratch_.path())) + " --compare " +
+                              Quote(before.string());
+  const ProgramRun run = kolv_test::RunProgram(XMPLANT_DEMO, dropped);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> lines = ChangeLines(run.output);
+  EXPECT_LE(lines.size(), 40u) << run.output;
+  ExpectContains(run.output,
+                 {"\n  rule gone: ComponentClass \"Nozzle\" (was merge: 3 hits, 1 excluded)\n",
+                  "\n  productInstances: 14 -> 16\n", "\n  class Nozzle: merged 3 -> 0\n",
+                  "\n  3 items merged by ComponentClass \"Nozzle\" -> converted: NZ-1, NZ-4, "
+                  "NZ-5\n"});
+
+  const auto out = scratch_.path() / "out";
+  ASSERT_EQ(
+      kolv_test::RunProgramInto(XMPLANT_DEMO, "--json " + dropped, out.string(), err.string()), 0)
+      << ReadFile(err);
+  const nlohmann::json comparison = nlohmann::json::parse(ReadFile(out))["comparison"];
+  EXPECT_EQ(comparison["earlier"], before.string());
+  EXPECT_EQ(comparison["changes"], 8);  // the rule, two totals, a class, four items
+  const nlohmann::json& items = comparison["parts"][0]["items"][0];
+  EXPECT_EQ(items["before"], "merged by ComponentClass \"Nozzle\"");
+  EXPECT_EQ(items["after"], "converted");
+  EXPECT_EQ(items["ids"], nlohmann::json({"NZ-1", "NZ-4", "NZ-5"}));
+}
+
+// A document of a run before the items were listed still compares, and says what it lacks.
+TEST_F(XmplantDemoTest, CompareWithAnOlderDocumentSaysTheItemsAreNotKnown) {
+  const auto out = scratch_.path() / "out";
+  const auto err = scratch_.path() / "err";
+  ASSERT_EQ(
+      kolv_test::RunProgramInto(XMPLANT_DEMO, TrialArguments("--json"), out.string(), err.string()),
+      0)
+      << ReadFile(err);
+  nlohmann::json older = nlohmann::json::parse(ReadFile(out));
+  older["stable"].erase("items");
+  const auto before = scratch_.path() / "before.json";
+  std::ofstream(before, std::ios::binary) << older.dump(2);
+  const ProgramRun run =
+      kolv_test::RunProgram(XMPLANT_DEMO, "--model " + Quote(kTrialModel) + " --rules " +
+                                              Quote(RulesWithoutTheNozzleRule(scratch_.path())) +
+                                              " --compare " + Quote(before.string()));
+  ASSERT_EQ(run.status, 0) << run.output;
+  ExpectContains(run.output, {"\n  rule gone: ComponentClass \"Nozzle\"",
+                              "\n  items: the earlier document lists no items: the items whose "
+                              "fate changed are not known\n"});
+  EXPECT_EQ(run.output.find(" items merged by "), std::string::npos) << run.output;
+}
+
+struct ForeignCase {
+  std::string name;
+  std::string text;
+  std::string says;  // after "xmplant-demo: OLD "
+};
+
+void PrintTo(const ForeignCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class XmplantDemoForeignCompareTest : public XmplantDemoTest,
+                                      public ::testing::WithParamInterface<ForeignCase> {};
+
+// An earlier document that is no statistics document of the demo is refused before anything
+// is translated, with exit 2 and what is wrong with it.
+TEST_P(XmplantDemoForeignCompareTest, IsRefusedWithWhatIsWrong) {
+  const auto old = scratch_.path() / "old.json";
+  std::ofstream(old, std::ios::binary) << GetParam().text;
+  const ProgramRun run =
+      kolv_test::RunProgram(XMPLANT_DEMO, TrialArguments("--compare " + Quote(old.string())));
+  EXPECT_EQ(run.status, 2) << run.output;
+  ExpectContains(run.output, {"xmplant-demo: " + old.string() + " " + GetParam().says + "\n"});
+  EXPECT_EQ(run.output.find("Translated "), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoForeignCompareTest,
+    ::testing::Values(
+        ForeignCase{"nested deep",
+                    "{\"stable\": {\"later\": " + std::string(100000, '[') +
+                        std::string(100000, ']') + "}}",
+                    "is nested deeper than 32 levels, which no statistics document is"},
+        ForeignCase{"another tool's document", R"({"name": "demo", "version": "1.0.0"})",
+                    "is not a statistics document of xmplant-demo: the document has neither "
+                    "\"stable\" nor \"models\" and \"plant\""},
+        ForeignCase{"a document without its rules",
+                    R"({"stable": {"translation": {"fileExtensions": [], "translationType": ""},
+                        "sourceObjects": {}}, "run": {}})",
+                    "is not a statistics document of xmplant-demo: stable.sourceObjects has no "
+                    "field \"read\""},
+        ForeignCase{"no JSON", "<MergeSet/>",
+                    "is not JSON: [json.exception.parse_error.101] parse error at line 1, "
+                    "column 1: syntax error while parsing value - invalid literal; last read: "
+                    "'<'"}),
+    kolv_test::CaseNameOfRow());
 
 class XmplantDemoShownRulesPathTest : public XmplantDemoTest,
                                       public ::testing::WithParamInterface<std::string> {};

@@ -34,6 +34,7 @@
 #endif
 
 #include "HostRules.h"
+#include "ItemFates.h"
 #include "KOLCEventBus.h"
 #include "KOLVAdvMergeInitialize.h"
 #include "KOLVFailureInfoEvent.h"
@@ -65,6 +66,7 @@
 #include "RulePositions.h"
 #include "RuleTrial.h"
 #include "StatisticsComparison.h"
+#include "StatisticsDocument.h"
 #include "StatisticsReport.h"
 
 #if defined(_WIN32)
@@ -341,6 +343,7 @@ struct ModelTranslation {
   std::unique_ptr<KOLVObjectInfoListener> listener;
   std::optional<RuleTrial> trial;  // set when the model was translated
   Explanations explanations;
+  ItemFates fates;         // what became of its items, for a comparison with another run
   std::string problem;     // why it was not translated; empty when it was
   bool notAModel = false;  // it was not, because it is no plant model
 };
@@ -363,7 +366,9 @@ void Translate(ModelTranslation& translation, const RuleTrial& blank, const std:
           if (explain && item.Attribute("ID") == *explain) {
             steps = &translation.explanations.emplace_back();
           }
-          translator.Fire(item, trial.Decide(item, steps));
+          const RuleTrial::Decision decision = trial.Decide(item, steps);
+          translation.fates.Add(item.Attribute("ID"), decision);
+          translator.Fire(item, decision);
         },
         &copied);
   } catch (const PlantModelReader::Error& error) {
@@ -508,31 +513,13 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// The earlier run's document; throws std::runtime_error when it cannot be read as JSON. Opened
-// once, without waiting: a named pipe, a device or a file of more than 256 MiB is refused.
-nlohmann::json ReadDocument(const std::string& path) {
-  KOLVLocalFile file(path.c_str(), std::uint64_t{256} << 20);
-  std::string text;
-  if (file.GetStatus() != KOLVLocalFile::Status::kOpen || !file.ReadAll(text)) {
-    throw std::runtime_error("cannot read " + path + " (a regular file of at most 256 MiB)");
-  }
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& error) {
-    throw std::runtime_error(path + " is not JSON: " + error.what());
-  }
-}
-
-// Prints what changed since the earlier run; true when something did.
-bool PrintChanges(const std::string& earlier, const nlohmann::ordered_json& document,
+// Prints what changed since the earlier run, whose document is at `earlier`.
+void PrintChanges(const std::string& earlier, const StatisticsComparison& comparison,
                   std::ostream& log) {
-  const std::vector<std::string> changes =
-      StatisticsComparison::Changes(ReadDocument(earlier), nlohmann::json::parse(document.dump()));
-  log << "\nChanges since " << KOLVVisibleText(earlier) << " (" << changes.size() << ")\n";
-  for (const std::string& change : changes) {
-    log << "  " << change << "\n";
+  log << "\nChanges since " << KOLVVisibleText(earlier) << " (" << comparison.Count() << ")\n";
+  for (const std::string& line : comparison.Lines()) {
+    log << "  " << line << "\n";
   }
-  return !changes.empty();
 }
 
 // Standard output, flushed; false (with a message) when what was written there is lost.
@@ -558,7 +545,9 @@ struct RunReports {
   // was not translated) and the plant's sums.
   nlohmann::ordered_json ToJson() const {
     if (!plant) {
-      return translated.front().ToJson();
+      nlohmann::ordered_json document = translated.front().ToJson();
+      document["stable"]["items"] = models.front()->fates.ToJson();
+      return document;
     }
     nlohmann::ordered_json models = nlohmann::ordered_json::array();
     std::size_t next = 0;
@@ -566,6 +555,7 @@ struct RunReports {
       nlohmann::ordered_json entry = {{"path", model->path}};
       if (model->trial) {
         entry.update(translated[next++].ToJson());
+        entry["stable"]["items"] = model->fates.ToJson();
       } else {
         entry["error"] =
             (model->notAModel ? "no plant model: " : "cannot be read: ") + model->problem;
@@ -579,7 +569,9 @@ struct RunReports {
   }
 };
 
-void WriteStatistics(const RunReports& reports, Output output, bool stable) {
+// Writes the report, or the JSON document `document` of the run, or its CSV tallies.
+void WriteStatistics(const RunReports& reports, const nlohmann::ordered_json& document,
+                     Output output, bool stable) {
   const StatisticsReport::Part part =
       stable ? StatisticsReport::Part::kStable : StatisticsReport::Part::kAll;
   switch (output) {
@@ -595,7 +587,7 @@ void WriteStatistics(const RunReports& reports, Output output, bool stable) {
       reports.Shown().WriteText(std::cout, part);
       break;
     case Output::Json:
-      std::cout << reports.ToJson().dump(2) << "\n";
+      std::cout << document.dump(2) << "\n";
       break;
     case Output::Csv:
 #if defined(_WIN32)
@@ -656,6 +648,11 @@ int Run(const Options& options) {
   if (!options.rules) {
     ChooseHome(options.home, options.examplesDir, log);
   }
+  // The earlier run's document is read first: a refused one stops the run before it starts.
+  std::optional<StatisticsDocument> earlier;
+  if (options.compare) {
+    earlier = StatisticsDocument::FromFile(*options.compare);
+  }
   RuleSet rules;
   const RulePositions positions = LoadRules(options.rules, rules, log);
 
@@ -702,8 +699,20 @@ int Run(const Options& options) {
     reports.plant = StatisticsReport::OfPlant(models, &*plant);
   }
 
-  WriteStatistics(reports, options.output, options.stable);
-  const bool changed = options.compare && PrintChanges(*options.compare, reports.ToJson(), log);
+  nlohmann::ordered_json document = reports.ToJson();
+  std::optional<StatisticsComparison> comparison;
+  if (earlier) {
+    comparison.emplace(*earlier, StatisticsDocument::FromText(document.dump()));
+  }
+  if (comparison && options.output == Output::Json) {
+    document["comparison"] = {{"earlier", *options.compare}};
+    document["comparison"].update(comparison->ToJson());
+  }
+  WriteStatistics(reports, document, options.output, options.stable);
+  if (comparison) {
+    PrintChanges(*options.compare, *comparison, log);
+  }
+  const bool changed = comparison && comparison->Count() != 0;
   if (!OutputWritten()) {
     return kBadUsage;
   }
