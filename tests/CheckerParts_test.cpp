@@ -1,20 +1,26 @@
 // The checker's parts that the end-to-end suites reach only in part: the file URIs of SARIF
 // logs, which positions a rules file's suppression comments cover (many on one line too), the
 // byte of a column in a long line, the window of a long source line under a finding, the
-// checkstyle report's attribute text, and the config file of a folder, in each state it can be.
+// checkstyle report's attribute text, the config file of a folder, in each state it can be,
+// and the nearest value of a model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CaseName.h"
 #include "CheckerConfig.h"
 #include "CheckstyleReport.h"
 #include "FindingText.h"
+#include "KOLVNearestName.h"
 #include "KOLVVisibleText.h"
+#include "NearestValue.h"
 #include "SarifLog.h"
 #include "SourceText.h"
 #include "Suppressions.h"
@@ -484,3 +490,71 @@ INSTANTIATE_TEST_SUITE_P(
     kolv_test::CaseNameOfRow());
 
 }  // namespace
+
+// "Did you mean" over the values of a model: the bounded distance agrees with the full one
+// below its limit, and the index finds what comparing the key with every value finds, ties
+// going to the earlier value, whatever the values' lengths.
+namespace nearest_value {
+
+TEST(NearestValue, DistanceWithinAgreesWithTheFullDistanceBelowItsLimit) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"", ""},
+      {"", "abc"},
+      {"gatevalv", "gatevalve"},
+      {"nozzle", "nozlze"},
+      {"abcd", "badc"},
+      {"pump", "pipe"},
+      {"flange", "flnage"},
+      {"vessel", "vesel"},
+      {"abc", "xyz"},
+      {"reducer", "redcuer"},
+      {"a", "ba"},
+      {"tankfarm", "farmtank"},
+  };
+  for (const auto& [a, b] : pairs) {
+    const std::size_t full = KOLVEditDistance(a, b);
+    for (std::size_t limit = 1; limit <= 6; ++limit) {
+      SCOPED_TRACE(std::string(a) + " / " + b + " within " + std::to_string(limit));
+      EXPECT_EQ(NearestValue::DistanceWithin(a, b, limit), std::min(full, limit));
+      EXPECT_EQ(NearestValue::DistanceWithin(b, a, limit), std::min(full, limit));
+    }
+  }
+}
+
+// The nearest value as comparing `key` with each of `values` finds it.
+std::size_t EveryValueCompared(const std::string& key,
+                               const std::vector<std::string_view>& values) {
+  if (key.size() > NearestValue::kLongestCompared) {
+    return NearestValue::kNone;
+  }
+  std::size_t nearest = NearestValue::kNone;
+  std::size_t best = key.size() / 3 + 1;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i].size() <= NearestValue::kLongestCompared) {
+      const std::size_t distance = KOLVEditDistance(key, values[i]);
+      if (distance < best) {
+        best = distance;
+        nearest = i;
+      }
+    }
+  }
+  return nearest;
+}
+
+TEST(NearestValue, FindsWhatComparingEveryValueFinds) {
+  const std::string longValue(81, 'p');
+  const std::vector<std::string_view> values = {
+      "CheckValve", "GateValve",   "GateValves", "Gatevalv", "Nozzle", "Pum",
+      "Pumps",      "PipeSupport", "Vessel",     longValue,  "ab"};
+  const std::string keys[] = {"GateValv", "CheckValv",  "Pump",          "NOZZLE",     "Nozle",
+                              "Vesel",    "PipeSuport", "Tank",          "",           "a",
+                              "abc",      longValue,    longValue + "q", "GateValveX", "Support"};
+  const NearestValue index(values);
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(index.Find(key), EveryValueCompared(key, values));
+  }
+  EXPECT_EQ(index.Find("Pump"), 5u);  // "Pum" and "Pumps" tie; the earlier wins
+}
+
+}  // namespace nearest_value

@@ -1,9 +1,12 @@
 #include "ModelFindings.h"
 
+#include <optional>
+#include <string_view>
+
 #include "KOLVArticle.h"
 #include "KOLVFindingKind.h"
-#include "KOLVNearestName.h"
 #include "KOLVVisibleText.h"
+#include "NearestValue.h"
 
 namespace {
 
@@ -46,35 +49,42 @@ Finding At(const RuleTrial& trial, const Effect& effect, KOLVFindingKind kind,
   return finding;
 }
 
-// The value of the model nearest to `key`, when one is near enough to be what was meant.
-const RuleTrial::Values::value_type* Nearest(const std::string& key,
-                                             const RuleTrial::Values& values) {
-  const RuleTrial::Values::value_type* nearest = nullptr;
-  std::size_t best = key.size() / 3 + 1;  // a typo changes a few characters, not a third
-  if (key.size() > ModelFindings::kLongestCompared) {
-    return nullptr;
-  }
-  for (const auto& entry : values) {
-    if (entry.first.size() > ModelFindings::kLongestCompared) {
-      continue;
-    }
-    const std::size_t distance = KOLVEditDistance(key, entry.first);
-    if (distance < best) {
-      best = distance;
-      nearest = &entry;
+// The values of each map, for "did you mean", indexed once for all the rules of a trial.
+class NearestValues {
+ public:
+  explicit NearestValues(const RuleTrial& trial) {
+    for (std::size_t map = 0; map < 2; ++map) {
+      std::vector<std::string_view> names;
+      for (const auto& entry : trial.Counted().values[map]) {
+        entries_[map].push_back(&entry);
+        names.emplace_back(entry.first);
+      }
+      index_[map].emplace(names);
     }
   }
-  return nearest;
-}
 
-Finding NoItemHasTheKey(const RuleTrial& trial, const Effect& effect) {
+  // The value of the model nearest to `key` in `map`, when one is near enough to be what was
+  // meant; null when none is.
+  const RuleTrial::Values::value_type* Find(std::size_t map, const std::string& key) const {
+    const std::size_t found = index_[map]->Find(key);
+    return found != NearestValue::kNone ? entries_[map][found] : nullptr;
+  }
+
+ private:
+  std::vector<const RuleTrial::Values::value_type*> entries_[2];
+  std::optional<NearestValue> index_[2];
+};
+
+Finding NoItemHasTheKey(const RuleTrial& trial, const NearestValues& nearestValues,
+                        const Effect& effect) {
   const char* keyName = kKeyNames[static_cast<int>(effect.map)];
   const auto& values = trial.Counted().values[static_cast<int>(effect.map)];
   std::string message = "the rule acts on nothing: no item of " + TheModels(trial) + " has " +
                         std::string(keyName) + " " + KOLVQuoted(effect.key);
   if (values.empty()) {
     message += " (no item has " + KOLVWithArticle(keyName) + " at all)";
-  } else if (const auto* nearest = Nearest(effect.key, values)) {
+  } else if (const auto* nearest =
+                 nearestValues.Find(static_cast<std::size_t>(effect.map), effect.key)) {
     message += ": did you mean " + KOLVQuoted(nearest->first) + " (" +
                Carrying(trial, nearest->second) + ")?";
   }
@@ -145,9 +155,10 @@ Finding Overlap(const RuleTrial& trial, const Effect& effect) {
 
 std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial) {
   std::vector<Finding> findings;
+  const NearestValues nearestValues(trial);
   for (const Effect& effect : trial.Effects()) {
     if (effect.keyed.count == 0) {
-      findings.push_back(NoItemHasTheKey(trial, effect));
+      findings.push_back(NoItemHasTheKey(trial, nearestValues, effect));
     } else if (effect.hits.count == 0 && effect.shadowed.count == 0) {
       const unsigned long long excluded = effect.ExcludedCount();
       if (excluded != 0) {

@@ -23,10 +23,6 @@ class ModelFindings {
   // The finding that the file at `path` is no plant model, and why: refused like one that
   // cannot be read, of the same kind.
   static KOLVAdvMergeFinding NotAModel(const std::string& path, const std::string& why);
-
-  // The longest value of a model compared for "did you mean": longer ones are no typo of a
-  // key, and comparing them would cost time with the length.
-  static constexpr std::size_t kLongestCompared = 80;
 };
 
 #endif
