@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1203,6 +1205,44 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Advanced merging is off: no rules apply.\n"},
                       HostileCase{"directory", kolv_test::HostileFile::kDirectory, kRefused}),
     kolv_test::CaseNameOfRow());
+
+class XmplantDemoHostilePageTest : public XmplantDemoTest,
+                                   public ::testing::WithParamInterface<HostileCase> {};
+
+// The page's file is opened without waiting and only as a regular file: a named pipe that no
+// process reads, a device or a directory fails the run at once with what it is.
+TEST_P(XmplantDemoHostilePageTest, IsRefusedAtOnce) {
+  const std::filesystem::path page = scratch_.path() / "page.html";
+  ASSERT_TRUE(kolv_test::MakeHostileFile(GetParam().kind, page));
+  const ProgramRun run =
+      kolv_test::RunProgram("timeout", "10 " + Quote(XMPLANT_DEMO) + " --html " +
+                                           Quote(page.string()) + " " + Quote(kExamples));
+  EXPECT_EQ(run.status, 2) << run.output;  // timeout's 124 when the open waits
+  ExpectContains(run.output,
+                 {"xmplant-demo: cannot write " + page.string() + ": " + GetParam().says + "\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoHostilePageTest,
+    ::testing::Values(
+        HostileCase{"named pipe", kolv_test::HostileFile::kNamedPipe,
+                    "a named pipe that nothing reads"},
+        HostileCase{"endless device", kolv_test::HostileFile::kEndlessDevice, "a device"},
+        HostileCase{"directory", kolv_test::HostileFile::kDirectory, std::strerror(EISDIR)}),
+    kolv_test::CaseNameOfRow());
+
+// A regular file in the page's place is emptied first: no byte of a longer text stays after
+// the page.
+TEST_F(XmplantDemoTest, PageReplacesALongerFile) {
+  const std::filesystem::path page = scratch_.path() / "page.html";
+  std::ofstream(page, std::ios::binary) << std::string(1 << 20, 'x');
+  const ProgramRun run = kolv_test::RunProgram(
+      XMPLANT_DEMO, "--html " + Quote(page.string()) + " " + Quote(kExamples));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string written = ReadFile(page);
+  EXPECT_EQ(written.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_EQ(written.substr(written.size() - 8), "</html>\n");
+}
 #endif
 
 }  // namespace

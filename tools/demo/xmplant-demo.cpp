@@ -16,13 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -60,6 +60,7 @@
 #include "ModelPaths.h"
 #include "ModelProgress.h"
 #include "ModelWorkers.h"
+#include "OutputFile.h"
 #include "PlantModelReader.h"
 #include "ReportCollector.h"
 #include "ReportedLoad.h"
@@ -637,6 +638,20 @@ bool PrintOutcomes(const Options& options, const std::vector<ModelTranslation>& 
   return all;
 }
 
+// Writes the page of `report` to `path`; false, with a message, when it cannot be written
+// there (a named pipe or a device is refused at once, without waiting for a reader).
+bool WritePage(const StatisticsReport& report, const std::string& path) {
+  std::ostringstream page;
+  report.WriteHtml(page);
+  OutputFile file(path);
+  if (file.Problem().empty() && file.Write(page.str()) && file.Close()) {
+    return true;
+  }
+  std::cerr << "xmplant-demo: cannot write " << KOLVVisibleText(path)
+            << (file.Problem().empty() ? std::string() : ": " + file.Problem()) << "\n";
+  return false;
+}
+
 int Run(const Options& options) {
   // Standard output carries the JSON or CSV document alone when one is asked for.
   std::ostream& log = options.output == Output::Report ? std::cout : std::cerr;
@@ -716,13 +731,8 @@ int Run(const Options& options) {
   if (!OutputWritten()) {
     return kBadUsage;
   }
-  if (options.htmlFile) {
-    std::ofstream page(*options.htmlFile, std::ios::binary);
-    reports.Shown().WriteHtml(page);
-    if (!page.flush()) {
-      std::cerr << "xmplant-demo: cannot write " << KOLVVisibleText(*options.htmlFile) << "\n";
-      return kBadUsage;
-    }
+  if (options.htmlFile && !WritePage(reports.Shown(), *options.htmlFile)) {
+    return kBadUsage;
   }
   if (!all) {
     return kBadUsage;  // some model was not translated, and the others were reported
