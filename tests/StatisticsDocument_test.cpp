@@ -45,7 +45,9 @@ TEST(StatisticsDocumentTest, KeepsTheFiguresOfOneModel) {
   EXPECT_FALSE(document.plant);
   const StatisticsDocument::Figures& figures = document.sums;
   EXPECT_EQ(figures.totals[0].Text(), "3");
-  EXPECT_EQ(figures.byType[3].at("Nozzle").Text(), "1");
+  ASSERT_EQ(figures.byClass.count("Nozzle"), 1u);
+  EXPECT_EQ(figures.byClass.at("Nozzle").counts[3].Text(), "1");  // merged
+  EXPECT_EQ(figures.byClass.at("Nozzle").counts[0].Text(), "0");  // read lacks it
   EXPECT_EQ(figures.targets[1].Text(), "3");
   ASSERT_EQ(figures.rules.count("ComponentClass \"Nozzle\""), 1u);
   const StatisticsDocument::Rule& rule = figures.rules.at("ComponentClass \"Nozzle\"");

@@ -1,5 +1,6 @@
 #include "StatisticsComparison.h"
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -133,28 +134,30 @@ void StatisticsComparison::Compare(Section& section, const Document::Figures& be
       section.figures.push_back({Document::kTargetNames[i], before.targets[i], after.targets[i]});
     }
   }
-  std::map<std::string, ClassChange> classes;
-  for (int i = 0; i < Document::kTallies; ++i) {
-    std::set<std::string> types;
-    for (const auto* figures : {&before, &after}) {
-      for (const auto& entry : figures->byType[i]) {
-        types.insert(entry.first);
+  // Both maps in the order of their classes, at once: no class is copied but those changed.
+  auto old = before.byClass.begin();
+  auto now = after.byClass.begin();
+  const Document::ClassTallies none;
+  while (old != before.byClass.end() || now != after.byClass.end()) {
+    const bool oldFirst =
+        now == after.byClass.end() || (old != before.byClass.end() && old->first < now->first);
+    const bool nowFirst =
+        old == before.byClass.end() || (now != after.byClass.end() && now->first < old->first);
+    const std::string& type = oldFirst ? old->first : now->first;
+    const Document::ClassTallies& was = nowFirst ? none : old->second;
+    const Document::ClassTallies& is = oldFirst ? none : now->second;
+    ClassChange change;
+    for (int i = 0; i < Document::kTallies; ++i) {
+      if (was.counts[i] != is.counts[i]) {
+        change.tallies.push_back({i, was.counts[i], is.counts[i]});
       }
     }
-    for (const std::string& type : types) {
-      const auto old = before.byType[i].find(type);
-      const auto now = after.byType[i].find(type);
-      const Number was = old != before.byType[i].end() ? old->second : Number();
-      const Number is = now != after.byType[i].end() ? now->second : Number();
-      if (was != is) {
-        ClassChange& change = classes[type];
-        change.type = type;
-        change.tallies.push_back({Document::kTallyNames[i], was, is});
-      }
+    if (!change.tallies.empty()) {
+      change.type = type;
+      section.classes.push_back(std::move(change));
     }
-  }
-  for (auto& entry : classes) {
-    section.classes.push_back(std::move(entry.second));
+    old = nowFirst ? old : std::next(old);
+    now = oldFirst ? now : std::next(now);
   }
   for (const auto& failure : before.failures) {
     if (after.failures.count(failure) == 0) {
@@ -295,8 +298,9 @@ std::vector<std::string> StatisticsComparison::LinesOf(const Section& section) {
     const ClassChange& change = section.classes[i];
     std::string line = "class " + KOLVVisibleText(change.type) + ":";
     const char* separator = " ";
-    for (const Change& tally : change.tallies) {
-      line += separator + tally.name + " " + tally.before.Text() + " -> " + tally.after.Text();
+    for (const TallyChange& tally : change.tallies) {
+      line += separator + std::string(Document::kTallyNames[tally.tally]) + " " +
+              tally.before.Text() + " -> " + tally.after.Text();
       separator = ", ";
     }
     return line;
@@ -339,9 +343,9 @@ nlohmann::ordered_json StatisticsComparison::ToJson() const {
     }
     Json classes = Json::array();
     for (const ClassChange& change : section.classes) {
-      for (const Change& tally : change.tallies) {
+      for (const TallyChange& tally : change.tallies) {
         classes.push_back({{"type", change.type},
-                           {"tally", tally.name},
+                           {"tally", Document::kTallyNames[tally.tally]},
                            {"before", JsonOf(tally.before)},
                            {"after", JsonOf(tally.after)}});
       }

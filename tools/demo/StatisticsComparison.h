@@ -34,13 +34,17 @@ class StatisticsComparison {
   nlohmann::ordered_json ToJson() const;
 
  private:
-  struct Change {  // a figure or a tally of a class, before and after
+  struct Change {  // a total or target figure, before and after
     std::string name;
+    StatisticsDocument::Number before, after;
+  };
+  struct TallyChange {  // a tally of a class, by its place in kTallyNames
+    int tally = 0;
     StatisticsDocument::Number before, after;
   };
   struct ClassChange {
     std::string type;
-    std::vector<Change> tallies;
+    std::vector<TallyChange> tallies;
   };
   struct RuleChange {
     std::string rule;                                // MAP "KEY"

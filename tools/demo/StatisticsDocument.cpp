@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <istream>
+#include <streambuf>
 #include <tuple>
 
 #include "KOLVLocalFile.h"
@@ -485,10 +487,14 @@ class Reader : public nlohmann::json_sax<Json> {
         figures_->totals[tally_] = number;
       } else if (path.find(".byType.") != std::string_view::npos) {
         const std::string type = frames_.back().type == Type::kObject ? key_ : std::string();
-        if (!figures_->byType[tally_].emplace(type, number).second) {
+        StatisticsDocument::ClassTallies& tallies = figures_->byClass[type];
+        const unsigned char bit = static_cast<unsigned char>(1u << tally_);
+        tallies.counts[tally_] = number;
+        if ((tallies.listed & bit) != 0) {
           Fail(shown.substr(0, shown.rfind('.')) + " has the type \"" + KOLVVisibleText(type) +
                "\" twice");
         }
+        tallies.listed |= bit;
       }
     } else if (path.substr(0, 21) == "stable.targetObjects.") {
       const std::string_view field = path.substr(21);
@@ -539,6 +545,43 @@ class Reader : public nlohmann::json_sax<Json> {
   std::string problem_;
 };
 
+// The file, in chunks, to the parser: the document is never held whole.
+class FileBuffer : public std::streambuf {
+ public:
+  explicit FileBuffer(KOLVLocalFile& file) : file_(file) {}
+  bool Failed() const { return failed_; }
+
+ protected:
+  int_type underflow() override {
+    const long long read = file_.Read(chunk_, sizeof chunk_);
+    failed_ = failed_ || read < 0;
+    if (read <= 0) {
+      return traits_type::eof();
+    }
+    setg(chunk_, chunk_, chunk_ + read);
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  KOLVLocalFile& file_;
+  char chunk_[64 * 1024];
+  bool failed_ = false;
+};
+
+// Reads the document from `input`, which `parse` hands to the parser; throws Refused.
+template <class Parse>
+StatisticsDocument Read(Parse parse) {
+  StatisticsDocument document;
+  Reader reader(document);
+  if (!parse(reader) || !reader.Problem().empty()) {
+    const std::string& problem = reader.Problem();
+    const bool field = problem.rfind("is ", 0) != 0;
+    throw StatisticsDocument::Refused(
+        field ? "is not a statistics document of xmplant-demo: " + problem : problem);
+  }
+  return document;
+}
+
 }  // namespace
 
 const char* const StatisticsDocument::kTallyNames[kTallies] = {"read", "created", "discarded",
@@ -551,25 +594,28 @@ std::string StatisticsDocument::Number::Text() const {
 }
 
 StatisticsDocument StatisticsDocument::FromText(std::string_view text) {
-  StatisticsDocument document;
-  Reader reader(document);
-  if (!Json::sax_parse(text.begin(), text.end(), &reader) || !reader.Problem().empty()) {
-    const std::string& problem = reader.Problem();
-    const bool field = problem.rfind("is ", 0) != 0;
-    throw Refused(field ? "is not a statistics document of xmplant-demo: " + problem : problem);
-  }
-  return document;
+  return Read([&](Reader& reader) { return Json::sax_parse(text.begin(), text.end(), &reader); });
 }
 
 StatisticsDocument StatisticsDocument::FromFile(const std::string& path) {
+  const std::string shown = KOLVVisibleText(path);
   KOLVLocalFile file(path.c_str(), kMaxBytes);
-  std::string text;
-  if (file.GetStatus() != KOLVLocalFile::Status::kOpen || !file.ReadAll(text)) {
-    throw Refused("cannot read " + KOLVVisibleText(path) + " (a regular file of at most 256 MiB)");
+  if (file.GetStatus() != KOLVLocalFile::Status::kOpen) {
+    throw Refused("cannot read " + shown + " (a regular file of at most 256 MiB)");
   }
+  FileBuffer buffer(file);
+  std::istream input(&buffer);
   try {
-    return FromText(text);
+    StatisticsDocument document =
+        Read([&](Reader& reader) { return Json::sax_parse(input, &reader); });
+    if (buffer.Failed()) {
+      throw Refused("cannot read " + shown);
+    }
+    return document;
   } catch (const Refused& refused) {
-    throw Refused(KOLVVisibleText(path) + " " + refused.what());
+    if (buffer.Failed()) {
+      throw Refused("cannot read " + shown);
+    }
+    throw Refused(shown + " " + refused.what());
   }
 }

@@ -55,10 +55,17 @@ class StatisticsDocument {
     std::string rule;
   };
 
+  // The five tallies of one class (type), in kTallyNames' order; a tally that lacks the class
+  // counts 0. Kept in one entry for all five, so that a class costs its name once.
+  struct ClassTallies {
+    Number counts[kTallies];
+    unsigned char listed = 0;  // bit i: tally i lists the class
+  };
+
   // The stable part of one model's run, or of a plant's sums.
   struct Figures {
     Number totals[kTallies];
-    std::map<std::string, Number> byType[kTallies];
+    std::map<std::string, ClassTallies> byClass;  // the tallies by type, one entry a class
     Number targets[kTargets];
     std::set<std::pair<std::string, std::string>> failures;  // PID, reason
     std::map<std::string, Rule> rules;                       // by "MAP \"KEY\""
