@@ -110,7 +110,8 @@ Options:
   --jobs N        read the models on N workers (default: one per core); on a
                   terminal, standard error shows how many models are done
   --rules FILE    apply the rules of FILE instead of asking the merge switch
-  --home DIR      take DIR as the XMpLant home instead of the environment's
+  --home DIR      take DIR as the XMpLant home instead of the environment's;
+                  without EXAMPLES_DIR, DIR/model/SamplePlant.xml is the model
   --explain ID    print, step by step, what became of the item with that ID
   --compare OLD   print what changed since the run whose --json document is OLD:
                   the tallies by type, the target objects, the failures and each
@@ -162,10 +163,11 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
-// The home comes from the environment, as in any host; the demo only fills in its own
-// sample home when nothing is configured, or the home that --home names.
+// The home comes from the environment, as in any host; the demo only fills in EXAMPLES_DIR
+// when nothing is configured (the sample home, unless another was given), or the home that
+// --home names.
 void ChooseHome(const std::optional<std::string>& home, const std::string& examplesDir,
-                std::ostream& log) {
+                bool sampleHome, std::ostream& log) {
   const bool configured =
       std::getenv("XMpLantHomeOVERRIDE") != nullptr || std::getenv("QABInstallPath") != nullptr;
   if (configured && !home) {
@@ -178,8 +180,11 @@ void ChooseHome(const std::optional<std::string>& home, const std::string& examp
 #else
   setenv("XMpLantHomeOVERRIDE", dir.c_str(), 1);
 #endif
-  log << (home ? "XMpLant home: given by --home\n"
-               : "Neither XMpLantHomeOVERRIDE nor QABInstallPath is set: using the sample home\n")
+  log << (home         ? "XMpLant home: given by --home\n"
+          : sampleHome ? "Neither XMpLantHomeOVERRIDE nor QABInstallPath is set: using the sample "
+                         "home\n"
+                       : "Neither XMpLantHomeOVERRIDE nor QABInstallPath is set: using "
+                         "EXAMPLES_DIR as the home\n")
       << "  XMpLantHomeOVERRIDE=" << KOLVVisibleText(dir) << "\n";
 }
 
@@ -427,8 +432,9 @@ enum class Output { Report, Json, Csv };
 struct Options {
   Output output = Output::Report;
   std::optional<std::string> htmlFile;
-  std::string examplesDir;
-  ModelPaths models;                            // the models to translate, in order
+  std::string examplesDir;  // EXAMPLES_DIR, else the home of --home, else the sample
+  bool sampleHome = false;  // examplesDir is the sample installed with the program
+  ModelPaths models;        // the models to translate, in order
   unsigned jobs = ModelWorkers::DefaultJobs();  // --jobs: the workers that read the models
   std::optional<std::string> rules;             // --rules: this rules file, not the merge switch's
   std::optional<std::string> home;              // --home: this XMpLant home, not the environment's
@@ -507,7 +513,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   if (options.failOnChange && !options.compare) {
     throw std::invalid_argument("--fail-on-change needs --compare");
   }
-  options.examplesDir = examplesDir ? *examplesDir : SampleExamplesDir(argv[0]);
+  // --home DIR and a plain DIR take the same home's model; the sample's only without either.
+  const std::string sample = SampleExamplesDir(argv[0]);
+  options.examplesDir = examplesDir ? *examplesDir : options.home ? *options.home : sample;
+  std::error_code error;
+  options.sampleHome = std::filesystem::equivalent(options.examplesDir, sample, error);
   if (options.models.Empty()) {
     options.models.Add(options.examplesDir + "/model/SamplePlant.xml");
   }
@@ -661,7 +671,7 @@ int Run(const Options& options) {
                             : std::to_string(paths.size()) + " models")
       << "\n";
   if (!options.rules) {
-    ChooseHome(options.home, options.examplesDir, log);
+    ChooseHome(options.home, options.examplesDir, options.sampleHome, log);
   }
   // The earlier run's document is read first: a refused one stops the run before it starts.
   std::optional<StatisticsDocument> earlier;
