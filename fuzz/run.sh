@@ -12,7 +12,7 @@ seconds=${1:-60}
 per_input_timeout=10  # seconds; a slow input is a finding
 rss_limit_mb=2048
 targets=(rules_reader_fuzz rules_report_fuzz merge_switch_fuzz string_fuzz encoding_check_fuzz
-  suppressions_fuzz checker_config_fuzz statistics_document_fuzz)
+  suppressions_fuzz checker_config_fuzz statistics_document_fuzz model_reader_fuzz)
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 
 .ci/deps.sh build fuzz

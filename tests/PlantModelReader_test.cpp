@@ -93,6 +93,22 @@ TEST_F(PlantModelReaderTest, CopiesOnlyTheAttributesAskedFor) {
                                       "Equipment ID=E-1 ComponentClass=Vessel | Grade=A"}));
 }
 
+// A model in memory is read as its file is, refusals included.
+TEST_F(PlantModelReaderTest, ReadsBytesInMemoryAsAFile) {
+  std::vector<std::string> items;
+  PlantModelReader::ReadBytes(kModel, "memory", [&items](const PlantItem& item) {
+    items.push_back(item.element + " " + item.Attribute("ID"));
+  });
+  EXPECT_EQ(items, (std::vector<std::string>{"Nozzle N-1", "Equipment E-1"}));
+  const std::string padded = std::string(kModel) + '\0';
+  try {
+    PlantModelReader::ReadBytes(padded, "memory", [](const PlantItem&) {});
+    ADD_FAILURE() << "read";
+  } catch (const PlantModelReader::Error& error) {
+    EXPECT_EQ(error.what(), Refusal(padded).first);
+  }
+}
+
 // A document type declaration's attribute defaults and entities are the document's: such a
 // file is read by the full scanner, which takes them.
 TEST_F(PlantModelReaderTest, DoctypeDefaultsAndEntitiesArrive) {

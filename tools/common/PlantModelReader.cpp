@@ -305,13 +305,14 @@ struct ReaderDeleter {
   void operator()(xml::SAX2XMLReader* reader) const { delete reader; }
 };
 
-// An open model file as the parser reads it: its first bytes, read ahead, then the rest; how
-// many have been read; and the check of what the parser passes over.
+// A model as the parser reads it: its first bytes, read ahead, then the rest of its file (none
+// for a model in memory, all of which is ahead); how many have been read; and the check of
+// what the parser passes over.
 struct ModelInput {
-  ModelInput(KOLVLocalFile& file, const std::string& ahead)
+  ModelInput(KOLVLocalFile* file, std::string_view ahead)
       : file(file), ahead(ahead), check(ahead) {}
-  KOLVLocalFile& file;
-  const std::string& ahead;
+  KOLVLocalFile* file;
+  std::string_view ahead;
   std::uint64_t bytesRead = 0;
   ModelBytesCheck check;
 };
@@ -322,14 +323,14 @@ class FileStream : public xml::BinInputStream {
   explicit FileStream(ModelInput& input) : input_(input) {}
   XMLFilePos curPos() const override { return input_.bytesRead; }
   XMLSize_t readBytes(XMLByte* const buffer, const XMLSize_t size) override {
-    const std::string& ahead = input_.ahead;
+    const std::string_view ahead = input_.ahead;
     const std::uint64_t at = input_.bytesRead;
     long long read = 0;
     if (at < ahead.size()) {
       read = static_cast<long long>(std::min<std::uint64_t>(size, ahead.size() - at));
       std::memcpy(buffer, ahead.data() + at, static_cast<std::size_t>(read));
-    } else {
-      read = input_.file.Read(buffer, size);
+    } else if (input_.file != nullptr) {
+      read = input_.file->Read(buffer, size);
     }
     if (read < 0) {
       throw PlantModelReader::Error("the model cannot be read further");
@@ -389,18 +390,12 @@ std::string WhyNotOpen(const std::string& path, const KOLVLocalFile& file) {
   return "cannot open " + path;
 }
 
-void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
+// Reads the model of `input`, named `name`, handing its items to `onItem`.
+void Parse(ModelInput& input, const std::string& name, const PlantModelReader::ItemHandler& onItem,
            const PlantModelReader::Names* copied, ModelParserMemory& memory) {
-  KOLVLocalFile file(path.c_str(), UINT64_MAX);  // models of whole plants run to gigabytes
-  const std::string problem = WhyNotOpen(path, file);
-  if (!problem.empty()) {
-    throw PlantModelReader::Error(problem);
-  }
-  const std::string ahead = ReadAhead(file);
   KOLVXercesInit platform;
   xml::SecurityManager limits;
   const CopiedNames names(copied);
-  ModelInput input(file, ahead);
   ItemCollector collector(onItem, names, memory, input.bytesRead);
   // Declared last: the parser uses the ones above until it is gone.
   std::unique_ptr<xml::SAX2XMLReader, ReaderDeleter> parser(
@@ -411,7 +406,7 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
   parser->setFeature(xml::XMLUni::fgXercesLoadExternalDTD, false);
   parser->setFeature(xml::XMLUni::fgXercesDisableDefaultEntityResolution, true);
   parser->setProperty(xml::XMLUni::fgXercesSecurityManager, &limits);
-  if (!ModelPrologue::RootWithoutDoctype(ahead)) {
+  if (!ModelPrologue::RootWithoutDoctype(input.ahead)) {
     memory.CapBlocks(ModelLimits::kMaxBlockWithDoctype);
   } else {
     memory.CapBlocks(ModelLimits::kMaxBlock);
@@ -424,11 +419,33 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
   parser->setErrorHandler(&collector);
   parser->setLexicalHandler(&collector);
   parser->setDeclarationHandler(&collector);
-  const XmlName name(path.c_str());
-  const FileSource source(input, name.get());
+  const XmlName systemId(name.c_str());
+  const FileSource source(input, systemId.get());
   parser->parse(source);
   if (collector.Items() == 0) {
     throw PlantModelReader::NotAModel("it holds no plant item (no element with a ComponentClass)");
+  }
+}
+
+// Runs `parse` with the parser's memory, each exception of the parser made an Error.
+template <typename Parse>
+void Reading(const Parse& parse) {
+  ModelParserMemory memory;  // outlives the parser, which parse makes and ends
+  try {
+    parse(memory);
+  } catch (const PlantModelReader::Error&) {
+    throw;
+  } catch (const xml::OutOfMemoryException&) {
+    if (memory.Refused() != 0) {
+      throw PlantModelReader::Error(
+          "the parser would need a block of more than " + std::to_string(memory.Refused() >> 20) +
+          " MiB for one piece of it (an attribute value, a comment), the bound of a model");
+    }
+    throw std::bad_alloc();
+  } catch (const xml::SAXException& error) {
+    throw PlantModelReader::Error(Utf8(error.getMessage()));
+  } catch (const xml::XMLException& error) {
+    throw PlantModelReader::Error(Utf8(error.getMessage()));
   }
 }
 
@@ -436,21 +453,22 @@ void Parse(const std::string& path, const PlantModelReader::ItemHandler& onItem,
 
 void PlantModelReader::Read(const std::string& path, const ItemHandler& onItem,
                             const Names* copied) {
-  ModelParserMemory memory;  // outlives the parser, which Parse makes and ends
-  try {
-    Parse(path, onItem, copied, memory);
-  } catch (const Error&) {
-    throw;
-  } catch (const xml::OutOfMemoryException&) {
-    if (memory.Refused() != 0) {
-      throw Error("the parser would need a block of more than " +
-                  std::to_string(memory.Refused() >> 20) +
-                  " MiB for one piece of it (an attribute value, a comment), the bound of a model");
+  Reading([&](ModelParserMemory& memory) {
+    KOLVLocalFile file(path.c_str(), UINT64_MAX);  // models of whole plants run to gigabytes
+    const std::string problem = WhyNotOpen(path, file);
+    if (!problem.empty()) {
+      throw Error(problem);
     }
-    throw std::bad_alloc();
-  } catch (const xml::SAXException& error) {
-    throw Error(Utf8(error.getMessage()));
-  } catch (const xml::XMLException& error) {
-    throw Error(Utf8(error.getMessage()));
-  }
+    const std::string ahead = ReadAhead(file);
+    ModelInput input(&file, ahead);
+    Parse(input, path, onItem, copied, memory);
+  });
+}
+
+void PlantModelReader::ReadBytes(std::string_view bytes, const std::string& name,
+                                 const ItemHandler& onItem, const Names* copied) {
+  Reading([&](ModelParserMemory& memory) {
+    ModelInput input(nullptr, bytes);
+    Parse(input, name, onItem, copied, memory);
+  });
 }

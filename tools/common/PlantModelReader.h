@@ -13,6 +13,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PlantItem.h"
@@ -44,6 +45,10 @@ class PlantModelReader {
   // the items (those a trial tests), so that the rest costs no copy; without, every one is.
   static void Read(const std::string& path, const ItemHandler& onItem,
                    const Names* copied = nullptr);
+  // Reads the model whose bytes are `bytes`, named `name` in the parser's messages, as Read
+  // reads a file.
+  static void ReadBytes(std::string_view bytes, const std::string& name, const ItemHandler& onItem,
+                        const Names* copied = nullptr);
 };
 
 #endif
