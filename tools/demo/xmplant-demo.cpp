@@ -114,8 +114,11 @@ Options:
                   without EXAMPLES_DIR, DIR/model/SamplePlant.xml is the model
   --explain ID    print, step by step, what became of the item with that ID
   --compare OLD   print what changed since the run whose --json document is OLD:
-                  the tallies by type, the target objects, the failures and each
-                  rule's effect (paths and times are not compared)
+                  the rules that came, went or act otherwise, the totals, target
+                  objects and classes, the failures and the items whose fate
+                  changed (paths and times are not compared); with --json, also
+                  in the document. OLD that is no statistics document of this
+                  tool is refused, saying why
   --fail-on-change  with --compare: exit with status 3 when anything changed
   --stable        leave out of the report what changes from run to run (the
                   source file, the options, the time, the rules file's path), so
@@ -127,8 +130,8 @@ Options:
 Exit status:
   0  translated
   2  a model could not be read or is no plant model (the others are reported),
-     the rules file of --rules is refused, an output could not be written, or
-     bad usage
+     the rules file of --rules or the document OLD of --compare is refused, an
+     output could not be written, or bad usage
   3  with --fail-on-change: translated, and something changed since OLD
 )";
 
