@@ -991,6 +991,55 @@ TEST_F(XmplantDemoTest, CompareOfADroppedRuleNamesTheItemsInAFewLines) {
   EXPECT_EQ(items["ids"], nlohmann::json({"NZ-1", "NZ-4", "NZ-5"}));
 }
 
+// The fields of docs/statistics-json.md's comparison table: rows "| `path` | type |" of the
+// table that starts at its "| comparison field |" header.
+std::map<std::string, std::string> ComparisonFields() {
+  std::ifstream doc(std::string(KOLV_SOURCE_DIR) + "/docs/statistics-json.md");
+  const std::regex row(R"(^\| `([^`]+)` \| ([a-z ]+) \|)");
+  std::map<std::string, std::string> fields;
+  bool inTable = false;
+  std::smatch match;
+  for (std::string line; std::getline(doc, line);) {
+    inTable = line.rfind("| comparison field |", 0) == 0 || (inTable && line.rfind("|", 0) == 0);
+    if (inTable && std::regex_search(line, match, row)) {
+      fields[match[1]] = match[2];
+    }
+  }
+  return fields;
+}
+
+// Every field of the comparison in a plant's document is in the docs' table, of its type: a
+// plant with a model gone, a rule dropped and its items' fates changed.
+TEST_F(XmplantDemoPlantTest, ComparisonInTheDocumentHasTheDocumentedShape) {
+  const auto before = scratch_.path() / "before.json";
+  std::string out, err;
+  ASSERT_EQ(Run("--json --model " + Quote(Plant()), out, err), 0) << err;
+  std::ofstream(before, std::ios::binary) << out;
+  std::filesystem::remove(plant_ / "PID-201.xml");
+  ASSERT_EQ(Run("--json --compare " + Quote(before.string()) + " --model " + Quote(Plant()) +
+                    " --rules " + Quote(RulesWithoutTheNozzleRule(scratch_.path())),
+                out, err),
+            0)
+      << err;
+  const nlohmann::json document = nlohmann::json::parse(out);
+  std::map<std::string, std::string> leaves;
+  Flatten(document["comparison"], "comparison", leaves);
+  const std::map<std::string, std::string> documented = ComparisonFields();
+  ASSERT_FALSE(documented.empty());
+  for (const auto& [field, type] : leaves) {
+    // A rule one run lacks is null there; a kind of change that did not happen, an empty array.
+    if (type == "null" || (type == "array of strings" && field.find(".ids") == std::string::npos)) {
+      continue;
+    }
+    const auto found = documented.find(field);
+    EXPECT_TRUE(found != documented.end() && found->second == type) << field << ": " << type;
+  }
+  for (const char* field : {"comparison.parts[].status", "comparison.parts[].items[].ids",
+                            "comparison.parts[].rules[].before.hits"}) {
+    EXPECT_EQ(leaves.count(field), 1u) << field;
+  }
+}
+
 // A document of a run before the items were listed still compares, and says what it lacks.
 TEST_F(XmplantDemoTest, CompareWithAnOlderDocumentSaysTheItemsAreNotKnown) {
   const auto out = scratch_.path() / "out";
