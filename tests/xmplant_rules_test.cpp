@@ -1375,9 +1375,9 @@ TEST_F(XmplantRulesTest, FailedWriteOfStandardOutputExitsWith2) {
 
 // Out of memory: a model with one attribute value of 40 MB, which the parser holds several times
 // over, tried with 100 MB of address space, ends with a message and status 2 instead of an abort;
-// the same limit leaves room for the sample model. The model has a document type declaration,
-// whose larger block bound lets the heap fail first (without one, the value is refused by that
-// bound). (AddressSanitizer's shadow memory does not fit in such a limit.)
+// the same limit leaves room for the sample model, on one worker and on several. The model has a
+// document type declaration, whose larger block bound lets the heap fail first (without one, the
+// value is refused by that bound). (AddressSanitizer's shadow memory does not fit in such a limit.)
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(XmplantRulesTest, RunOutOfMemoryExitsWith2WithAMessage) {
   kolv_test::TemporaryDirectory directory;
@@ -1385,17 +1385,22 @@ TEST_F(XmplantRulesTest, RunOutOfMemoryExitsWith2WithAMessage) {
   std::ofstream(huge, std::ios::binary) << "<!DOCTYPE PlantModel>\n<PlantModel><Equipment "
                                            "ID=\"E-1\" ComponentClass=\"Vessel\" Note=\""
                                         << std::string(40u << 20, 'x') << "\"/></PlantModel>\n";
-  const auto tryOn = [](const std::string& model) {
+  // The model twice, on one worker and on several: what a worker's allocations throw reaches
+  // the program's answer too.
+  const auto tryOn = [](const std::string& model, const char* jobs) {
     return kolv_test::RunProgram("sh", "-c 'ulimit -v 100000 && exec \"$0\" \"$@\"' " +
-                                           Quote(XMPLANT_RULES) + " --quiet --jobs 1 --model " +
-                                           Quote(model) + " " +
-                                           Quote(kExamples + "/trial/Advanced_Merge.xml"));
+                                           Quote(XMPLANT_RULES) + " --quiet --jobs " + jobs +
+                                           " --model " + Quote(model) + " --model " + Quote(model) +
+                                           " " + Quote(kExamples + "/trial/Advanced_Merge.xml"));
   };
-  const ProgramRun sample = tryOn(kExamples + "/trial/PlantModel.xml");
-  ASSERT_EQ(sample.status, 0) << sample.output;
-  const ProgramRun run = tryOn(huge);
-  EXPECT_EQ(run.status, 2) << run.output;
-  EXPECT_NE(run.output.find("xmplant-rules: out of memory\n"), std::string::npos) << run.output;
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const ProgramRun sample = tryOn(kExamples + "/trial/PlantModel.xml", jobs);
+    ASSERT_EQ(sample.status, 0) << sample.output;
+    const ProgramRun run = tryOn(huge, jobs);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("xmplant-rules: out of memory\n"), std::string::npos) << run.output;
+  }
 }
 #endif
 
