@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseName.h"
@@ -169,6 +170,51 @@ TEST(DocsExamplesTest, EveryCodeBlockIsPartOfTheExampleItNames) {
     }
   }
   EXPECT_GT(blocks, 0u) << "no example blocks found in docs/";
+}
+
+// The functions that `text` (an example file) defines at its top level: "TYPE NAME(...) {".
+std::set<std::string> FunctionsDefinedIn(const std::string& text) {
+  static const std::regex definition(R"(^[A-Za-z_][\w:<>]*[ &*]+(\w+)\([^;]*\) (const )?\{$)");
+  std::set<std::string> names;
+  std::istringstream lines(text);
+  std::smatch match;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, match, definition)) {
+      names.insert(match[1]);
+    }
+  }
+  return names;
+}
+
+// A C++ block of docs/ that calls a function of its example shows that function in some block
+// too (or a reader meets a name that no page explains); the host's own API and the standard
+// library are not the example's and are not asked for. The README's outline of the minimal
+// host's main() calls its helpers by name only, pointing at the file.
+TEST(DocsExamplesTest, EveryExampleFunctionABlockCallsIsShown) {
+  std::vector<CodeBlock> blocks;
+  for (const fs::path& doc : DocFiles()) {
+    for (CodeBlock& block : CodeBlocks(doc)) {
+      if (block.language == "cpp" && !block.file.empty() &&
+          doc.parent_path().filename() == "docs") {
+        blocks.push_back(std::move(block));
+      }
+    }
+  }
+  std::set<std::pair<std::string, std::string>> shown;  // example file, function
+  for (const CodeBlock& block : blocks) {
+    for (const std::string& name : FunctionsDefinedIn(block.text)) {
+      shown.emplace(block.file, name);
+    }
+  }
+  for (const CodeBlock& block : blocks) {
+    SCOPED_TRACE(block.where);
+    for (const std::string& name : FunctionsDefinedIn(ReadFile(kSourceDir / block.file))) {
+      if (std::regex_search(block.text, std::regex("\\b" + name + "\\("))) {
+        EXPECT_EQ(shown.count({block.file, name}), 1u)
+            << name << " of " << block.file << " is called but shown in no block";
+      }
+    }
+  }
 }
 
 // A console block: "$ [NAME=VALUE ...] PROGRAM ARGUMENTS" (xmplant-rules or xmplant-demo), then

@@ -1,6 +1,6 @@
 // The smallest complete host: loads the advanced merge rules that the XMpLant home names,
 // then collects the statistics of a (very short) translation. docs/host-integration.md walks
-// through it; tools/xmplant-demo.cpp is the full-size version.
+// through it; tools/demo/xmplant-demo.cpp is the full-size version.
 #include <cstdlib>
 #include <iostream>
 #include <map>
