@@ -84,6 +84,22 @@ TEST(StatisticsReportTest, CsvHasOneRowPerTypeOfAnyTally) {
             "\"Say \"\"hi\"\", then\",1,0,0,0,0\r\n");
 }
 
+// The objects without a type have a row of their own under an empty type, with each count
+// as the store keeps it (a host may lower one below zero); none when there are none.
+TEST(StatisticsReportTest, CsvHasARowForObjectsWithoutAType) {
+  KOLVObjectInfoData data;
+  data.IncrementReadMap(Utf8("Pipe"));
+  data.IncrementSourceRealObjectCount();
+  data.IncrementSourceRealObjectCount();
+  data.IncrementSourceDiscardedObjectCount(-1);
+  std::ostringstream csv;
+  StatisticsReport(data).WriteCsv(csv);
+  EXPECT_EQ(csv.str(),
+            "type,read,created,discarded,merged,collapsed\r\n"
+            "\"Pipe\",1,0,0,0,0\r\n"
+            "\"\",2,0,-1,0,0\r\n");
+}
+
 struct CsvCellCase {
   std::string name;
   std::string type;

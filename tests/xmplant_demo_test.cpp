@@ -305,10 +305,12 @@ TEST_F(XmplantDemoTest, CsvHasTheTalliesOfEachType) {
   EXPECT_EQ(csv.rfind("type,read,created,discarded,merged,collapsed\r\n", 0), 0u) << csv;
   ExpectContains(csv, {"\r\n\"Grating\",2,0,2,0,0\r\n", "\r\n\"Nozzle\",5,5,0,0,5\r\n",
                        "\r\n\"PipeSupport\",3,1,2,0,0\r\n", "\r\n\"Pipe\",5,5,0,2,0\r\n"});
-  // The header and 14 classes, then after an empty line the header and the six rules.
+  // The header, 14 classes and the item read without a class (ST-1-X1, which failed), then
+  // after an empty line the header and the six rules.
   const std::size_t rules = csv.find("\r\n\r\n");
   ASSERT_NE(rules, std::string::npos) << csv;
-  EXPECT_EQ(std::count(csv.begin(), csv.begin() + rules, '\n'), 14) << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.begin() + rules, '\n'), 15) << csv;
+  EXPECT_EQ(csv.substr(0, rules + 2).rfind("\r\n\"\",1,0,0,0,0\r\n"), rules - 14) << csv;
   EXPECT_EQ(csv.substr(rules + 4, 48), "line,map,key,operation,hits,excluded,first IDs\r\n") << csv;
   EXPECT_EQ(std::count(csv.begin() + rules + 4, csv.end(), '\n'), 7) << csv;
   ExpectContains(csv, {"\r\n7,S3DType,\"Pipe\",merge,2,3,\"L-1001-1 L-1001-3\"\r\n",

@@ -612,6 +612,17 @@ void StatisticsReport::WriteCsv(std::ostream& out) const {
     out << CsvCell(row.type) << "," << row.read << "," << row.created << "," << row.discarded << ","
         << row.merged << "," << row.collapsed << "\r\n";
   }
+  // The objects without a type, under an empty type (no class is named so), when there are
+  // any: the store counts them apart, and a host may have lowered a count below zero.
+  const SourceCount* counts[] = {&read_, &created_, &discarded_, &merged_, &collapsed_};
+  if (std::any_of(std::begin(counts), std::end(counts),
+                  [](const SourceCount* count) { return count->untyped != 0; })) {
+    out << CsvCell("");
+    for (const SourceCount* count : counts) {
+      out << "," << count->untyped;
+    }
+    out << "\r\n";
+  }
   if (!rulesFile_.empty()) {
     WriteRulesCsv(out);
   }

@@ -49,7 +49,8 @@ class StatisticsReport {
   // Every figure of the store in one document; docs/statistics-json.md gives its shape.
   nlohmann::ordered_json ToJson() const;
   // One line per type that any tally holds: type,read,created,discarded,merged,collapsed,
-  // after a header line; when rules were tried, an empty line and one line per rule:
+  // after a header line, and one with an empty type for the objects without a type if any; when
+  // rules were tried, an empty line and one line per rule:
   // line,map,key,operation,hits,excluded,first IDs. A text that a spreadsheet would take
   // for a formula is written as text.
   void WriteCsv(std::ostream& out) const;
