@@ -136,12 +136,11 @@ class EntityText {
   explicit EntityText(const std::uint64_t& bytesRead) : bytesRead_(bytesRead) {}
 
   void Declare(const XMLCh* name, const XMLCh* value) {
-    declared_[name] = xml::XMLString::stringLen(value);
+    declared_[Utf8(name)] = xml::XMLString::stringLen(value);
   }
-  bool AnyDeclared() const { return !declared_.empty(); }
 
   void Referenced(const XMLCh* name) {
-    const auto found = declared_.find(name);
+    const auto found = declared_.find(Utf8(name));
     if (found != declared_.end()) {
       content_ += found->second;
       Enforce();
@@ -166,9 +165,9 @@ class EntityText {
   }
 
   const std::uint64_t& bytesRead_;
-  std::map<std::basic_string<XMLCh>, std::uint64_t> declared_;  // each entity's declared length
-  std::uint64_t content_ = 0;                                   // entity text read in content
-  std::uint64_t values_ = 0;  // characters of every attribute value so far
+  std::map<std::string, std::uint64_t> declared_;  // each entity's declared length, by name
+  std::uint64_t content_ = 0;                      // entity text read in content
+  std::uint64_t values_ = 0;                       // characters of every attribute value so far
 };
 
 class ItemCollector : public xml::DefaultHandler {
