@@ -1123,12 +1123,25 @@ TEST_P(XmplantDemoShownRulesPathTest, HasNoDoubledSeparator) {
                              home / "Filter" / "Advanced_Merge.xml");
   kolv_test::SetEnv("XMpLantHomeOVERRIDE", home.string());
   const auto page = scratch_.path() / "page.html";
-  const ProgramRun run = kolv_test::RunProgram(
-      XMPLANT_DEMO, GetParam() + " --html " + Quote(page.string()) + " " + Quote(kExamples));
-  ASSERT_EQ(run.status, 0) << run.output;
-  const std::string shown = home.string() + "/Filter/Advanced_Merge.xml";
-  for (const std::string& output : {run.output, ReadFile(page)}) {
-    EXPECT_EQ(output.find(home.string() + "//"), std::string::npos) << output;
+  const auto out = scratch_.path() / "out";
+  const auto err = scratch_.path() / "err";
+  const int status = kolv_test::RunProgramInto(
+      XMPLANT_DEMO, GetParam() + " --html " + Quote(page.string()) + " " + Quote(kExamples),
+      out.string(), err.string());
+  ASSERT_EQ(status, 0) << ReadFile(err);
+  std::string printed = ReadFile(out);
+  if (GetParam() == "--json") {
+    // The paths as the document holds them, not as JSON escapes a Windows separator.
+    const nlohmann::json run = nlohmann::json::parse(printed)["run"];
+    printed = run["rulesFile"].get<std::string>() + "\n";
+    for (const auto& option : run["options"]) {
+      printed += option["value"].get<std::string>() + "\n";
+    }
+  }
+  const std::string separator = kolv_test::kPathSeparator;
+  const std::string shown = home.string() + separator + "Filter" + separator + "Advanced_Merge.xml";
+  for (const std::string& output : {printed + ReadFile(err), ReadFile(page)}) {
+    EXPECT_EQ(output.find(home.string() + separator + separator), std::string::npos) << output;
     EXPECT_NE(output.find(shown), std::string::npos) << output;
   }
 }
@@ -1173,7 +1186,7 @@ TEST_P(XmplantDemoHomeTest, TakesTheHomeAndItsModel) {
   ASSERT_EQ(run.status, 0) << run.output;
   ExpectContains(
       run.output,
-      {"simulated translation of " + (home / "model" / "SamplePlant.xml").string(),
+      {"simulated translation of " + home.string() + "/model/SamplePlant.xml",
        GetParam().says + "\n  XMpLantHomeOVERRIDE=" + home.string() + "\n",
        "Advanced merging is off: no rules apply.\n", "Translated 23 plant items: 23 converted\n"});
   EXPECT_EQ(run.output.find("sample home"), std::string::npos) << run.output;
