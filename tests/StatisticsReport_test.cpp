@@ -232,6 +232,26 @@ TEST(StatisticsReportTest, ShortNamesKeepTheirLayout) {
                                       "  Grating             1"}));
 }
 
+// The page opens with what a reader acts on: the totals and every failure (its text kept out
+// of the markup) come before the chart.
+TEST(StatisticsReportTest, HtmlShowsTheFailuresBeforeTheChart) {
+  KOLVObjectInfoData data;
+  data.IncrementReadMap(Utf8("Pipe"));
+  KOLVString reason = Utf8("no <ComponentClass>");
+  KOLVString pid = Utf8("X-1");
+  data.SetKOReasonAndPID(reason, pid);
+  std::ostringstream html;
+  StatisticsReport(data).WriteHtml(html);
+  const std::string page = html.str();
+  const std::size_t chart = page.find("<svg id=\"chart\"");
+  ASSERT_NE(chart, std::string::npos) << page;
+  EXPECT_LT(page.find("<table id=\"totals\">"), chart) << page;
+  EXPECT_LT(page.find("<h2>Failures (1)</h2>\n<table id=\"failures\">\n<tr><th>PID</th><th>reason"
+                      "</th></tr>\n<tr><td>X-1</td><td>no &lt;ComponentClass&gt;</td></tr>\n"),
+            chart)
+      << page;
+}
+
 // A type text is data: it may not end the page's script or add markup.
 TEST(StatisticsReportTest, HtmlKeepsTypeTextsOutOfTheMarkup) {
   KOLVObjectInfoData data;

@@ -460,6 +460,23 @@ INSTANTIATE_TEST_SUITE_P(
                          "Exception message is:"}),
     kolv_test::CaseNameOfRow());
 
+// The page names the rules that acted on nothing, in the order of the file, before its chart.
+TEST_F(XmplantDemoTest, PageShowsTheIdleRulesBeforeTheChart) {
+  const auto page = scratch_.path() / "page.html";
+  const ProgramRun run =
+      kolv_test::RunProgram(XMPLANT_DEMO, TrialArguments("--html " + Quote(page.string())));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string html = ReadFile(page);
+  const std::size_t idle = html.find(
+      "<h2>Rules that acted on nothing (3)</h2>\n<ul id=\"idle-rules\">\n"
+      "<li>line 18: discard ComponentClass &quot;InstrumentLabels&quot;</li>\n"
+      "<li>line 48: merge ComponentClass &quot;Flange&quot;</li>\n"
+      "<li>line 57: merge ComponentClass &quot;GateValv&quot;</li>\n</ul>\n");
+  ASSERT_NE(idle, std::string::npos) << html;
+  EXPECT_LT(idle, html.find("<svg id=\"chart\""));
+  EXPECT_LT(html.find("<h2>Failures (0)</h2>"), idle);
+}
+
 // Every tally by class sums to its total: no item goes untyped for want of an S3DType.
 TEST_F(XmplantDemoTest, TalliesByClassSumToTheTotals) {
   const auto out = scratch_.path() / "out";

@@ -702,20 +702,64 @@ void StatisticsReport::WriteHtml(std::ostream& out) const {
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<title>Translation statistics</title>\n<style>\n"
       << kPageStyle << "</style>\n</head>\n<body>\n<h1>Translation statistics</h1>\n"
-      << "<p class=\"legend\"><span class=\"read\">read</span><span class=\"created\">created"
-      << "</span><span class=\"discarded\">discarded</span><span class=\"merged\">merged</span>"
-      << "<span class=\"collapsed\">collapsed</span> source objects per type, most read first</p>\n"
-      << "<svg id=\"chart\" role=\"img\" aria-label=\"source objects per type\"></svg>\n"
       << "<table id=\"totals\">\n";
   for (const auto& [label, value] : totals) {
     out << "<tr><th>" << Escaped(label) << "</th><td>" << Escaped(value) << "</td></tr>\n";
   }
   out << "<tr><th>translation time</th><td>" << time.str() << "</td></tr>\n</table>\n";
+  // What a reader acts on comes before the chart: the failures and the rules that did nothing.
+  WriteFailuresTable(out);
+  WriteIdleRules(out);
+  out << "<p class=\"legend\"><span class=\"read\">read</span><span class=\"created\">created"
+      << "</span><span class=\"discarded\">discarded</span><span class=\"merged\">merged</span>"
+      << "<span class=\"collapsed\">collapsed</span> source objects per type, most read first</p>\n"
+      << "<svg id=\"chart\" role=\"img\" aria-label=\"source objects per type\"></svg>\n";
   WriteModelsTable(out);
   WriteRulesTable(out);
   out << "<script type=\"application/json\" id=\"figures\">"
       << ScriptSafe(nlohmann::ordered_json{{"types", types}}.dump()) << "</script>\n"
       << "<script>" << kPageScript << "</script>\n</body>\n</html>\n";
+}
+
+// Every failure, by PID, with its reason.
+void StatisticsReport::WriteFailuresTable(std::ostream& out) const {
+  out << "<h2>Failures (" << failures_.size() << ")</h2>\n";
+  if (failures_.empty()) {
+    return;
+  }
+  out << "<table id=\"failures\">\n<tr><th>PID</th><th>reason</th></tr>\n";
+  for (const Failure& failure : failures_) {
+    out << "<tr><td>" << Escaped(failure.pid) << "</td><td>" << Escaped(failure.reason)
+        << "</td></tr>\n";
+  }
+  out << "</table>\n";
+}
+
+// The rules that acted on nothing, in the order of the file, when rules were tried: a key
+// misspelt, or a selector that no item matches.
+void StatisticsReport::WriteIdleRules(std::ostream& out) const {
+  if (rulesFile_.empty()) {
+    return;
+  }
+  std::vector<const RuleTrial::Effect*> idle;
+  for (const RuleTrial::Effect& rule : rules_) {
+    if (rule.hits.count == 0) {
+      idle.push_back(&rule);
+    }
+  }
+  std::stable_sort(idle.begin(), idle.end(),
+                   [](const auto* a, const auto* b) { return a->line < b->line; });
+  out << "<h2>Rules that acted on nothing (" << idle.size() << ")</h2>\n";
+  if (idle.empty()) {
+    return;
+  }
+  out << "<ul id=\"idle-rules\">\n";
+  for (const RuleTrial::Effect* rule : idle) {
+    out << "<li>line " << rule->line << ": " << hostrules::OperationName(rule->rule->GetOperation())
+        << " " << hostrules::MapName(rule->map) << " &quot;" << Escaped(rule->key)
+        << "&quot;</li>\n";
+  }
+  out << "</ul>\n";
 }
 
 // What each rule did, in the order of the file, when rules were tried.

@@ -54,9 +54,10 @@ class StatisticsReport {
   // line,map,key,operation,hits,excluded,first IDs. A text that a spreadsheet would take
   // for a formula is written as text.
   void WriteCsv(std::ostream& out) const;
-  // A page that needs nothing beyond itself: a bar chart of read, created, discarded, merged
-  // and collapsed objects per type, drawn by the page's own script from the figures it
-  // carries, the totals, and what each rule did.
+  // A page that needs nothing beyond itself: the totals, the failures and the rules that
+  // acted on nothing first, then a bar chart of read, created, discarded, merged and collapsed
+  // objects per type, drawn by the page's own script from the figures it carries, and what
+  // each rule did.
   void WriteHtml(std::ostream& out) const;
 
   // The source file the store names: the model's path.
@@ -73,6 +74,8 @@ class StatisticsReport {
   void WriteRulesCsv(std::ostream& out) const;
   void WriteModelsCsv(std::ostream& out) const;
   void WriteModelsTable(std::ostream& out) const;
+  void WriteFailuresTable(std::ostream& out) const;
+  void WriteIdleRules(std::ostream& out) const;
   nlohmann::ordered_json JsonOf(const RuleTrial::Effect& rule) const;
 
   struct Failure {
