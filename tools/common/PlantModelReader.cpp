@@ -131,9 +131,12 @@ class CopiedNames {
 // the entity's text as declared (its own references written out, so a little more than it
 // makes). In an attribute value it announces none, so what the values of the start tags hold
 // beyond every byte read so far counts: no file can write more characters than its bytes.
+// Without a document type declaration there is neither an entity nor a default to count, and
+// the values are not counted at all (a pass over every value of a model of gigabytes).
 class EntityText {
  public:
-  explicit EntityText(const std::uint64_t& bytesRead) : bytesRead_(bytesRead) {}
+  EntityText(const std::uint64_t& bytesRead, bool withDoctype)
+      : bytesRead_(bytesRead), withDoctype_(withDoctype) {}
 
   void Declare(const XMLCh* name, const XMLCh* value) {
     declared_[Utf8(name)] = xml::XMLString::stringLen(value);
@@ -148,6 +151,9 @@ class EntityText {
   }
 
   void Attributes(const xml::Attributes& attributes) {
+    if (!withDoctype_) {
+      return;
+    }
     for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
       values_ += xml::XMLString::stringLen(attributes.getValue(i));
     }
@@ -165,6 +171,7 @@ class EntityText {
   }
 
   const std::uint64_t& bytesRead_;
+  const bool withDoctype_;
   std::map<std::string, std::uint64_t> declared_;  // each entity's declared length, by name
   std::uint64_t content_ = 0;                      // entity text read in content
   std::uint64_t values_ = 0;                       // characters of every attribute value so far
@@ -173,8 +180,8 @@ class EntityText {
 class ItemCollector : public xml::DefaultHandler {
  public:
   ItemCollector(const PlantModelReader::ItemHandler& onItem, const CopiedNames& copied,
-                ModelParserMemory& memory, const std::uint64_t& bytesRead)
-      : onItem_(onItem), copied_(copied), memory_(memory), entityText_(bytesRead) {}
+                ModelParserMemory& memory, const std::uint64_t& bytesRead, bool withDoctype)
+      : onItem_(onItem), copied_(copied), memory_(memory), entityText_(bytesRead, withDoctype) {}
 
   void setDocumentLocator(const xml::Locator* const locator) override { locator_ = locator; }
 
@@ -395,7 +402,8 @@ void Parse(ModelInput& input, const std::string& name, const PlantModelReader::I
   KOLVXercesInit platform;
   xml::SecurityManager limits;
   const CopiedNames names(copied);
-  ItemCollector collector(onItem, names, memory, input.bytesRead);
+  const bool withDoctype = !ModelPrologue::RootWithoutDoctype(input.ahead);
+  ItemCollector collector(onItem, names, memory, input.bytesRead, withDoctype);
   // Declared last: the parser uses the ones above until it is gone.
   std::unique_ptr<xml::SAX2XMLReader, ReaderDeleter> parser(
       xml::XMLReaderFactory::createXMLReader(&memory));
@@ -405,7 +413,7 @@ void Parse(ModelInput& input, const std::string& name, const PlantModelReader::I
   parser->setFeature(xml::XMLUni::fgXercesLoadExternalDTD, false);
   parser->setFeature(xml::XMLUni::fgXercesDisableDefaultEntityResolution, true);
   parser->setProperty(xml::XMLUni::fgXercesSecurityManager, &limits);
-  if (!ModelPrologue::RootWithoutDoctype(input.ahead)) {
+  if (withDoctype) {
     memory.CapBlocks(ModelLimits::kMaxBlockWithDoctype);
   } else {
     memory.CapBlocks(ModelLimits::kMaxBlock);
