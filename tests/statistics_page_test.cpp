@@ -90,12 +90,13 @@ class StatisticsPageTest : public ::testing::Test {
 
   // Runs the browser on the page with `arguments`; returns what it wrote on standard output
   // and keeps its log (standard error) in log_.
-  std::string Browser(const std::string& arguments) {
+  std::string Browser(const std::string& arguments, int windowWidth = 1280) {
     const auto log = scratch_.path() / "browser.log";
     std::string flags =
         "--headless --disable-gpu --no-first-run --disable-background-networking "
         "--disable-component-update --disable-sync --enable-logging=stderr --v=0 "
-        "--force-device-scale-factor=1 --window-size=1280,1400 --user-data-dir=" +
+        "--force-device-scale-factor=1 --window-size=" +
+        std::to_string(windowWidth) + ",1400 --user-data-dir=" +
         Quote((scratch_.path() / ("profile" + std::to_string(++runs_))).string());
     if (geteuid() == 0) {
       flags += " --no-sandbox";  // the browser refuses to run as root with its sandbox
@@ -284,6 +285,22 @@ class ManyTypesPage : public StatisticsPageTest,
     ASSERT_EQ(demo.status, 0) << demo.output;
   }
 };
+
+// The chart's width in the page as the browser drew it in a window `windowWidth` wide.
+int ChartWidth(const std::string& dom) {
+  std::smatch width;
+  return std::regex_search(dom, width, std::regex(R"re(<svg id="chart"[^>]* width="(\d+)")re"))
+             ? std::stoi(width[1])
+             : -1;
+}
+
+// In a narrow window the chart takes the width the page's margins leave, no more: the page
+// does not scroll sideways for it.
+TEST_P(ManyTypesPage, NarrowWindowKeepsTheChartInside) {
+  const int chart = ChartWidth(Browser("--dump-dom", 800));
+  EXPECT_GT(chart, 0);
+  EXPECT_LE(chart, 800 - 2 * 24);
+}
 
 TEST_P(ManyTypesPage, FitsTheWindowAndDrawsEveryType) {
   const std::string dom = Browser("--dump-dom");

@@ -256,9 +256,9 @@ std::string ScriptSafe(const std::string& json) {
 
 // The page's style and script: the chart is drawn from the figures the page carries, one row
 // of five bars per type, most read first, lengths proportional to the largest count, each bar
-// with its count at its end, under an axis of counts. Its width is fixed, so that it fits a
-// window of 1280 pixels for any number of types; a name too long for its column is shortened,
-// and shown whole on hover.
+// with its count at its end, under an axis of counts. Its width is the window's, up to a plot
+// of 800 pixels, for any number of types; a name too long for its column is shortened, and
+// shown whole on hover.
 const char kPageStyle[] = R"css(body { font-family: sans-serif; margin: 24px; color: #222; }
 table { border-collapse: collapse; margin-top: 16px; }
 td, th { border: 1px solid #bbb; padding: 4px 10px; text-align: left; }
@@ -279,7 +279,10 @@ const char kPageScript[] = R"js(
 (function () {
   const figures = JSON.parse(document.getElementById("figures").textContent);
   const series = ["read", "created", "discarded", "merged", "collapsed"];
-  const labelWidth = 260, plotWidth = 800, valueWidth = 80, axisHeight = 24;
+  // The plot takes the width the window leaves, at most 800 pixels: no sideways scroll in a
+  // narrow window, and bars no longer than the eye follows in a wide one.
+  const labelWidth = 260, valueWidth = 80, axisHeight = 24;
+  const plotWidth = Math.max(200, Math.min(800, document.body.clientWidth - labelWidth - valueWidth));
   const barHeight = 8, rowGap = 10, rowHeight = series.length * barHeight + rowGap;
   const longestName = 40;
   const svgNamespace = "http://www.w3.org/2000/svg";
