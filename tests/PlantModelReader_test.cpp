@@ -205,7 +205,7 @@ std::string Nested(std::size_t depth) {
 TEST_F(PlantModelReaderTest, RefusesWhatTheParserGathersBeyondItsBounds) {
   const std::string item = "<E ID=\"E-1\" ComponentClass=\"V\"/>";
   ExpectRefused({
-      {"nesting", Nested(65537), "nest more than 65536 deep"},
+      {"nesting", Nested(10001), "nest more than 10000 deep"},
       {"one attribute value",
        "<PlantModel><E ID=\"" + std::string(40u << 20, 'x') +
            "\" ComponentClass=\"V\"/></PlantModel>",
@@ -214,7 +214,7 @@ TEST_F(PlantModelReaderTest, RefusesWhatTheParserGathersBeyondItsBounds) {
        "<PlantModel>" + item + "<!--" + std::string(40u << 20, 'x') + "--></PlantModel>",
        "a block of more than 32 MiB"},
   });
-  EXPECT_EQ(Items(Nested(65536)).size(), 1u);
+  EXPECT_EQ(Items(Nested(10000)).size(), 1u);
 }
 
 // The model's text in UTF-16LE, after a byte order mark.

@@ -645,7 +645,9 @@ INSTANTIATE_TEST_SUITE_P(
                   Utf16WithUnit("<PlantModel><Equipment ID=\"", 0xD800,
                                 "\" ComponentClass=\"Vessel\"/></PlantModel>"),
                   2, "lone surrogate"},
-        ModelCase{"nested 50000 deep", Nested(50000), 0, "Translated 1 plant items: 1 converted"},
+        // The root, 9,998 groups and the item: as deep as a model may nest.
+        ModelCase{"nested as deep as the bound", Nested(9998), 0,
+                  "Translated 1 plant items: 1 converted"},
         ModelCase{"controls in an id",
                   "<?xml version=\"1.1\"?><PlantModel><Equipment ID=\"&#x1B;]0;T&#x7;&#10;X\" "
                   "ComponentClass=\"\"/></PlantModel>",

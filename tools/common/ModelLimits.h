@@ -15,10 +15,10 @@ struct ModelLimits {
   // declared, before the parser reads it; in attribute values what the values hold beyond the
   // bytes read so far (entity text, and defaults that a DOCTYPE gives).
   static constexpr std::uint64_t kMaxEntityText = std::uint64_t{4} << 20;
-  // Elements open at once: 65,536. A model in the exchange schema nests a dozen deep; the
+  // Elements open at once: 10,000. A model in the exchange schema nests a dozen deep; the
   // parser keeps an entry for each open element, and so does the reader, some hundred bytes
-  // each, so this holds them to a few megabytes.
-  static constexpr std::uint64_t kMaxNestingDepth = 65536;
+  // each, so this holds them to a megabyte or two, which a model of any size reads within.
+  static constexpr std::uint64_t kMaxNestingDepth = 10000;
   // The largest block the parser may take at once: 32 MiB, one attribute value, comment or
   // processing instruction of some 4 Mi characters as the parser gathers it. The parser
   // gathers each whole before it hands any of it out, so this stops one while it grows, also
