@@ -450,6 +450,21 @@ TEST_P(XmplantDemoRefusedRulesTest, OfTheHomeTranslatesWithoutRulesAndSaysSo) {
                   "Translated 30 plant items: 29 converted, 1 failed\n"});
 }
 
+#if !defined(_WIN32)
+// The switch's path holds a doubled separator (the home ends with one); the demo opens and
+// shows the same file with single ones, so the reader's message quotes it so too.
+TEST_F(XmplantDemoTest, RefusalOfTheHomesRulesFileQuotesThePathWithSingleSeparators) {
+  const auto home = scratch_.path() / "home";
+  std::filesystem::create_directories(home / "Ini");
+  std::ofstream(home / "Ini" / "XmPlant.ini", std::ios::binary) << "[filter]\nMerge=Missing.xml\n";
+  kolv_test::SetEnv("XMpLantHomeOVERRIDE", home.string());
+  const ProgramRun run = Demo(kExamples);
+  ASSERT_EQ(run.status, 0) << run.output;
+  ExpectContains(run.output, {"unable to open file '" + home.string() + "/Filter/Missing.xml'"});
+  EXPECT_EQ(run.output.find("//"), std::string::npos) << run.output;
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     XmplantDemo, XmplantDemoRefusedRulesTest,
     ::testing::Values(
@@ -1284,16 +1299,16 @@ TEST_F(XmplantDemoTest, FailedWriteOfStandardOutputExitsWith2) {
 struct HostileCase {
   const char* name;
   kolv_test::HostileFile kind;
-  std::string says;  // what the report says of the rules; {P} stands for the rules file's path
+  std::string says;  // what the report says of the rules; {S} stands for the rules file's path
 };
 void PrintTo(const HostileCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// {S}: the rules file as the demo shows it; {P}: as the switch names it, which the reader opens.
+// {S}: the rules file as the demo opens and shows it, with single separators.
 const char kRefused[] =
     "Advanced merging is on; rules file {S}\nException message is: \nunable to open file "
-    "'{P}'\n";
+    "'{S}'\n";
 
 class XmplantDemoHostileRules : public XmplantDemoTest,
                                 public ::testing::WithParamInterface<HostileCase> {};
@@ -1307,13 +1322,9 @@ TEST_P(XmplantDemoHostileRules, TranslateWithoutThemAtOnce) {
       kolv_test::RunProgram("timeout", "10 " + Quote(XMPLANT_DEMO) + " " + Quote(kExamples));
   EXPECT_EQ(run.status, 0) << run.output;
   std::string says = GetParam().says;
-  const std::pair<const char*, std::string> paths[] = {
-      {"{P}", home.string() + "//Filter/Advanced_Merge.xml"},
-      {"{S}", home.string() + "/Filter/Advanced_Merge.xml"}};
-  for (const auto& [mark, path] : paths) {
-    for (std::size_t at; (at = says.find(mark)) != std::string::npos;) {
-      says.replace(at, 3, path);
-    }
+  const std::string shown = home.string() + "/Filter/Advanced_Merge.xml";
+  for (std::size_t at; (at = says.find("{S}")) != std::string::npos;) {
+    says.replace(at, 3, shown);
   }
   ExpectContains(run.output, {says, "Translated 30 plant items"});
 }

@@ -228,8 +228,8 @@ KOLVString PathFromSwitch(const std::string& path) {
 
 // Loads the rules that --rules names, or else those the merge switch names, with an observer
 // attached for where each rule was filed. Merging is off (no rules file) when the switch
-// says so. The file opened is the path as named; the outputs show it with single separators
-// (the switch's path holds a doubled one), also in the positions' file name.
+// says so. The path is opened and shown with single separators (the switch's path holds a
+// doubled one; both name the same file), so that the reader's messages quote it so too.
 RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& rules,
                         std::ostream& log) {
   std::string rulesFile;
@@ -246,7 +246,7 @@ RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& 
       << (rulesOption ? " (given by --rules)" : "") << "\n";
   ReportCollector collector;
   bool opened = true;
-  const hostrules::LoadOutcome outcome = ReportedLoad(rules, rulesFile, collector, opened);
+  const hostrules::LoadOutcome outcome = ReportedLoad(rules, shownFile, collector, opened);
   if (outcome.result < 0 && rulesOption) {
     // A translation without the rules named would pass for a run of them.
     throw std::runtime_error("the rules file " + shownFile +
