@@ -28,8 +28,10 @@ using kolv_test::ProgramRun;
 using kolv_test::Quote;
 
 const char* const kSeries[] = {"read", "created", "discarded", "merged", "collapsed"};
-constexpr int kPlotWidth = 800;  // the length of the largest count's bar, in pixels
-constexpr int kBarHeight = 8;
+// The length of the largest count's bar, in pixels: in the browser's 1,280 pixel window, what
+// the page's margins, the types' names and the five count columns leave.
+constexpr int kPlotWidth = 1280 - 2 * 24 - 260 - 5 * 52;
+constexpr int kBarHeight = 4;
 
 struct Bar {
   std::string series;

@@ -272,6 +272,7 @@ td.number { text-align: right; }
 #chart { display: block; margin-top: 8px; }
 #chart text { font-size: 10px; fill: #222; }
 #chart line { stroke: #999; stroke-width: 1; }
+#chart text.column { font-weight: bold; }
 )css";
 
 const char kPageScript[] = R"js(
@@ -280,10 +281,15 @@ const char kPageScript[] = R"js(
   const figures = JSON.parse(document.getElementById("figures").textContent);
   const series = ["read", "created", "discarded", "merged", "collapsed"];
   // The plot takes the width the window leaves, at most 800 pixels: no sideways scroll in a
-  // narrow window, and bars no longer than the eye follows in a wide one.
-  const labelWidth = 260, valueWidth = 80, axisHeight = 24;
+  // narrow window, and bars no longer than the eye follows in a wide one. The counts stand in
+  // columns of their own right of the plot, one line per type, so that no two overprint.
+  const labelWidth = 260, countWidth = 52, axisHeight = 24;
+  const valueWidth = series.length * countWidth;
   const plotWidth = Math.max(200, Math.min(800, document.body.clientWidth - labelWidth - valueWidth));
-  const barHeight = 8, rowGap = 10, rowHeight = series.length * barHeight + rowGap;
+  // Each type's five bars stacked thin in one compact row, its name and counts on the row's
+  // middle line.
+  const barHeight = 4, rowGap = 6, rowHeight = series.length * barHeight + rowGap;
+  const textY = series.length * barHeight / 2 + 4;
   const longestName = 40;
   const svgNamespace = "http://www.w3.org/2000/svg";
   // Not Math.max(...counts): an argument list that long overflows the stack.
@@ -291,8 +297,7 @@ const char kPageScript[] = R"js(
       (most, row) => series.reduce((m, name) => Math.max(m, row[name]), most), 1);
   const chart = document.getElementById("chart");
   chart.setAttribute("width", String(labelWidth + plotWidth + valueWidth));
-  chart.setAttribute("height", String(axisHeight + figures.types.length * rowHeight));
-  const add = (name, attributes, text) => {
+  const add = (parent, name, attributes, text) => {
     const element = document.createElementNS(svgNamespace, name);
     for (const [key, value] of Object.entries(attributes)) {
       element.setAttribute(key, String(value));
@@ -300,10 +305,10 @@ const char kPageScript[] = R"js(
     if (text !== undefined) {
       element.textContent = text;
     }
-    chart.appendChild(element);
+    parent.appendChild(element);
     return element;
   };
-  const bottom = axisHeight + figures.types.length * rowHeight;
+  const axes = [];
   // Ticks at whole multiples of 1, 2 or 5 times a power of ten, four or five of them.
   let step = 1;
   while (step * 4 < largest) {
@@ -311,30 +316,52 @@ const char kPageScript[] = R"js(
   }
   for (let value = 0; value <= largest; value += step) {
     const x = labelWidth + Math.round(value * plotWidth / largest);
-    add("line", {class: "axis", x1: x, y1: axisHeight - 4, x2: x, y2: bottom});
-    add("text", {class: "tick", x: x, y: axisHeight - 8, "text-anchor": "middle"},
+    axes.push(add(chart, "line", {class: "axis", x1: x, y1: axisHeight - 4, x2: x, y2: axisHeight}));
+    add(chart, "text", {class: "tick", x: x, y: axisHeight - 8, "text-anchor": "middle"},
         String(value));
   }
-  figures.types.forEach((row, i) => {
-    const top = axisHeight + i * rowHeight;
+  const countX = (j) => labelWidth + plotWidth + (j + 1) * countWidth - 4;
+  series.forEach((name, j) => {
+    add(chart, "text", {class: "column", x: countX(j), y: axisHeight - 8, "text-anchor": "end"},
+        name);
+  });
+  const rows = figures.types.map((row) => {
+    const group = add(chart, "g", {class: "row", "data-type": row.type});
     const shown = row.type.length > longestName ? row.type.slice(0, longestName - 1) + "\u2026"
                                                  : row.type;
-    const label = add("text", {class: "type", x: labelWidth - 8, y: top + 3 * barHeight,
-                               "text-anchor": "end"}, shown);
-    const title = document.createElementNS(svgNamespace, "title");
-    title.textContent = row.type;
-    label.appendChild(title);
+    const label = add(group, "text", {class: "type", x: labelWidth - 8, y: textY,
+                                      "text-anchor": "end"}, shown);
+    add(label, "title", {}, row.type);
     series.forEach((name, j) => {
       const width = Math.round(row[name] * plotWidth / largest);
-      const y = top + j * barHeight;
-      add("rect", {class: "bar " + name, x: labelWidth, y: y, width: width, height: barHeight,
-                   "data-type": row.type, "data-count": row[name]});
-      if (row[name] > 0) {
-        add("text", {class: "value", x: labelWidth + width + 4, y: y + barHeight},
-            String(row[name]));
-      }
+      add(group, "rect", {class: "bar " + name, x: labelWidth, y: j * barHeight, width: width,
+                          height: barHeight, "data-type": row.type, "data-count": row[name]});
+      add(group, "text", {class: "value", x: countX(j), y: textY, "text-anchor": "end"},
+          String(row[name]));
     });
+    return {type: row.type, group: group};
   });
+  // Lays out the rows whose type holds `text`, one under the other, and hides the others.
+  const layOut = (text) => {
+    let shownRows = 0;
+    for (const row of rows) {
+      const shown = row.type.includes(text);
+      row.group.style.display = shown ? "" : "none";
+      if (shown) {
+        row.group.setAttribute("transform",
+                               "translate(0," + (axisHeight + shownRows * rowHeight) + ")");
+        ++shownRows;
+      }
+    }
+    const bottom = axisHeight + shownRows * rowHeight;
+    chart.setAttribute("height", String(bottom));
+    for (const axis of axes) {
+      axis.setAttribute("y2", String(bottom));
+    }
+  };
+  const filter = document.getElementById("filter");
+  filter.addEventListener("input", () => layOut(filter.value));
+  layOut(filter.value);
 })();
 )js";
 
@@ -716,6 +743,7 @@ void StatisticsReport::WriteHtml(std::ostream& out) const {
   out << "<p class=\"legend\"><span class=\"read\">read</span><span class=\"created\">created"
       << "</span><span class=\"discarded\">discarded</span><span class=\"merged\">merged</span>"
       << "<span class=\"collapsed\">collapsed</span> source objects per type, most read first</p>\n"
+      << "<p><label>Types containing <input id=\"filter\" type=\"search\"></label></p>\n"
       << "<svg id=\"chart\" role=\"img\" aria-label=\"source objects per type\"></svg>\n";
   WriteModelsTable(out);
   WriteRulesTable(out);
