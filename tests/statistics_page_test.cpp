@@ -1,7 +1,8 @@
 // The demo's HTML statistics page in a real browser (headless Chromium): it loads without a
 // console message, its script draws one row of bars per type (most read first) with the
-// lengths the store's counts give, a screenshot shows those bars, and the chart keeps its width
-// for any number of types.
+// lengths the store's counts give, a screenshot shows those bars, the chart keeps its width
+// for any number of types, and a plant's page fits its window with counts that never overprint
+// and a filter box that keeps the classes holding its text.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -92,7 +93,8 @@ class StatisticsPageTest : public ::testing::Test {
 
   // Runs the browser on the page with `arguments`; returns what it wrote on standard output
   // and keeps its log (standard error) in log_.
-  std::string Browser(const std::string& arguments, int windowWidth = 1280) {
+  std::string Browser(const std::string& arguments, int windowWidth = 1280,
+                      const std::filesystem::path& page = {}) {
     const auto log = scratch_.path() / "browser.log";
     std::string flags =
         "--headless --disable-gpu --no-first-run --disable-background-networking "
@@ -105,7 +107,8 @@ class StatisticsPageTest : public ::testing::Test {
     }
     // RunProgram appends its own redirection, which then applies to `exit` alone.
     const ProgramRun run = kolv_test::RunProgram(
-        KOLV_CHROMIUM, flags + " " + arguments + " " + Quote("file://" + Page().string()) + " 2>" +
+        KOLV_CHROMIUM, flags + " " + arguments + " " +
+                           Quote("file://" + (page.empty() ? Page() : page).string()) + " 2>" +
                            Quote(log.string()) + "; exit $?");
     log_ = ReadFile(log);
     EXPECT_EQ(run.status, 0) << log_;
@@ -327,5 +330,160 @@ INSTANTIATE_TEST_SUITE_P(
                                     "ActuatingSystemNumberOfAPipingNetworkSegmentClass"},
                       ManyTypesCase{"thirty thousand", 30000, "T"}),
     kolv_test::CaseNameOfRow());
+
+// A real plant's model: 44 classes with long names and counts from 1 to 40, and a rules file
+// whose one rule acts on nothing. Its page is measured by a script the test adds to a copy of
+// it: the page's own layout, as the browser drew it, at an 800 and a 1,400 pixel window.
+class PlantPage : public StatisticsPageTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    const char* const roots[] = {"ActuatingSystemNumberLabel",     "PipingNetworkSegment",
+                                 "ProcessInstrumentationFunction", "InstrumentationLoopFunction",
+                                 "PipingComponentWithNozzles",     "EquipmentNozzleConnection",
+                                 "SignalConveyingFunctionLine",    "ProcessSignalGeneratingSystem",
+                                 "PipeFlowArrowAnnotation",        "PipingNetworkSystemBranch",
+                                 "ActuatingFunctionSymbol"};
+    const auto model = scratch_.path() / "plant.xml";
+    std::ofstream out(model, std::ios::binary);
+    out << "<PlantModel>\n";
+    int id = 0;
+    for (int i = 0; i < 44; ++i) {
+      const std::string type = std::string(roots[i % 11]) + (i < 11 ? "" : std::to_string(i / 11));
+      for (int n = 0; n < 1 + (i * 17) % 40; ++n) {
+        out << "<Item ID=\"I" << ++id << "\" ComponentClass=\"" << type << "\"/>\n";
+      }
+      types_.push_back(type);
+    }
+    out << "</PlantModel>\n";
+    out.close();
+    const auto rules = scratch_.path() / "rules.xml";
+    std::ofstream(rules, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MergeSet>\n  <Merge>\n"
+           "    <Operation Action=\"merge\"/>\n    <Selection S3DType=\"NoSuchClass\"/>\n"
+           "  </Merge>\n</MergeSet>\n";
+    const ProgramRun demo = kolv_test::RunProgram(
+        XMPLANT_DEMO, "--model " + Quote(model.string()) + " --rules " + Quote(rules.string()) +
+                          " --html " + Quote(Page().string()) + " 2>/dev/null >/dev/null; exit $?");
+    ASSERT_EQ(demo.status, 0) << demo.output;
+  }
+
+  // The page's layout in a window `windowWidth` wide after typing `filter` into its filter
+  // box, as boxes of [left, top, right, bottom] in the document's pixels.
+  nlohmann::json Measure(int windowWidth, const std::string& filter = "") {
+    std::string page = ReadFile(Page());
+    const std::string probe = R"js(<script>
+(function () {
+  const box = (e) => { const r = e.getBoundingClientRect();
+    return [r.left + scrollX, r.top + scrollY, r.right + scrollX, r.bottom + scrollY]; };
+  const heading = (start) => [...document.querySelectorAll("h2")].find(
+      (h) => h.textContent.startsWith(start));
+  const filter = document.getElementById("filter");
+  filter.value = FILTER;
+  filter.dispatchEvent(new Event("input"));
+  const result = {
+    documentWidth: document.documentElement.scrollWidth,
+    windowWidth: innerWidth,
+    windowHeight: innerHeight,
+    totals: box(document.getElementById("totals")),
+    failures: box(heading("Failures")),
+    idle: box(document.getElementById("idle-rules")),
+    counts: [...document.querySelectorAll("#chart g.row")].filter(
+        (row) => row.style.display !== "none").map((row) => ({type: row.dataset.type,
+        boxes: [...row.querySelectorAll("text.value")].map(box)}))
+  };
+  const out = document.createElement("pre");
+  out.id = "probe";
+  out.textContent = JSON.stringify(result);
+  document.body.appendChild(out);
+})();
+</script>
+)js";
+    const std::string script =
+        std::regex_replace(probe, std::regex("FILTER"), nlohmann::json(filter).dump());
+    page.insert(page.rfind("</body>"), script);
+    const auto probed = scratch_.path() / "probed.html";
+    std::ofstream(probed, std::ios::binary) << page;
+    const std::string dom = Browser("--dump-dom", windowWidth, probed);
+    std::smatch found;
+    if (!std::regex_search(dom, found, std::regex(R"re(<pre id="probe">([^<]*)</pre>)re"))) {
+      ADD_FAILURE() << "no measurement in " << dom.substr(0, 2000);
+      return nlohmann::json::object();
+    }
+    return nlohmann::json::parse(found[1].str());
+  }
+
+  std::vector<std::string> types_;
+};
+
+bool Overlap(const nlohmann::json& a, const nlohmann::json& b) {
+  return std::min(a[2].get<double>(), b[2].get<double>()) >
+             std::max(a[0].get<double>(), b[0].get<double>()) &&
+         std::min(a[3].get<double>(), b[3].get<double>()) >
+             std::max(a[1].get<double>(), b[1].get<double>());
+}
+
+// No sideways scroll, what a reader acts on within the first screen, every class's five
+// counts shown and no two of them drawn over each other; a screenshot of the page is kept in
+// the test's folder.
+TEST_P(PlantPage, FitsTheWindowWithReadableCounts) {
+  const int window = GetParam();
+  const auto shot = scratch_.path() / ("plant-" + std::to_string(window) + ".png");
+  Browser("--screenshot=" + Quote(shot.string()), window);
+  EXPECT_EQ(ReadPng(shot.string()).width, window);
+  const nlohmann::json layout = Measure(window);
+  ASSERT_TRUE(layout.contains("counts"));
+  EXPECT_LE(layout["documentWidth"].get<int>(), layout["windowWidth"].get<int>());
+  const double screen = layout["windowHeight"].get<double>();
+  for (const char* part : {"totals", "failures", "idle"}) {
+    EXPECT_LE(layout[part][3].get<double>(), screen) << part << " below the first screen";
+  }
+  std::vector<nlohmann::json> boxes;
+  std::vector<std::string> shownTypes;
+  for (const auto& row : layout["counts"]) {
+    shownTypes.push_back(row["type"]);
+    EXPECT_EQ(row["boxes"].size(), 5u) << row["type"];
+    boxes.insert(boxes.end(), row["boxes"].begin(), row["boxes"].end());
+  }
+  std::vector<std::string> all = types_;
+  std::sort(all.begin(), all.end());
+  std::sort(shownTypes.begin(), shownTypes.end());
+  EXPECT_EQ(shownTypes, all);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_GT(boxes[i][2].get<double>(), boxes[i][0].get<double>()) << "count " << i;
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      EXPECT_FALSE(Overlap(boxes[i], boxes[j]))
+          << "counts " << i << " and " << j << ": " << boxes[i] << " " << boxes[j];
+    }
+  }
+  // One compact row a class: the 44 of them within about two screens.
+  EXPECT_LE(boxes.back()[3].get<double>(), 2 * screen);
+}
+
+// The filter box keeps the classes that hold its text, laid out from the chart's top with no
+// gap, and an empty text brings them all back.
+TEST_P(PlantPage, FilterKeepsTheClassesHoldingItsText) {
+  const nlohmann::json all = Measure(GetParam());
+  const nlohmann::json piping = Measure(GetParam(), "Piping");
+  ASSERT_TRUE(all.contains("counts") && piping.contains("counts"));
+  std::vector<std::string> expected;
+  for (const std::string& type : types_) {
+    if (type.find("Piping") != std::string::npos) {
+      expected.push_back(type);
+    }
+  }
+  std::vector<std::string> shown;
+  for (const auto& row : piping["counts"]) {
+    shown.push_back(row["type"]);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, expected);
+  ASSERT_FALSE(piping["counts"].empty());
+  // The first kept row stands where the first row of the whole chart stood.
+  EXPECT_EQ(piping["counts"][0]["boxes"][0][1], all["counts"][0]["boxes"][0][1]);
+  EXPECT_EQ(Measure(GetParam(), "NoClassHoldsThis")["counts"].size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatisticsPage, PlantPage, ::testing::Values(800, 1400));
 
 }  // namespace
