@@ -331,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ManyTypesCase{"thirty thousand", 30000, "T"}),
     kolv_test::CaseNameOfRow());
 
-// A real plant's model: 44 classes with long names and counts from 1 to 40, and a rules file
+// A real plant's model: 44 classes with long names and counts from 1 to 40 (and one more
+// whose name is markup), and a rules file
 // whose one rule acts on nothing. Its page is measured by a script the test adds to a copy of
 // it: the page's own layout, as the browser drew it, at an 800 and a 1,400 pixel window.
 class PlantPage : public StatisticsPageTest, public ::testing::WithParamInterface<int> {
@@ -354,6 +355,10 @@ class PlantPage : public StatisticsPageTest, public ::testing::WithParamInterfac
       }
       types_.push_back(type);
     }
+    // A class whose name is markup, with a script that would mark the page if it ran.
+    out << "<Item ID=\"X\" ComponentClass=\"&lt;img src=x "
+           "onerror=&quot;document.body.dataset.ran=1&quot;&gt;\"/>\n";
+    types_.push_back("<img src=x onerror=\"document.body.dataset.ran=1\">");
     out << "</PlantModel>\n";
     out.close();
     const auto rules = scratch_.path() / "rules.xml";
@@ -384,6 +389,7 @@ class PlantPage : public StatisticsPageTest, public ::testing::WithParamInterfac
     documentWidth: document.documentElement.scrollWidth,
     windowWidth: innerWidth,
     windowHeight: innerHeight,
+    scriptRan: document.body.dataset.ran !== undefined,
     totals: box(document.getElementById("totals")),
     failures: box(heading("Failures")),
     idle: box(document.getElementById("idle-rules")),
@@ -393,7 +399,9 @@ class PlantPage : public StatisticsPageTest, public ::testing::WithParamInterfac
   };
   const out = document.createElement("pre");
   out.id = "probe";
-  out.textContent = JSON.stringify(result);
+  // Escaped in the JSON itself, so that the dumped markup carries no entity to decode.
+  out.textContent = JSON.stringify(result).replace(
+      /[<>&]/g, (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
   document.body.appendChild(out);
 })();
 </script>
@@ -433,6 +441,7 @@ TEST_P(PlantPage, FitsTheWindowWithReadableCounts) {
   const nlohmann::json layout = Measure(window);
   ASSERT_TRUE(layout.contains("counts"));
   EXPECT_LE(layout["documentWidth"].get<int>(), layout["windowWidth"].get<int>());
+  EXPECT_FALSE(layout["scriptRan"].get<bool>()) << "a class's name ran as a script";
   const double screen = layout["windowHeight"].get<double>();
   for (const char* part : {"totals", "failures", "idle"}) {
     EXPECT_LE(layout[part][3].get<double>(), screen) << part << " below the first screen";
