@@ -254,11 +254,11 @@ std::string ScriptSafe(const std::string& json) {
   return safe;
 }
 
-// The page's style and script: the chart is drawn from the figures the page carries, one row
-// of five bars per type, most read first, lengths proportional to the largest count, each bar
-// with its count at its end, under an axis of counts. Its width is the window's, up to a plot
-// of 800 pixels, for any number of types; a name too long for its column is shortened, and
-// shown whole on hover.
+// The page's style and script: the chart is drawn from the figures the page carries, one
+// compact row of five stacked bars per type, most read first, lengths proportional to the
+// largest count, the counts in columns of their own, under an axis of counts. Its width is the
+// window's, up to a plot of 800 pixels, for any number of types; a name too long for its
+// column is shortened, and shown whole on hover; a filter box hides the rows it does not match.
 const char kPageStyle[] = R"css(body { font-family: sans-serif; margin: 24px; color: #222; }
 table { border-collapse: collapse; margin-top: 16px; }
 td, th { border: 1px solid #bbb; padding: 4px 10px; text-align: left; }
