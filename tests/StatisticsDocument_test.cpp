@@ -98,6 +98,19 @@ TEST(StatisticsDocumentTest, ReadsDocumentsWithoutTheItemsOrWithMoreFields) {
   EXPECT_EQ(later.sums.rules.size(), 1u);
 }
 
+// A key that reads like a path ("stable.items" at the top, before any "stable") is a field
+// the demo does not write, not the field it spells.
+TEST(StatisticsDocumentTest, TakesAKeyThatReadsLikeAPathForAnUnknownField) {
+  const std::string document = StatisticsDocumentJson().dump();
+  const StatisticsDocument read = StatisticsDocument::FromText(
+      "{\"stable.items\": {\"notListed\": 9}, \"models[]\": 1, \"stable.rules[]\": []," +
+      document.substr(1));
+  const StatisticsDocument plain = StatisticsDocument::FromText(document);
+  EXPECT_EQ(read.sums.itemsNotListed, plain.sums.itemsNotListed);
+  EXPECT_EQ(read.sums.rules.size(), plain.sums.rules.size());
+  EXPECT_TRUE(read.models.empty());
+}
+
 struct RefusedCase {
   std::string name;
   std::string text;

@@ -266,12 +266,20 @@ class Reader : public nlohmann::json_sax<Json> {
             (shownJoin.empty() ? "" : shownJoin + ".") + KOLVVisibleText(key_)};
   }
 
+  // Whether the key of the value about to come can name a field: one that holds the marks
+  // its path is joined with ("stable.items" at the top) would pass for a field it is not.
+  bool NamesAField() const {
+    const bool keyed =
+        !frames_.empty() && frames_.back().type == Type::kObject && !frames_.back().typed;
+    return !keyed || key_.find_first_of(".[]<>") == std::string::npos;
+  }
+
   // Checks the type of the value about to come against its field; false (with a message) on
   // a field of another type. `known` tells whether the demo writes such a field here.
   bool Check(const std::optional<Type>& type, const std::string& path, const std::string& shown,
              bool& known) {
     const bool parentKnown = frames_.empty() || frames_.back().known;
-    const Field* field = parentKnown ? FieldAt(path) : nullptr;
+    const Field* field = parentKnown && NamesAField() ? FieldAt(path) : nullptr;
     known = field != nullptr || (frames_.empty() && type == Type::kObject);
     if (frames_.empty() && type != Type::kObject) {
       return Fail("the document is " + std::string(type ? TypeName(*type) : "a literal") +
