@@ -5,7 +5,7 @@
 //                     sparse 4 GiB files, one with its key on line 2 and one without a key
 //                     (read to its end: wall time)
 //   InstallList/<row> 100,000 QABInstallPath entries of 4 kB that lead to no home, through
-//                     KOLVAdvMergeInitialize (Host) and through the switch with an observer that
+//                     KOLVAdvMergeInitialize (Host) and through the switch with a reporter that
 //                     keeps every report (Checker), as xmplant-rules does
 //   Ini/Bare          what any reader of the sample ini pays at least: the system calls that
 //                     the runtime's fopen and fgets to the end of it come down to (open, fstat,
@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "KOLVAdvMergeInitialize.h"
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVMergeSwitch.h"
 #include "MedianReporter.h"
 
@@ -221,7 +221,7 @@ void WithLongInstallList() {
 }
 
 // Keeps every report, as the checker does.
-class Keeper : public KOLVAdvMergeObserver {
+class Keeper : public KOLVAdvMergeReporter {
  public:
   void Report(const KOLVAdvMergeFinding& finding) override { findings.push_back(finding); }
   std::vector<KOLVAdvMergeFinding> findings;

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "KOLVAdvMerge.h"
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVRulesLoad.h"
 
 namespace {
 
 // Counts the findings, so that the report is composed and then dropped.
-class CountingObserver : public KOLVAdvMergeObserver {
+class CountingReporter : public KOLVAdvMergeReporter {
  public:
   void Report(const KOLVAdvMergeFinding&) override { ++findings; }
   std::size_t findings = 0;
@@ -29,8 +29,8 @@ void Load(benchmark::State& state, bool reported) {
   const std::string file = FileWithAction(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     KOLVAdvMergeRuleMap s3dType, componentClass;
-    CountingObserver observer;
-    const KOLVRulesLoad load(s3dType, componentClass, reported ? &observer : nullptr);
+    CountingReporter reporter;
+    const KOLVRulesLoad load(s3dType, componentClass, reported ? &reporter : nullptr);
     benchmark::DoNotOptimize(load.FromBytes(file.data(), file.size(), "long.xml").count);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));

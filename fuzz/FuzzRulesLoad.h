@@ -13,8 +13,8 @@
 #include "FuzzSupport.h"
 
 #include "KOLVAdvMerge.h"
-#include "KOLVAdvMergeObserver.h"
 #include "KOLVAdvMergeReader.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVFilePath.h"
 #include "KOLVRulesLoad.h"
 #include "KOLVString.h"
@@ -28,7 +28,7 @@ constexpr char kInputName[] = "Advanced_Merge.xml";
 // Runs `load` (given a KOLVRulesLoad over two fresh maps) and returns the load's count and
 // the number of rules filed.
 template <typename Load>
-std::pair<int, std::size_t> LoadInto(KOLVAdvMergeObserver* reporter, Load load) {
+std::pair<int, std::size_t> LoadInto(KOLVAdvMergeReporter* reporter, Load load) {
   KOLVAdvMergeRuleMap maps[2];
   const int made = load(KOLVRulesLoad(maps[0], maps[1], reporter)).count;
   std::size_t filed = 0;
@@ -42,14 +42,14 @@ std::pair<int, std::size_t> LoadInto(KOLVAdvMergeObserver* reporter, Load load) 
 
 // The input loaded from memory, through the stream a file's bytes take.
 inline std::pair<int, std::size_t> LoadBytes(const std::uint8_t* data, std::size_t size,
-                                             KOLVAdvMergeObserver* reporter = nullptr) {
+                                             KOLVAdvMergeReporter* reporter = nullptr) {
   return LoadInto(
       reporter, [&](const KOLVRulesLoad& load) { return load.FromBytes(data, size, kInputName); });
 }
 
 // The rules file at `path` loaded as a host's reader loads it.
 inline std::pair<int, std::size_t> LoadFile(const std::filesystem::path& path,
-                                            KOLVAdvMergeObserver* reporter = nullptr) {
+                                            KOLVAdvMergeReporter* reporter = nullptr) {
   return LoadInto(reporter, [&](const KOLVRulesLoad& load) {
     return load.FromFile(KOLVFilePath(KOLVString(path.string().c_str(), "UTF-8")));
   });

@@ -1,20 +1,20 @@
 // The merge switch's scan of XmPlant.ini over arbitrary text, in memory, once without and once
-// with an observer, and once more handed out in pieces of a size the input's first byte picks.
-// Checked: neither the observer nor the pieces change anything; a value found is a piece of
+// with a reporter, and once more handed out in pieces of a size the input's first byte picks.
+// Checked: neither the reporter nor the pieces change anything; a value found is a piece of
 // one line of the text, with no NUL; every report names a line of the text (or none).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "FuzzSupport.h"
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
 
 namespace {
 
 // Checks each report as it comes and keeps nothing.
-class LineChecker : public KOLVAdvMergeObserver {
+class LineChecker : public KOLVAdvMergeReporter {
  public:
   explicit LineChecker(unsigned long lines) : lines_(lines) {}
   void Report(const KOLVAdvMergeFinding& finding) override {

@@ -11,14 +11,14 @@
 
 #include "FuzzRulesLoad.h"
 #include "FuzzSupport.h"
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 
 namespace {
 
 std::filesystem::path rulesPath;  // the temporary rules file, rewritten for every input
 
 // Checks each report as it comes and keeps nothing.
-class ReportChecker : public KOLVAdvMergeObserver {
+class ReportChecker : public KOLVAdvMergeReporter {
  public:
   explicit ReportChecker(unsigned long lines) : lines_(lines) {}
   void Report(const KOLVAdvMergeFinding& finding) override {

@@ -1,5 +1,5 @@
 // The merge switch's boundary: the decision and its reason come from KOLVMergeSwitch, given no
-// observer, so that nothing is composed for a host; the host sees 1 or 0. No exception crosses
+// reporter, so that nothing is composed for a host; the host sees 1 or 0. No exception crosses
 // it: a host translator calls this at its start, and running out of memory while a path is
 // composed must not end it.
 #include "KOLVAdvMergeInitialize.h"

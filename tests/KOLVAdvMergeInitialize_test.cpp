@@ -1,6 +1,6 @@
 // The merge switch against XMpLant homes built in a temporary directory, with the two
 // environment variables set per case and restored afterwards; then its explanation: the steps
-// and findings that an observer hears for each environment and ini text, and the reason behind
+// and findings that a reporter hears for each environment and ini text, and the reason behind
 // the answer.
 #include "KOLVAdvMergeInitialize.h"
 
@@ -30,7 +30,7 @@
 #if !defined(_WIN32)
 #include "HostileIni.h"
 #endif
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
 #include "KOLVVisibleText.h"
@@ -78,7 +78,7 @@ std::string WithCrLf(const std::string& text) {
 }
 
 // Keeps every report it hears.
-class Recorder : public KOLVAdvMergeObserver {
+class Recorder : public KOLVAdvMergeReporter {
  public:
   void Report(const KOLVAdvMergeFinding& finding) override { findings.push_back(finding); }
   std::vector<KOLVAdvMergeFinding> findings;
@@ -620,7 +620,7 @@ TEST_P(Explanation, StepsAndAnswer) {
   EXPECT_EQ(KOLVMergeSwitch::ReasonName(answer.reason),
             std::string(KOLVMergeSwitch::ReasonName(c.reason)));
 
-  // The host's entry, which passes no observer, gives the answer that the observed decision
+  // The host's entry, which passes no reporter, gives the answer that the reported decision
   // (the checker's entry) gave.
   const Outcome host = Run();
   EXPECT_EQ(host.result, c.reason == Reason::kOn ? 1 : 0);

@@ -12,7 +12,7 @@
 
 #include "CaseName.h"
 #include "HostileFile.h"
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "OpenWatch.h"
 #include "TestEnvironment.h"
 
@@ -26,7 +26,7 @@ const std::string kRules =
     "</MergeSet>";
 
 // Keeps the code of every finding it hears (notes left out).
-class Codes : public KOLVAdvMergeObserver {
+class Codes : public KOLVAdvMergeReporter {
  public:
   void Report(const KOLVAdvMergeFinding& finding) override {
     if (finding.severity != KOLVAdvMergeFinding::Severity::kNote) {

@@ -1,6 +1,6 @@
 // One thing the merge switch or the rules-file reader reports while it decides: a step of its
 // reasoning (a note) or a finding about the files or the environment (a warning, or an error
-// for what makes a load fail). A plain value; each observer gets its own copy to keep.
+// for what makes a load fail). A plain value; each reporter gets its own copy to keep.
 #ifndef KOLV_ADV_MERGE_FINDING_H
 #define KOLV_ADV_MERGE_FINDING_H
 

@@ -1,5 +1,5 @@
 // "Did you mean": the known name that a misspelt one most likely meant. Used only while an
-// observer listens, to explain why a name was not taken. Pure functions, safe from any thread.
+// reporter listens, to explain why a name was not taken. Pure functions, safe from any thread.
 #ifndef KOLV_NEAREST_NAME_H
 #define KOLV_NEAREST_NAME_H
 

@@ -128,7 +128,7 @@ KOLVRulesLoad::Result KOLVRulesLoad::Run(const char* name, Parse parse) const {
     report.emplace(*reporter_, name);
   }
   KOLVRulesFileParser rulesFile;
-  rulesFile.SetElementObserver(report ? &*report : nullptr);
+  rulesFile.SetElementSink(report ? &*report : nullptr);
   const KOLVRulesFileParser::Outcome outcome = parse(rulesFile);
   Result result;
   result.parser = rulesFile.GetParser();

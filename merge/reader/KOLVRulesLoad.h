@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "KOLVAdvMergeObserver.h"
 #include "KOLVAdvMergeReader.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVFilePath.h"
 #include "KOLVRulesFileParser.h"
 #include "KOLVXercesInit.h"
@@ -40,7 +40,7 @@ class KOLVRulesLoad {
   };
 
   KOLVRulesLoad(KOLVAdvMergeRuleMap& s3dTypeMap, KOLVAdvMergeRuleMap& componentClassMap,
-                KOLVAdvMergeObserver* reporter)
+                KOLVAdvMergeReporter* reporter)
       : s3dTypeMap_(s3dTypeMap), componentClassMap_(componentClassMap), reporter_(reporter) {}
 
   // Loads the rules file at `path`: a path longer than 255 bytes in UTF-8 is not opened (the
@@ -58,7 +58,7 @@ class KOLVRulesLoad {
 
   KOLVAdvMergeRuleMap& s3dTypeMap_;
   KOLVAdvMergeRuleMap& componentClassMap_;
-  KOLVAdvMergeObserver* reporter_;  // borrowed; null for none
+  KOLVAdvMergeReporter* reporter_;  // borrowed; null for none
   KOLVXercesInit xml_;              // the XML platform is up while this object lives
 };
 

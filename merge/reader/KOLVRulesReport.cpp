@@ -120,8 +120,8 @@ const char* MapName(KOLVRulesReport::Map map) {
 
 }  // namespace
 
-KOLVRulesReport::KOLVRulesReport(KOLVAdvMergeObserver& observer, std::string path)
-    : observer_(observer) {
+KOLVRulesReport::KOLVRulesReport(KOLVAdvMergeReporter& reporter, std::string path)
+    : reporter_(reporter) {
   told_.file = std::move(path);
   pending_.reserve(kBatch);
 }
@@ -134,7 +134,7 @@ void KOLVRulesReport::Opened(std::uint64_t size) {
 
 // The bytes as the parser reads them, kept with where each line starts (lines end at LF).
 void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
-  observer_.RulesFileRead(bytes, size);
+  reporter_.RulesFileRead(bytes, size);
   if (!eightBit_) {
     return;
   }
@@ -418,7 +418,7 @@ void KOLVRulesReport::Compose(const KOLVAdvMergeFinding& about, Position where,
 void KOLVRulesReport::Tell(const KOLVAdvMergeFinding& about, Position where,
                            std::string_view message) {
   Compose(about, where, message, told_);
-  observer_.Report(told_);
+  reporter_.Report(told_);
 }
 
 void KOLVRulesReport::Warn(Kind kind, const DOMElement& element, std::string_view message) {
@@ -513,7 +513,7 @@ void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
   // The outermost MergeSets are read in the document's order, as their findings were held.
   for (; heldTold_ < held_.size() && held_[heldTold_].set <= place; ++heldTold_) {
     if (held_[heldTold_].set == place) {
-      observer_.Report(held_[heldTold_].finding);
+      reporter_.Report(held_[heldTold_].finding);
     }
   }
 }

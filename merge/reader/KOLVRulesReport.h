@@ -1,4 +1,4 @@
-// What the rules-file reader tells an observer while Load runs: each MergeSet and each Merge
+// What the rules-file reader tells a reporter while Load runs: each MergeSet and each Merge
 // with its fate, each element the format does not know inside a MergeSet (unless it wraps one
 // that is read), each misspelt attribute, each value too long to read, each key that is
 // empty, has blanks or comes from an unexpected place, each selector element that nothing
@@ -23,20 +23,20 @@
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include "KOLVAdvMerge.h"
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVFindingKind.h"
 #include "KOLVPointerTable.h"
 #include "KOLVRulesFileParser.h"
 
 struct KOLVRulesElementKind;  // an element of the format and its attributes
 
-class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
+class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
  public:
   // The map a rule went to, when it went to one.
   enum class Map { kS3DType, kComponentClass };
 
-  // Reports to `observer` about the file at `path` (UTF-8).
-  KOLVRulesReport(KOLVAdvMergeObserver& observer, std::string path);
+  // Reports to `reporter` about the file at `path` (UTF-8).
+  KOLVRulesReport(KOLVAdvMergeReporter& reporter, std::string path);
   KOLVRulesReport(const KOLVRulesReport&) = delete;
   KOLVRulesReport& operator=(const KOLVRulesReport&) = delete;
   virtual ~KOLVRulesReport() = default;
@@ -197,7 +197,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementObserver {
   void CheckAttributesOutside(const xercesc::DOMElement& merge);
   std::string KeyOrigin();
 
-  KOLVAdvMergeObserver& observer_;
+  KOLVAdvMergeReporter& reporter_;
   // The finding last told, its file set once: each report reuses its strings' room, so that
   // telling a finding allocates nothing of its own.
   KOLVAdvMergeFinding told_;

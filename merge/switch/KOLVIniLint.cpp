@@ -60,7 +60,7 @@ std::size_t ControlCharacter(std::string_view value) {
 
 void KOLVIniLint::Warn(KOLVFindingKind kind, unsigned long number, unsigned long column,
                        std::string message) const {
-  observer_.Report(KOLVFileWarning(kind, path_, number, column, std::move(message)));
+  reporter_.Report(KOLVFileWarning(kind, path_, number, column, std::move(message)));
 }
 
 void KOLVIniLint::CheckEncoding(unsigned long number, std::string_view head, std::size_t nul) {

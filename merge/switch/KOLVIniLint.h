@@ -1,6 +1,6 @@
-// The ini lint: what in an XmPlant.ini is probably a mistake, told to an observer as the merge
+// The ini lint: what in an XmPlant.ini is probably a mistake, told to a reporter as the merge
 // switch's scan meets each line. The scan decides; the lint only explains, and is made only
-// while an observer listens. It borrows the observer and the path, which must outlive it; one
+// while a reporter listens. It borrows the reporter and the path, which must outlive it; one
 // lint per scan, used by the scanning thread.
 #ifndef KOLV_INI_LINT_H
 #define KOLV_INI_LINT_H
@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVFindingKind.h"
 
 class KOLVIniLint {
  public:
-  KOLVIniLint(KOLVAdvMergeObserver& observer, const std::string& path)
-      : observer_(observer), path_(path) {}
+  KOLVIniLint(KOLVAdvMergeReporter& reporter, const std::string& path)
+      : reporter_(reporter), path_(path) {}
 
   // The lines below are each line's text (up to a NUL, without its line end) as far as the
   // scan kept it; a value is whole.
@@ -44,7 +44,7 @@ class KOLVIniLint {
             std::string message) const;
   void CheckValue(unsigned long number, unsigned long valueColumn, std::string_view value) const;
 
-  KOLVAdvMergeObserver& observer_;
+  KOLVAdvMergeReporter& reporter_;
   const std::string& path_;
   bool sawNul_ = false;  // the file's encoding was reported already
 };

@@ -8,9 +8,9 @@
 // std::string, leaving it to the file system to say whether a path within the bound exists.
 // Every call works on its own strings and file; the environment is read with getenv only.
 //
-// Each decision reports itself, where it is taken, to the observer when there is one; the
+// Each decision reports itself, where it is taken, to the reporter when there is one; the
 // texts of a report are composed only then, and the lint (KOLVIniLint) runs only then, so
-// without an observer the switch does what it always did and nothing more.
+// without a reporter the switch does what it always did and nothing more.
 #include "KOLVMergeSwitch.h"
 
 #include <sys/stat.h>
@@ -137,7 +137,7 @@ std::string WhyNotOpened(const KOLVIniFile& file) {
 // --- the scan of XmPlant.ini ---
 
 // The [filter]-section scan over the pieces of the ini as they are read: each line's decision
-// and, for an observer, the steps and the lint's findings about it. Of a line only what the
+// and, for a reporter, the steps and the lint's findings about it. Of a line only what the
 // scan needs is kept, so that a line of any length costs no more than a piece: its first bytes
 // (a "[filter]" header is short; the lint looks at more), and for a line inside a filter
 // section the text behind its first "=", which becomes the value once the line proves to hold
@@ -149,12 +149,12 @@ std::string WhyNotOpened(const KOLVIniFile& file) {
 // gives: nothing behind it on that line is searched, is part of a value or makes a header.
 class IniScanner {
  public:
-  IniScanner(KOLVAdvMergeObserver* observer, const std::string& path)
-      : observer_(observer),
+  IniScanner(KOLVAdvMergeReporter* reporter, const std::string& path)
+      : reporter_(reporter),
         path_(path),
-        headBytes_(observer != nullptr ? kLintLineBytes : sizeof kFilterHeader) {
-    if (observer != nullptr) {
-      lint_.emplace(*observer, path);
+        headBytes_(reporter != nullptr ? kLintLineBytes : sizeof kFilterHeader) {
+    if (reporter != nullptr) {
+      lint_.emplace(*reporter, path);
     }
   }
 
@@ -351,11 +351,11 @@ class IniScanner {
     }
     const bool isHeader = !cut && text == kFilterHeader;
     if (!text.empty() && text.front() == '[') {
-      if (observer_ != nullptr) {
+      if (reporter_ != nullptr) {
         section_ = text;
       }
       if (inFilterSection_ && !isHeader) {
-        KOLVTell(observer_,
+        KOLVTell(reporter_,
                  [&] { return KOLVFileNote(path_, number_, "ends the filter section"); });
       }
       inFilterSection_ = false;
@@ -370,7 +370,7 @@ class IniScanner {
     if (isHeader) {
       inFilterSection_ = true;
       sawFilterHeader_ = true;
-      KOLVTell(observer_, [&] { return KOLVFileNote(path_, number_, "opens a filter section"); });
+      KOLVTell(reporter_, [&] { return KOLVFileNote(path_, number_, "opens a filter section"); });
     } else if (lint_ && whole) {
       lint_->CheckHeaderNearMiss(number_, text);
     }
@@ -385,7 +385,7 @@ class IniScanner {
     }
     scan.value = std::move(value);
     scan.line = number_;
-    KOLVTell(observer_, [&] {
+    KOLVTell(reporter_, [&] {
       return KOLVFileNote(
           path_, number_,
           "holds \"Merge=\" inside a filter section: the rules file is " + KOLVShown(*scan.value));
@@ -399,7 +399,7 @@ class IniScanner {
     scan.unreadable = true;
     scan.value.reset();
     scan.line = number_;
-    KOLVTell(observer_, [&] {
+    KOLVTell(reporter_, [&] {
       return KOLVFileWarning(Kind::kIniUnreadable, path_, 0, 0,
                              "cannot be read (the system failed a read at line " +
                                  std::to_string(number_) + "): advanced merging is off");
@@ -408,7 +408,7 @@ class IniScanner {
   }
 
   void EndedWithoutKey() const {
-    KOLVTell(observer_, [&] {
+    KOLVTell(reporter_, [&] {
       std::string why = number_ == 0        ? "is empty"
                         : !sawFilterHeader_ ? "has no line that is exactly \"[filter]\""
                                             : "has no line with \"Merge=\" in a [filter] section";
@@ -419,10 +419,10 @@ class IniScanner {
     });
   }
 
-  KOLVAdvMergeObserver* observer_;
+  KOLVAdvMergeReporter* reporter_;
   const std::string& path_;
   const std::size_t headBytes_;      // what is kept of each line's first bytes
-  std::optional<KOLVIniLint> lint_;  // only while an observer listens
+  std::optional<KOLVIniLint> lint_;  // only while a reporter listens
   Line line_;
   unsigned long number_ = 0;      // the number of the line read last
   bool inFilterSection_ = false;  // between a "[filter]" line and the next line opening "["
@@ -468,7 +468,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::Decide() const {
   if (ini.GetStatus() != KOLVIniFile::Status::kAbsent) {
     return DecideByIni(home, iniPath, ini);
   }
-  KOLVTell(observer_, [&] {
+  KOLVTell(reporter_, [&] {
     return KOLVFileNote(iniPath, 0, "does not exist: the default rules file decides");
   });
   return DecideByDefaultRulesFile(home);
@@ -479,7 +479,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::Decide() const {
 std::string KOLVMergeSwitch::FindHome() const {
   if (const char* overridePath = std::getenv(kOverrideVariable)) {
     if (!StatusExists(overridePath)) {
-      KOLVTell(observer_, [&] {
+      KOLVTell(reporter_, [&] {
         return KOLVVariableWarning(Kind::kOverrideMissing, kOverrideVariable,
                                    "names " + KOLVShown(overridePath) +
                                        ", which does not exist: there is no XMpLant home, and "
@@ -488,19 +488,19 @@ std::string KOLVMergeSwitch::FindHome() const {
       return {};
     }
     const std::string home = Joined({overridePath, kPathSeparator});
-    KOLVTell(observer_, [&] {
+    KOLVTell(reporter_, [&] {
       return KOLVVariableNote(kOverrideVariable, "names " + KOLVShown(overridePath) +
                                                      ", which exists: the XMpLant home is " +
                                                      KOLVShown(home));
     });
     return home;
   }
-  KOLVTell(observer_, [&] {
+  KOLVTell(reporter_, [&] {
     return KOLVVariableNote(kOverrideVariable, "is not set: QABInstallPath is tried");
   });
   const char* installPaths = std::getenv(kInstallPathVariable);
   if (installPaths == nullptr) {
-    KOLVTell(observer_, [&] {
+    KOLVTell(reporter_, [&] {
       return KOLVVariableWarning(Kind::kNoHome, kInstallPathVariable,
                                  "is not set either: there is no XMpLant home");
     });
@@ -516,7 +516,7 @@ std::string KOLVMergeSwitch::FindHomeInInstallPaths(const char* installPaths) co
   std::string_view rest(installPaths);
   for (unsigned long entry = 1;; ++entry) {
     if (entry > kMaxInstallEntries) {
-      KOLVTell(observer_, [&] {
+      KOLVTell(reporter_, [&] {
         return KOLVVariableWarning(
             Kind::kInstallListTooLong, kInstallPathVariable,
             "holds more than " + std::to_string(kMaxInstallEntries) +
@@ -530,12 +530,12 @@ std::string KOLVMergeSwitch::FindHomeInInstallPaths(const char* installPaths) co
     const bool tooLong = text.size() + (sizeof kHomeSuffix - 1) >= kMaxPathBytes;
     const std::string candidate = tooLong ? std::string() : std::string(text) + kHomeSuffix;
     const bool exists = !tooLong && StatusExists(candidate.c_str());
-    KOLVTell(observer_, [&] { return EntryNote(entry, text, candidate, exists); });
+    KOLVTell(reporter_, [&] { return EntryNote(entry, text, candidate, exists); });
     if (exists) {
       return candidate;
     }
     if (end == std::string_view::npos) {
-      KOLVTell(observer_, [&] {
+      KOLVTell(reporter_, [&] {
         return KOLVVariableWarning(Kind::kNoHome, kInstallPathVariable,
                                    (entry == 1 ? std::string("its one entry leads to no existing")
                                                : "none of its " + std::to_string(entry) +
@@ -573,7 +573,7 @@ KOLVAdvMergeFinding KOLVMergeSwitch::EntryNote(unsigned long entry, std::string_
 KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByIni(const std::string& home,
                                                      const std::string& iniPath,
                                                      KOLVIniFile& ini) const {
-  KOLVTell(observer_, [&] {
+  KOLVTell(reporter_, [&] {
     return KOLVFileNote(iniPath, 0, "exists: it alone decides whether advanced merging is on");
   });
   const IniScan scan = ScanIniFile(ini, iniPath);
@@ -586,7 +586,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByIni(const std::string& home,
   // The home ends with a separator, so the reported path doubles it before "Filter"; that is
   // the form hosts receive. The named file's existence is not checked.
   Answer on{Reason::kOn, ReportedPath(home, *scan.value)};
-  KOLVTell(observer_, [&] {
+  KOLVTell(reporter_, [&] {
     return KOLVFileNote(iniPath, scan.line,
                         "advanced merging is on with " + KOLVShown(on.rulesFilePath) +
                             " (whether that file exists is not checked here)");
@@ -597,7 +597,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByIni(const std::string& home,
 KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByDefaultRulesFile(const std::string& home) const {
   const std::string path = PathUnderHome(home, kFilterFolder, kDefaultRulesFile);
   if (!AccessExists(path)) {
-    KOLVTell(observer_, [&] {
+    KOLVTell(reporter_, [&] {
       return KOLVFileWarning(Kind::kNoRulesFile, path, 0, 0,
                              "does not exist, and neither does Ini/XmPlant.ini: advanced merging "
                              "is off");
@@ -605,7 +605,7 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByDefaultRulesFile(const std::str
     return {Reason::kNoDefaultRulesFile, {}};
   }
   Answer on{Reason::kOn, ReportedPath(home, kDefaultRulesFile)};
-  KOLVTell(observer_, [&] {
+  KOLVTell(reporter_, [&] {
     return KOLVFileNote(path, 0,
                         "exists: advanced merging is on with " + KOLVShown(on.rulesFilePath));
   });
@@ -615,14 +615,14 @@ KOLVMergeSwitch::Answer KOLVMergeSwitch::DecideByDefaultRulesFile(const std::str
 KOLVMergeSwitch::IniScan KOLVMergeSwitch::ScanIniFile(KOLVIniFile& file,
                                                       const std::string& iniPath) const {
   if (file.GetStatus() != KOLVIniFile::Status::kOpen) {
-    KOLVTell(observer_, [&] {
+    KOLVTell(reporter_, [&] {
       return KOLVFileWarning(Kind::kIniUnreadable, iniPath, 0, 0, WhyNotOpened(file));
     });
     IniScan scan;
     scan.unreadable = true;
     return scan;
   }
-  return IniScanner(observer_, iniPath).Scan(file);
+  return IniScanner(reporter_, iniPath).Scan(file);
 }
 
 KOLVMergeSwitch::IniScan KOLVMergeSwitch::ScanIni(std::string_view ini,

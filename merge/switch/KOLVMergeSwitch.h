@@ -1,7 +1,7 @@
 // The merge switch's decision with its reason: where the XMpLant home is, whether advanced
-// merging is on and which rules file is in effect, and, for an observer, every step taken on
+// merging is on and which rules file is in effect, and, for a reporter, every step taken on
 // the way. KOLVAdvMergeInitialize maps the reason to its 0 or 1. Holds no state but the
-// borrowed observer (null for none): safe from several threads, as long as nobody changes the
+// borrowed reporter (null for none): safe from several threads, as long as nobody changes the
 // environment meanwhile.
 #ifndef KOLV_MERGE_SWITCH_H
 #define KOLV_MERGE_SWITCH_H
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVIniFile.h"
 
 class KOLVMergeSwitch {
@@ -52,8 +52,8 @@ class KOLVMergeSwitch {
   static constexpr std::size_t kMaxPathBytes = 4096;         // a longer path is taken as missing
   static constexpr unsigned long kMaxInstallEntries = 1000;  // QABInstallPath entries tried
 
-  // Reports to `observer` when it is not null.
-  explicit KOLVMergeSwitch(KOLVAdvMergeObserver* observer) : observer_(observer) {}
+  // Reports to `reporter` when it is not null.
+  explicit KOLVMergeSwitch(KOLVAdvMergeReporter* reporter) : reporter_(reporter) {}
 
   // Reads the environment and the home's files anew. Throws only the allocator's exception.
   Answer Decide() const;
@@ -78,7 +78,7 @@ class KOLVMergeSwitch {
   Answer DecideByIni(const std::string& home, const std::string& iniPath, KOLVIniFile& ini) const;
   Answer DecideByDefaultRulesFile(const std::string& home) const;
 
-  KOLVAdvMergeObserver* observer_;  // borrowed; null: nothing is reported or composed
+  KOLVAdvMergeReporter* reporter_;  // borrowed; null: nothing is reported or composed
 };
 
 #endif

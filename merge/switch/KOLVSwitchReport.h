@@ -1,22 +1,22 @@
-// The findings of the merge switch and its ini lint, composed only for an observer: who is
+// The findings of the merge switch and its ini lint, composed only for a reporter: who is
 // about what (a file and line, or a variable), and text from the files and the environment
 // shown so that it reads as one quoted value. Pure functions, safe from any thread; a finding
-// is a plain value that the observer copies.
+// is a plain value that the reporter copies.
 #ifndef KOLV_SWITCH_REPORT_H
 #define KOLV_SWITCH_REPORT_H
 
 #include <string>
 #include <string_view>
 
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVFindingKind.h"
 #include "KOLVVisibleText.h"  // KOLVShown, for the switch and its lint
 
-// Calls the observer, if any, with what `compose` makes: without one, nothing is composed.
+// Calls the reporter, if any, with what `compose` makes: without one, nothing is composed.
 template <typename Compose>
-void KOLVTell(KOLVAdvMergeObserver* observer, Compose compose) {
-  if (observer != nullptr) {
-    observer->Report(compose());
+void KOLVTell(KOLVAdvMergeReporter* reporter, Compose compose) {
+  if (reporter != nullptr) {
+    reporter->Report(compose());
   }
 }
 

@@ -94,18 +94,18 @@ class CheckedBytes {
 };
 
 // The rules file as the parser reads it, in the chunks the parser asks for. An element
-// observer sees each chunk as the parser does.
+// sink sees each chunk as the parser does.
 class RulesFileStream : public xercesc::BinInputStream {
  public:
-  using Observer = KOLVRulesFileParser::ElementObserver;
+  using Sink = KOLVRulesFileParser::ElementSink;
 
-  RulesFileStream(CheckedBytes& bytes, Observer* observer) : bytes_(bytes), observer_(observer) {}
+  RulesFileStream(CheckedBytes& bytes, Sink* sink) : bytes_(bytes), sink_(sink) {}
 
   XMLFilePos curPos() const override { return bytes_.Position(); }
   XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
     const XMLSize_t read = bytes_.Read(toFill, maxToRead);
-    if (observer_ != nullptr && read > 0) {
-      observer_->BytesRead(toFill, read);
+    if (sink_ != nullptr && read > 0) {
+      sink_->BytesRead(toFill, read);
     }
     return read;
   }
@@ -113,23 +113,23 @@ class RulesFileStream : public xercesc::BinInputStream {
 
  private:
   CheckedBytes& bytes_;
-  Observer* observer_;
+  Sink* sink_;
 };
 
 // The input source of the parse: the bytes under the file's name (for the parser's messages).
 class RulesFileSource : public xercesc::InputSource {
  public:
-  RulesFileSource(CheckedBytes& bytes, KOLVRulesFileParser::ElementObserver* observer,
+  RulesFileSource(CheckedBytes& bytes, KOLVRulesFileParser::ElementSink* sink,
                   xercesc::MemoryManager* memory)
-      : InputSource(bytes.Name(), memory), bytes_(bytes), observer_(observer) {}
+      : InputSource(bytes.Name(), memory), bytes_(bytes), sink_(sink) {}
   // The parser adopts the stream; it is made from the parser's memory, to which it returns.
   xercesc::BinInputStream* makeStream() const override {
-    return new (getMemoryManager()) RulesFileStream(bytes_, observer_);
+    return new (getMemoryManager()) RulesFileStream(bytes_, sink_);
   }
 
  private:
   CheckedBytes& bytes_;
-  KOLVRulesFileParser::ElementObserver* observer_;
+  KOLVRulesFileParser::ElementSink* sink_;
 };
 
 // The open file as a source.
@@ -241,13 +241,13 @@ class RefusingResolver : public xercesc::DOMLSResourceResolver {
 };
 
 // The rules-file DOM parser, made directly rather than through createLSParser so that the
-// document handlers can be watched: each element made is told to the observer, if any, with
+// document handlers can be watched: each element made is told to the sink, if any, with
 // the scanner's position.
-class ObservedParser : public KOLVBoundedDOMLSParser {
+class WatchedParser : public KOLVBoundedDOMLSParser {
  public:
-  ObservedParser(KOLVParserMemory& memory, const KOLVEncodingCheck& source,
-                 KOLVRulesFileParser::ElementObserver* observer)
-      : KOLVBoundedDOMLSParser(&memory, source), memory_(memory), observer_(observer) {}
+  WatchedParser(KOLVParserMemory& memory, const KOLVEncodingCheck& source,
+                KOLVRulesFileParser::ElementSink* sink)
+      : KOLVBoundedDOMLSParser(&memory, source), memory_(memory), sink_(sink) {}
 
   // The file's size, for the caps from the root element on.
   void SetFileBytes(std::uintmax_t fileBytes) { fileBytes_ = fileBytes; }
@@ -269,17 +269,17 @@ class ObservedParser : public KOLVBoundedDOMLSParser {
                                          isEmpty, isRoot);
     // The element just made is the current node, for an empty element too (its end moves
     // the parent back, not the current node).
-    if (observer_ != nullptr) {
+    if (sink_ != nullptr) {
       const Position at = Where();
-      observer_->ElementMade(*static_cast<const xercesc::DOMElement*>(getCurrentNode()), *parent,
-                             at.line, at.column);
+      sink_->ElementMade(*static_cast<const xercesc::DOMElement*>(getCurrentNode()), *parent,
+                         at.line, at.column);
     }
   }
 
  private:
   KOLVParserMemory& memory_;
   std::uintmax_t fileBytes_ = 0;
-  KOLVRulesFileParser::ElementObserver* observer_;
+  KOLVRulesFileParser::ElementSink* sink_;
 };
 
 struct Release {
@@ -294,8 +294,8 @@ struct Release {
 class KOLVRulesFileParser::State {
  public:
   // Throws what making the parser throws.
-  State(const KOLVEncodingCheck& check, ElementObserver* observer)
-      : parser(new (&memory) ObservedParser(memory, check, observer)) {
+  State(const KOLVEncodingCheck& check, ElementSink* sink)
+      : parser(new (&memory) WatchedParser(memory, check, sink)) {
     using xercesc::XMLUni;
     xercesc::DOMConfiguration* config = parser->getDomConfig();
     // Nothing outside the file is read: no external DTD subset, no schema, no XInclude, and
@@ -363,7 +363,7 @@ KOLVRulesFileParser::Outcome KOLVRulesFileParser::Guarded(Body parse) noexcept {
       return Outcome::kNoImplementation;
     }
     // The parser is made first: a reader that got this far is used, whatever the file.
-    state_ = std::make_unique<State>(check_, observer_);
+    state_ = std::make_unique<State>(check_, sink_);
     parse();
   } catch (const FileTooLarge&) {
     RecordFailure(kTooLargeMessage);
@@ -449,15 +449,15 @@ void KOLVRulesFileParser::ParseSource(ByteSource& bytes, std::uint64_t size, con
   // locale's code page instead of reading it as UTF-8.
   KOLVParserMemory& memory = state_->memory;
   memory.SetCaps(MemoryCapFor(size), AllocationCapFor(size));
-  static_cast<ObservedParser*>(state_->parser.get())->SetFileBytes(size);  // made as one
-  if (observer_ != nullptr) {
-    observer_->Opened(size);
+  static_cast<WatchedParser*>(state_->parser.get())->SetFileBytes(size);  // made as one
+  if (sink_ != nullptr) {
+    sink_->Opened(size);
   }
   const xercesc::TranscodeFromStr name(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                        "UTF-8", &memory);
   PeekedBytes peeked(bytes);
   CheckedBytes checked(peeked, check_, name.str());
-  RulesFileSource source(checked, observer_, &memory);
+  RulesFileSource source(checked, sink_, &memory);
   if (const char* mark = peeked.ByteOrderMark()) {
     // The mark decides: an encoding given to the source makes Xerces read the file in it and
     // pass over what the declaration names, which the check has judged (a declared 8-bit

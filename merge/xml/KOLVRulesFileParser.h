@@ -92,7 +92,7 @@ class KOLVRulesFileParser {
   // DOM never changes afterwards) and the line and column the parser has reached (the end of
   // the element's start tag). For reports that point into the file: they learn it from the one
   // read the parser makes.
-  class ElementObserver {
+  class ElementSink {
    public:
     virtual void Opened(std::uint64_t size) = 0;
     virtual void BytesRead(const unsigned char* bytes, std::size_t size) = 0;
@@ -100,7 +100,7 @@ class KOLVRulesFileParser {
                              XMLFileLoc line, XMLFileLoc column) = 0;
 
    protected:
-    ~ElementObserver() = default;
+    ~ElementSink() = default;
   };
 
   // What a parse reads: the open file, or bytes in memory.
@@ -119,8 +119,8 @@ class KOLVRulesFileParser {
   KOLVRulesFileParser& operator=(const KOLVRulesFileParser&) = delete;
   ~KOLVRulesFileParser();  // the parser, and with it the document, goes first
 
-  // `observer` (null for none) is told of the elements of the next Parse; it must outlive it.
-  void SetElementObserver(ElementObserver* observer) { observer_ = observer; }
+  // `sink` (null for none) is told of the elements of the next Parse; it must outlive it.
+  void SetElementSink(ElementSink* sink) { sink_ = sink; }
 
   // Parses the local file at `path` (UTF-8), with a memory cap for its size. The file is opened
   // once (see KOLVLocalFile) and read through what was opened, as the parser asks for it; a
@@ -165,7 +165,7 @@ class KOLVRulesFileParser {
   // A file past `bound`, at line and column.
   void RecordBound(KOLVRulesFileLimits::Bound bound, std::uint64_t line, std::uint64_t column);
 
-  ElementObserver* observer_ = nullptr;
+  ElementSink* sink_ = nullptr;
   std::unique_ptr<State> state_;  // null until Parse; the parser's memory and settings
   KOLVEncodingCheck check_;
   const xercesc::DOMDocument* document_ = nullptr;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 
-class ReportCollector : public KOLVAdvMergeObserver {
+class ReportCollector : public KOLVAdvMergeReporter {
  public:
   void Report(const KOLVAdvMergeFinding& finding) override { reports.push_back(finding); }
   void RulesFileRead(const unsigned char* bytes, std::size_t size) override {

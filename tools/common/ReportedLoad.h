@@ -9,7 +9,7 @@
 #include <string>
 
 #include "HostRules.h"
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVFilePath.h"
 #include "KOLVRulesLoad.h"
 #include "KOLVString.h"
@@ -18,7 +18,7 @@
 // `opened` says whether the file could be opened at all (when not, there is no load to show,
 // only the reporter's finding).
 template <typename Run>
-hostrules::LoadOutcome ReportedLoadWith(hostrules::RuleSet& rules, KOLVAdvMergeObserver& reporter,
+hostrules::LoadOutcome ReportedLoadWith(hostrules::RuleSet& rules, KOLVAdvMergeReporter& reporter,
                                         bool& opened, Run run) {
   return rules.Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
     const KOLVRulesLoad::Result result = run(KOLVRulesLoad(s3dType, componentClass, &reporter));
@@ -31,7 +31,7 @@ hostrules::LoadOutcome ReportedLoadWith(hostrules::RuleSet& rules, KOLVAdvMergeO
 
 // Loads the file at `path` (UTF-8) into `rules`.
 inline hostrules::LoadOutcome ReportedLoad(hostrules::RuleSet& rules, const std::string& path,
-                                           KOLVAdvMergeObserver& reporter, bool& opened) {
+                                           KOLVAdvMergeReporter& reporter, bool& opened) {
   return ReportedLoadWith(rules, reporter, opened, [&](const KOLVRulesLoad& load) {
     return load.FromFile(KOLVFilePath(KOLVString(path.c_str(), "UTF-8")));
   });
@@ -40,7 +40,7 @@ inline hostrules::LoadOutcome ReportedLoad(hostrules::RuleSet& rules, const std:
 // Loads `bytes` into `rules` as a rules file named `name` (standard input, "-").
 inline hostrules::LoadOutcome ReportedLoadOfBytes(hostrules::RuleSet& rules,
                                                   const std::string& bytes, const char* name,
-                                                  KOLVAdvMergeObserver& reporter, bool& opened) {
+                                                  KOLVAdvMergeReporter& reporter, bool& opened) {
   return ReportedLoadWith(rules, reporter, opened, [&](const KOLVRulesLoad& load) {
     return load.FromBytes(bytes.data(), bytes.size(), name);
   });

@@ -1,6 +1,6 @@
 // Where the rules-file reader made each rule: the line and column of its Merge element and of
 // each Exclusion that gave it an exclusion group.
-// Taken from the reader's own report of each filing (an observer's notes), so that the line is
+// Taken from the reader's own report of each filing (a reporter's notes), so that the line is
 // the reader's, never a second reading of the file. A plain value, owned by whoever asks.
 #ifndef KOLV_TOOLS_RULE_POSITIONS_H
 #define KOLV_TOOLS_RULE_POSITIONS_H

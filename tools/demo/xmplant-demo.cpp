@@ -226,7 +226,7 @@ KOLVString PathFromSwitch(const std::string& path) {
 #endif
 }
 
-// Loads the rules that --rules names, or else those the merge switch names, with an observer
+// Loads the rules that --rules names, or else those the merge switch names, with a reporter
 // attached for where each rule was filed. Merging is off (no rules file) when the switch
 // says so. The path is opened and shown with single separators (the switch's path holds a
 // doubled one; both name the same file), so that the reader's messages quote it so too.

@@ -1,7 +1,7 @@
 // xmplant-rules: the checker of advanced merge rules files and of the merge switch. For each
 // rules file (or the one the XMpLant home of the environment puts in effect) it says what the
 // library decided and why, points at every mistake with file, line and column, and lists the
-// rules filed. The findings come from the library's own decisions, reported to an observer
+// rules filed. The findings come from the library's own decisions, reported to a reporter
 // while the merge switch and Load run: the checker holds no rule of the formats itself.
 // See kUsage for the options and exit codes.
 #include <algorithm>
@@ -23,7 +23,7 @@
 #include "FindingJson.h"
 #include "FindingText.h"
 #include "HostRules.h"
-#include "KOLVAdvMergeObserver.h"
+#include "KOLVAdvMergeReporter.h"
 #include "KOLVFindingKind.h"
 #include "KOLVIniFile.h"
 #include "KOLVMergeSwitch.h"
@@ -278,7 +278,7 @@ void TryOnModels(const Options& options, FileCheck& check) {
   }
 }
 
-// Loads the file the way a host does, through the same load, with an observer passed (from
+// Loads the file the way a host does, through the same load, with a reporter passed (from
 // `path`, or for standard input from its bytes), and tries it on the model when there is one.
 // A refusal that the reader did not explain itself still becomes a finding, so that no failure
 // goes unnamed.
