@@ -14,7 +14,7 @@ set -euo pipefail
 packages_of() {
   case "$1" in
     build) echo cmake g++ ninja-build pkg-config libxerces-c-dev nlohmann-json3-dev \
-                googletest libgtest-dev libbenchmark-dev ;;
+                googletest libgtest-dev libbenchmark-dev libcli11-dev ;;
     test) echo chromium libpng-dev dpkg-dev fakeroot lintian file binutils man-db libxml2-utils strace \
                python3-jsonschema ;;
     format) echo clang-format git ;;
@@ -23,7 +23,7 @@ packages_of() {
     package) echo dpkg-dev fakeroot lintian file ;;
     xerces-source) echo cmake ninja-build g++ dpkg-dev xz-utils ;;
     windows) echo cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest \
-                  nlohmann-json3-dev ;;
+                  nlohmann-json3-dev libcli11-dev ;;
     *) echo "deps.sh: unknown profile $1" >&2; return 2 ;;
   esac
 }

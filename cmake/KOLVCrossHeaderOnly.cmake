@@ -1,4 +1,4 @@
-# Header-only libraries that Debian installs for Linux (nlohmann-json) serve a cross build as
+# Header-only libraries that Debian installs for Linux (nlohmann-json, CLI11) serve a cross build as
 # they are, but their CMake packages name /usr/include, whose C library headers must never
 # reach a Windows compiler. So a root of the build tree holds only what they consist of: a link
 # to each one's own header folder and a copy of its CMake package, which computes its include
@@ -21,4 +21,5 @@ function(kolv_cross_header_only package header_folder)
 endfunction()
 
 kolv_cross_header_only(nlohmann_json nlohmann)
+kolv_cross_header_only(CLI11 CLI)
 list(APPEND CMAKE_FIND_ROOT_PATH "${kolv_header_only_root}")
