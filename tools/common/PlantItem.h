@@ -40,16 +40,6 @@ struct PlantItem {
     };
     return matches(attributes) || matches(generic);
   }
-
-  // Whether the item has a generic attribute called `name`.
-  bool HasGeneric(std::string_view name) const {
-    for (const auto& pair : generic) {
-      if (pair.first == name) {
-        return true;
-      }
-    }
-    return false;
-  }
 };
 
 #endif
