@@ -11,6 +11,7 @@
 
 #include "KOLVObjectInfoData.h"
 #include "KOLVString.h"
+#include "StatisticsJson.h"
 #include "StatisticsReport.h"
 
 namespace {
@@ -39,7 +40,7 @@ void ToJson(benchmark::State& state) {
   Fill(data, state.range(0));
   const StatisticsReport report(data);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(report.ToJson());
+    benchmark::DoNotOptimize(StatisticsJson(report).Document());
   }
   state.SetComplexityN(state.range(0));
 }

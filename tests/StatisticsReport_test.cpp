@@ -10,7 +10,11 @@
 
 #include "CaseName.h"
 #include "KOLVObjectInfoData.h"
+#include "StatisticsCsv.h"
+#include "StatisticsJson.h"
+#include "StatisticsPage.h"
 #include "StatisticsReport.h"
+#include "StatisticsText.h"
 #include "TestText.h"
 
 namespace {
@@ -43,7 +47,7 @@ class DiscardedTotalTest : public ::testing::TestWithParam<DiscardedCase> {
 TEST_P(DiscardedTotalTest, TextReportAddsTheUntypedCountWithItsSign) {
   const DiscardedCase& row = GetParam();
   std::ostringstream text;
-  ReportOf(row).WriteText(text);
+  StatisticsText(ReportOf(row)).Write(text);
   const std::string expected = "  discarded           " + row.total + "  (" +
                                std::to_string(row.typed) + " by type, " +
                                std::to_string(row.untyped) + " without a type)\n";
@@ -52,7 +56,8 @@ TEST_P(DiscardedTotalTest, TextReportAddsTheUntypedCountWithItsSign) {
 
 TEST_P(DiscardedTotalTest, JsonTotalIsTheSignedSum) {
   const DiscardedCase& row = GetParam();
-  const auto discarded = ReportOf(row).ToJson()["stable"]["sourceObjects"]["discarded"];
+  const auto discarded =
+      StatisticsJson(ReportOf(row)).Document()["stable"]["sourceObjects"]["discarded"];
   EXPECT_EQ(discarded["total"].dump(), row.total);
   EXPECT_EQ(discarded["withoutType"], row.untyped);
   EXPECT_EQ(discarded["byType"].value("Grating", 0), row.typed);
@@ -76,7 +81,7 @@ TEST(StatisticsReportTest, CsvHasOneRowPerTypeOfAnyTally) {
   data.IncrementDiscardMap(Utf8("Grating"));
   data.IncrementReadMap(Utf8("Say \"hi\", then"));
   std::ostringstream csv;
-  StatisticsReport(data).WriteCsv(csv);
+  StatisticsCsv(StatisticsReport(data)).Write(csv);
   EXPECT_EQ(csv.str(),
             "type,read,created,discarded,merged,collapsed\r\n"
             "\"Grating\",0,0,1,0,0\r\n"
@@ -93,7 +98,7 @@ TEST(StatisticsReportTest, CsvHasARowForObjectsWithoutAType) {
   data.IncrementSourceRealObjectCount();
   data.IncrementSourceDiscardedObjectCount(-1);
   std::ostringstream csv;
-  StatisticsReport(data).WriteCsv(csv);
+  StatisticsCsv(StatisticsReport(data)).Write(csv);
   EXPECT_EQ(csv.str(),
             "type,read,created,discarded,merged,collapsed\r\n"
             "\"Pipe\",1,0,0,0,0\r\n"
@@ -117,7 +122,7 @@ TEST_P(CsvCellTest, TypeIsTextToASpreadsheet) {
   KOLVObjectInfoData data;
   data.IncrementReadMap(Utf8(GetParam().type.c_str()));
   std::ostringstream csv;
-  StatisticsReport(data).WriteCsv(csv);
+  StatisticsCsv(StatisticsReport(data)).Write(csv);
   EXPECT_EQ(csv.str(), "type,read,created,discarded,merged,collapsed\r\n" + GetParam().cell +
                            ",1,0,0,0,0\r\n");
 }
@@ -143,7 +148,7 @@ std::vector<std::string> TallyLines(const std::vector<std::string>& types) {
   }
   data.IncrementDiscardMap(Utf8("Grating"));
   std::ostringstream text;
-  StatisticsReport(data).WriteText(text);
+  StatisticsText(StatisticsReport(data)).Write(text);
   std::istringstream report(text.str());
   std::vector<std::string> lines;
   bool inTallies = false;
@@ -241,7 +246,7 @@ TEST(StatisticsReportTest, HtmlShowsTheFailuresBeforeTheChart) {
   KOLVString pid = Utf8("X-1");
   data.SetKOReasonAndPID(reason, pid);
   std::ostringstream html;
-  StatisticsReport(data).WriteHtml(html);
+  StatisticsPage(StatisticsReport(data)).Write(html);
   const std::string page = html.str();
   const std::size_t chart = page.find("<svg id=\"chart\"");
   ASSERT_NE(chart, std::string::npos) << page;
@@ -259,7 +264,7 @@ TEST(StatisticsReportTest, HtmlKeepsTypeTextsOutOfTheMarkup) {
   KOLVString type = Utf8("<i>type</i> & more");
   data.SetTranslationType(type);
   std::ostringstream html;
-  StatisticsReport(data).WriteHtml(html);
+  StatisticsPage(StatisticsReport(data)).Write(html);
   const std::string page = html.str();
   EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
   EXPECT_EQ(page.find("<i>"), std::string::npos) << page;

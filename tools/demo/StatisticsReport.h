@@ -1,14 +1,12 @@
-// The statistics of one translation as the demo host hands them out: a text report, one JSON
-// document, the per-type tallies as CSV, and a self-contained HTML page with a bar chart.
-// Made from a statistics store and, when rules were tried, from what each rule did; it keeps
-// a copy of every figure (the store and the trial may go afterwards); single-threaded. The
-// report of a plant is the sum of its models' reports, with the models listed.
+// The figures of one translation as the demo host hands them out, or the sums of a plant's
+// models: read from a statistics store and, when rules were tried, from what each rule did.
+// It keeps a copy of every figure (the store and the trial may go afterwards) and is written
+// out by StatisticsText, StatisticsJson, StatisticsCsv and StatisticsPage; single-threaded.
 #ifndef KOLV_TOOLS_STATISTICS_REPORT_H
 #define KOLV_TOOLS_STATISTICS_REPORT_H
 
 #include <nlohmann/json.hpp>
 
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,61 +27,19 @@ class StatisticsReport {
     nlohmann::ordered_json Total() const;
   };
 
-  // Reads every figure of `data`; the non-const getters of the store are why it is not const.
-  // With `trial`, also the items merged and collapsed by type and what each rule did.
-  explicit StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* trial = nullptr);
-
-  // The plant's report: the sums of `models` (the reports of the models translated, in their
-  // order), with what each rule did taken from `plant`, the trial to which the models' trials
-  // were added in that order (null when no rules were tried). Its rules say in which models
-  // they acted, and its text, JSON, CSV and page list the models.
-  static StatisticsReport OfPlant(const std::vector<const StatisticsReport*>& models,
-                                  const RuleTrial* plant);
-
-  // The report a person reads: the translation, the source and target objects, the per-type
-  // tallies (most frequent type first) and the failures.
-  // With Part::kStable, without what changes from run to run (the source file, the options,
-  // the time and the rules file's path), as the stable part of the JSON document.
-  enum class Part { kAll, kStable };
-  void WriteText(std::ostream& out, Part part = Part::kAll) const;
-  // Every figure of the store in one document; docs/statistics-json.md gives its shape.
-  nlohmann::ordered_json ToJson() const;
-  // One line per type that any tally holds: type,read,created,discarded,merged,collapsed,
-  // after a header line, and one with an empty type for the objects without a type if any; when
-  // rules were tried, an empty line and one line per rule:
-  // line,map,key,operation,hits,excluded,first IDs. A text that a spreadsheet would take
-  // for a formula is written as text.
-  void WriteCsv(std::ostream& out) const;
-  // A page that needs nothing beyond itself: the totals, the failures and the rules that
-  // acted on nothing first, then a bar chart of read, created, discarded, merged and collapsed
-  // objects per type, drawn by the page's own script from the figures it carries, and what
-  // each rule did.
-  void WriteHtml(std::ostream& out) const;
-
-  // The source file the store names: the model's path.
-  const std::string& SourceFile() const { return sourceFile_; }
-
- private:
-  StatisticsReport() = default;
-  // One model of a plant, as its report lists it.
-  struct ModelRow {
-    std::string path;
-    nlohmann::ordered_json read, created, discarded;  // the totals, exact as SourceCount's
-    std::size_t failures = 0;
-  };
-  void WriteRulesCsv(std::ostream& out) const;
-  void WriteModelsCsv(std::ostream& out) const;
-  void WriteModelsTable(std::ostream& out) const;
-  void WriteFailuresTable(std::ostream& out) const;
-  void WriteIdleRules(std::ostream& out) const;
-  nlohmann::ordered_json JsonOf(const RuleTrial::Effect& rule) const;
-
   struct Failure {
     std::string pid;
     std::string reason;
   };
 
-  // The types of the three tallies together, ascending, each with its three counts.
+  // One model of a plant, as the plant's outputs list it.
+  struct ModelRow {
+    std::string path;
+    nlohmann::ordered_json read, created, discarded;  // the totals, exact as SourceCount's
+    std::size_t failures = 0;
+  };
+
+  // One type of any of the five tallies, with its count in each (0 where a tally lacks it).
   struct TypeRow {
     std::string type;
     unsigned long long read = 0;
@@ -92,29 +48,76 @@ class StatisticsReport {
     unsigned long long merged = 0;
     unsigned long long collapsed = 0;
   };
+
+  // Reads every figure of `data`; the non-const getters of the store are why it is not const.
+  // With `trial`, also the items merged and collapsed by type and what each rule did.
+  explicit StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* trial = nullptr);
+
+  // The plant's report: the sums of `models` (the reports of the models translated, in their
+  // order), with what each rule did taken from `plant`, the trial to which the models' trials
+  // were added in that order (null when no rules were tried). Its rules say in which models
+  // they acted, and it lists the models.
+  static StatisticsReport OfPlant(const std::vector<const StatisticsReport*>& models,
+                                  const RuleTrial* plant);
+
+  // The source file the store names: the model's path; empty for a plant.
+  const std::string& SourceFile() const { return sourceFile_; }
+  const std::vector<std::string>& Extensions() const { return extensions_; }
+  const std::string& TranslationType() const { return translationType_; }
+  // The translation options, in order of arrival.
+  const std::vector<std::pair<std::string, std::string>>& Options() const { return options_; }
+  long long StartNanoseconds() const { return startNanoseconds_; }  // steady clock's epoch
+  double TotalSeconds() const { return totalSeconds_; }
+  // The translation time as the text and the page show it: "12.345 ms".
+  std::string TranslationTime() const;
+
+  const SourceCount& Read() const { return read_; }
+  const SourceCount& Created() const { return created_; }
+  const SourceCount& Discarded() const { return discarded_; }
+  // From the trial (the store counts no merged or collapsed objects): empty without rules.
+  const SourceCount& Merged() const { return merged_; }
+  const SourceCount& Collapsed() const { return collapsed_; }
+  // Every type of the five tallies, ascending.
   std::vector<TypeRow> TypeRows() const;
-  nlohmann::ordered_json RulesJson() const;
-  void WriteRulesTable(std::ostream& out) const;
-  nlohmann::ordered_json ExclusionsJson() const;
+
+  int Products() const { return products_; }
+  int ProductInstances() const { return productInstances_; }
+  int GeometryObjects() const { return geometryObjects_; }
+  const std::vector<Failure>& Failures() const { return failures_; }  // ascending by PID
+
+  // Whether rules were tried; only then are there a rules file and rules.
+  bool RulesTried() const { return !rulesFile_.empty(); }
+  const std::string& RulesFile() const { return rulesFile_; }
+  const std::vector<RuleTrial::Effect>& Rules() const { return rules_; }  // by map, then key
+  // The rules in the order of the file (by line; rules of one line keep their order).
+  std::vector<const RuleTrial::Effect*> RulesByLine() const;
+  // The first IDs of `items` joined by `separator`, as they are (not made visible).
+  static std::string FirstIds(const RuleTrial::Items& items, const char* separator);
+
+  // A plant's models, in their order; empty for the report of one model.
+  const std::vector<ModelRow>& Models() const { return models_; }
+
+ private:
+  StatisticsReport() = default;
 
   std::string sourceFile_;
   std::vector<std::string> extensions_;
   std::string translationType_;
-  std::vector<std::pair<std::string, std::string>> options_;  // in order of arrival
-  long long startNanoseconds_ = 0;                            // steady clock, its own epoch
+  std::vector<std::pair<std::string, std::string>> options_;
+  long long startNanoseconds_ = 0;
   double totalSeconds_ = 0.0;
   SourceCount read_;
   SourceCount created_;
   SourceCount discarded_;
-  SourceCount merged_;  // from the trial: the store counts no merged or collapsed objects
+  SourceCount merged_;
   SourceCount collapsed_;
   std::string rulesFile_;
-  std::vector<RuleTrial::Effect> rules_;  // by map, then key
+  std::vector<RuleTrial::Effect> rules_;
   int products_ = 0;
   int productInstances_ = 0;
   int geometryObjects_ = 0;
-  std::vector<Failure> failures_;  // ascending by PID
-  std::vector<ModelRow> models_;   // a plant's models, in their order; empty for one model
+  std::vector<Failure> failures_;
+  std::vector<ModelRow> models_;
 };
 
 #endif

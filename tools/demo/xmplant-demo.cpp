@@ -67,8 +67,12 @@
 #include "RulePositions.h"
 #include "RuleTrial.h"
 #include "StatisticsComparison.h"
+#include "StatisticsCsv.h"
 #include "StatisticsDocument.h"
+#include "StatisticsJson.h"
+#include "StatisticsPage.h"
 #include "StatisticsReport.h"
+#include "StatisticsText.h"
 
 #if defined(_WIN32)
 #include <windows.h>  // after the host's headers: it defines macros such as GetMessage
@@ -559,7 +563,7 @@ struct RunReports {
   // was not translated) and the plant's sums.
   nlohmann::ordered_json ToJson() const {
     if (!plant) {
-      nlohmann::ordered_json document = translated.front().ToJson();
+      nlohmann::ordered_json document = StatisticsJson(translated.front()).Document();
       document["stable"]["items"] = models.front()->fates.ToJson();
       return document;
     }
@@ -568,7 +572,7 @@ struct RunReports {
     for (const ModelTranslation* model : this->models) {
       nlohmann::ordered_json entry = {{"path", model->path}};
       if (model->trial) {
-        entry.update(translated[next++].ToJson());
+        entry.update(StatisticsJson(translated[next++]).Document());
         entry["stable"]["items"] = model->fates.ToJson();
       } else {
         entry["error"] =
@@ -578,7 +582,7 @@ struct RunReports {
     }
     nlohmann::ordered_json sums = {{"models", this->models.size()},
                                    {"translated", translated.size()}};
-    sums.update(plant->ToJson());
+    sums.update(StatisticsJson(*plant).Document());
     return {{"models", models}, {"plant", sums}};
   }
 };
@@ -586,19 +590,19 @@ struct RunReports {
 // Writes the report, or the JSON document `document` of the run, or its CSV tallies.
 void WriteStatistics(const RunReports& reports, const nlohmann::ordered_json& document,
                      Output output, bool stable) {
-  const StatisticsReport::Part part =
-      stable ? StatisticsReport::Part::kStable : StatisticsReport::Part::kAll;
+  const StatisticsText::Part part =
+      stable ? StatisticsText::Part::kStable : StatisticsText::Part::kAll;
   switch (output) {
     case Output::Report:
       if (reports.plant) {
         for (const StatisticsReport& model : reports.translated) {
           std::cout << "\nModel " << KOLVVisibleText(model.SourceFile()) << "\n";
-          model.WriteText(std::cout, part);
+          StatisticsText(model).Write(std::cout, part);
         }
         std::cout << "\nPlant: " << reports.translated.size() << " of " << reports.models.size()
                   << " models translated\n";
       }
-      reports.Shown().WriteText(std::cout, part);
+      StatisticsText(reports.Shown()).Write(std::cout, part);
       break;
     case Output::Json:
       std::cout << document.dump(2) << "\n";
@@ -609,7 +613,7 @@ void WriteStatistics(const RunReports& reports, const nlohmann::ordered_json& do
       std::cout.flush();
       _setmode(_fileno(stdout), _O_BINARY);
 #endif
-      reports.Shown().WriteCsv(std::cout);
+      StatisticsCsv(reports.Shown()).Write(std::cout);
       break;
   }
 }
@@ -655,7 +659,7 @@ bool PrintOutcomes(const Options& options, const std::vector<ModelTranslation>& 
 // there (a named pipe or a device is refused at once, without waiting for a reader).
 bool WritePage(const StatisticsReport& report, const std::string& path) {
   std::ostringstream page;
-  report.WriteHtml(page);
+  StatisticsPage(report).Write(page);
   OutputFile file(path);
   if (file.Problem().empty() && file.Write(page.str()) && file.Close()) {
     return true;
