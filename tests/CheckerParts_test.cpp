@@ -166,7 +166,7 @@ TEST(SourceText, ByteOfAColumnIsWhereItsCharacterStarts) {
   const SourceText source = SourceText::Of("<MergeSet>\n\xC3\xA4\xE2\x82\xAC<a/>\r\n" + longLine +
                                            "\n" + std::string(2500, 'b') + "\n");
   for (unsigned long line = 1; line <= 4; ++line) {
-    const std::string& text = *source.Line(line);
+    const std::string_view text = *source.Line(line);
     std::size_t byte = 0;
     for (unsigned long column = 1; byte <= text.size(); ++column) {
       ASSERT_EQ(source.ByteOf(line, column), byte) << "line " << line << " column " << column;

@@ -97,11 +97,6 @@ const DOMElement* ElementAt(const xercesc::DOMNodeList& list, XMLSize_t i) {
   return static_cast<const DOMElement*>(list.item(i));
 }
 
-// Whether a byte starts a UTF-8 character (is no continuation byte).
-bool StartsCharacter(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-}
-
 // Where the last `opening` ("<" and a name) starts at or before byte `end` of `text`, or npos:
 // what text.rfind(opening, end) answers, comparing only where a "<" is.
 std::size_t LastOpening(std::string_view text, std::string_view opening, std::size_t end) {
@@ -128,49 +123,19 @@ KOLVRulesReport::KOLVRulesReport(KOLVAdvMergeReporter& reporter, std::string pat
 
 // The bytes are kept whole: room for all of them at once spares the copies of a growing text.
 void KOLVRulesReport::Opened(std::uint64_t size) {
-  text_.reserve(
+  lines_.Reserve(
       static_cast<std::size_t>(std::min<std::uint64_t>(size, KOLVRulesFileLimits::kMaxFileBytes)));
 }
 
 // The bytes as the parser reads them, kept with where each line starts (lines end at LF).
 void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
   reporter_.RulesFileRead(bytes, size);
-  if (!eightBit_) {
-    return;
-  }
-  if (std::memchr(bytes, '\0', size) != nullptr) {
+  if (eightBit_ && std::memchr(bytes, '\0', size) != nullptr) {
     // Not 8-bit text: the parser's own positions are used as they are, from here on.
     Settle();
     eightBit_ = false;
-    text_.clear();
-    lineStarts_.clear();
-    return;
   }
-  const std::size_t from = text_.size();
-  text_.append(reinterpret_cast<const char*>(bytes), size);
-  unsigned char all = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    all |= bytes[i];
-  }
-  ascii_ = ascii_ && all < 0x80;
-  const char* const start = text_.data();
-  const char* const end = start + text_.size();
-  for (const char* at = start + from;
-       (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) !=
-       nullptr;
-       ++at) {
-    lineStarts_.push_back(static_cast<std::uint32_t>(at - start) + 1);
-  }
-}
-
-// Line `line` (from 1) of the bytes read so far, without its line end (LF, or CR LF).
-std::string_view KOLVRulesReport::Line(unsigned long line) const {
-  const std::size_t start = lineStarts_[line - 1];
-  std::size_t end = line < lineStarts_.size() ? lineStarts_[line] - 1 : text_.size();
-  if (end > start && text_[end - 1] == '\r') {
-    --end;
-  }
-  return std::string_view(text_).substr(start, end - start);
+  lines_.Append(reinterpret_cast<const char*>(bytes), size);
 }
 
 // The document keeps one copy of each element name, so the names are looked up by that copy:
@@ -204,68 +169,16 @@ const std::string& KOLVRulesReport::AttributeName(const XMLCh* name) {
                                 : attributeNames_.Add(name, Utf8(name)));
 }
 
-// The lines read so far; a last line left empty by the final LF is none.
-unsigned long KOLVRulesReport::LineCount() const {
-  const bool emptyLast = !lineStarts_.empty() && lineStarts_.back() == text_.size();
-  return static_cast<unsigned long>(lineStarts_.size() - (emptyLast ? 1 : 0));
-}
-
-// The byte of line `line` where character `column` (from 1) starts, or the line's end, with
-// the characters before it in `before`. Elements come in the order of the file, so the count
-// goes on from where the last one ended when that was on the same line: a file written on one
-// line is walked once, not once per element.
-std::size_t KOLVRulesReport::ByteOfColumn(unsigned long line, std::string_view text,
-                                          unsigned long column, unsigned long& before) {
-  if (ascii_) {
-    const std::size_t byte = std::min<std::size_t>(column - 1, text.size());
-    before = static_cast<unsigned long>(byte);
-    cursor_ = {line, byte, before};
-    return byte;
-  }
-  std::size_t i = 0;
-  before = 0;
-  if (cursor_.line == line && cursor_.before < column && cursor_.byte <= text.size()) {
-    i = cursor_.byte;
-    before = cursor_.before;
-  }
-  for (; i < text.size(); ++i) {
-    if (StartsCharacter(text[i])) {
-      if (before + 1 == column) {
-        break;
-      }
-      ++before;
-    }
-  }
-  cursor_ = {line, i, before};
-  return i;
-}
-
-// The characters that start in bytes [from, to) of a UTF-8 line.
-unsigned long KOLVRulesReport::CharactersIn(std::string_view line, std::size_t from,
-                                            std::size_t to) const {
-  const std::size_t end = std::min(to, line.size());
-  if (ascii_) {
-    return static_cast<unsigned long>(end > from ? end - from : 0);
-  }
-  unsigned long count = 0;
-  for (std::size_t i = from; i < end; ++i) {
-    count += StartsCharacter(line[i]) ? 1 : 0;
-  }
-  return count;
-}
-
 // The parser tells where a start tag ends (the column after its ">"); a report points at its
 // "<", found by looking back from before there for the element's name: the column itself may
 // hold the "<" of the next element, of the same name, right behind an empty one. The look
 // back goes no further than the end of the tag before (see lastEnd_).
 KOLVRulesReport::Position KOLVRulesReport::StartTag(const std::string& opening, Position end) {
   const TagEnd floor = lastEnd_;
-  Position start = end;
-  for (unsigned long l = end.line; l >= floor.line && l >= 1 && l <= LineCount(); --l) {
-    const std::string_view text = Line(l);
-    unsigned long before = 0;  // characters before `stop`, on the parser's line
-    const std::size_t stop =
-        l == end.line ? ByteOfColumn(l, text, end.column, before) : text.size();
+  const unsigned long lines = eightBit_ ? lines_.Count() : 0;
+  for (unsigned long l = end.line; l >= floor.line && l >= 1 && l <= lines; --l) {
+    const std::string_view text = lines_.Line(l);
+    const std::size_t stop = l == end.line ? lines_.ByteOf(l, end.column) : text.size();
     if (l == end.line) {
       lastEnd_ = {l, stop};
     }
@@ -274,12 +187,10 @@ KOLVRulesReport::Position KOLVRulesReport::StartTag(const std::string& opening, 
                            : stop > 0    ? LastOpening(text, opening, stop - 1)
                                          : std::string_view::npos;
     if (at != std::string_view::npos && at >= from) {
-      start = {l, l == end.line ? before - CharactersIn(text, at, stop) + 1
-                                : CharactersIn(text, 0, at) + 1};
-      break;
+      return {l, lines_.ColumnOf(l, at)};
     }
   }
-  return start;
+  return end;
 }
 
 // Each element is placed among the MergeSets as the parser makes it; where it starts and what

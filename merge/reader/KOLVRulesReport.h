@@ -27,6 +27,7 @@
 #include "KOLVFindingKind.h"
 #include "KOLVPointerTable.h"
 #include "KOLVRulesFileParser.h"
+#include "KOLVSourceLines.h"
 
 struct KOLVRulesElementKind;  // an element of the format and its attributes
 
@@ -106,13 +107,6 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
     bool selector = false;                       // "ItemAttribute" or "GenericAttribute"
   };
 
-  // Where the last position was found: a line, a byte of it, the characters before that byte.
-  struct Cursor {
-    unsigned long line = 0;
-    std::size_t byte = 0;
-    unsigned long before = 0;
-  };
-
   // What is known of an element the parser made, in 16 bytes: a file within the size limit
   // has fewer lines, columns and elements than 32 bits count.
   struct Made {
@@ -142,11 +136,6 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
     KOLVAdvMergeFinding finding;
   };
 
-  unsigned long LineCount() const;
-  std::string_view Line(unsigned long line) const;
-  std::size_t ByteOfColumn(unsigned long line, std::string_view text, unsigned long column,
-                           unsigned long& before);
-  unsigned long CharactersIn(std::string_view line, std::size_t from, std::size_t to) const;
   // Where the start tag that opens with `opening` and ends at `end` begins.
   Position StartTag(const std::string& opening, Position end);
   // The open element that `parent` is or lies in, left at the top of open_; one with a null
@@ -202,13 +191,10 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
   // telling a finding allocates nothing of its own.
   KOLVAdvMergeFinding told_;
   std::string message_;  // room to compose the messages of the notes told for every rule
-  // The bytes read, to find where each start tag begins, and where each line starts in them;
-  // dropped for a file that is not 8-bit text.
-  std::string text_;
-  std::vector<std::uint32_t> lineStarts_{0};
+  // The bytes read, to find where each start tag begins; not looked into from the first chunk
+  // that is not 8-bit text on.
+  KOLVSourceLines lines_;
   bool eightBit_ = true;
-  bool ascii_ = true;  // every byte read so far is ASCII: a column is a byte
-  Cursor cursor_;
   Elements elements_;  // every element the parser made, in the document's order
   std::vector<Open> open_;
   // Elements made whose start tags are not found yet (their places hold where the parser was

@@ -1,9 +1,11 @@
 #include "FindingText.h"
 
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "KOLVSourceLines.h"
 #include "KOLVVisibleText.h"
 
 namespace {
@@ -27,19 +29,6 @@ const char* ColourOf(KOLVAdvMergeFinding::Severity severity) {
   return kBold;
 }
 
-bool StartsCharacter(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-}
-
-// The characters of UTF-8 text (its bytes that start one).
-unsigned long Characters(const std::string& text) {
-  unsigned long count = 0;
-  for (const char c : text) {
-    count += StartsCharacter(c) ? 1 : 0;
-  }
-  return count;
-}
-
 const char kCut[] = "...";  // where the source line shown is cut
 constexpr unsigned long kCutColumns = 3;
 
@@ -49,18 +38,19 @@ constexpr unsigned long kCutColumns = 3;
 // that do, so that a run of stray continuation bytes is taken a few at a time.
 class LineWindow {
  public:
-  LineWindow(const std::string& line, std::size_t at) : line_(line), begin_(at), end_(at) {}
+  LineWindow(std::string_view line, std::size_t at) : line_(line), begin_(at), end_(at) {}
 
   // Takes characters on the right while the window stays within `total` columns and its part
   // right of the start within `right` columns.
   void GrowRight(unsigned long total, unsigned long right) {
     while (end_ < line_.size()) {
       std::size_t next = end_ + 1;
-      for (int i = 0; i < 3 && next < line_.size() && !StartsCharacter(line_[next]); ++i) {
+      for (int i = 0;
+           i < 3 && next < line_.size() && !KOLVSourceLines::StartsCharacter(line_[next]); ++i) {
         ++next;
       }
-      const std::string piece = KOLVVisibleText(std::string_view(line_).substr(end_, next - end_));
-      const unsigned long columns = Characters(piece);
+      const std::string piece = KOLVVisibleText(line_.substr(end_, next - end_));
+      const unsigned long columns = KOLVSourceLines::Characters(piece);
       if (Columns() + columns > total || rightColumns_ + columns > right) {
         return;
       }
@@ -74,12 +64,12 @@ class LineWindow {
     std::vector<std::string> pieces;  // from the start leftwards
     while (begin_ > 0) {
       std::size_t previous = begin_ - 1;
-      for (int i = 0; i < 3 && previous > 0 && !StartsCharacter(line_[previous]); ++i) {
+      for (int i = 0; i < 3 && previous > 0 && !KOLVSourceLines::StartsCharacter(line_[previous]);
+           ++i) {
         --previous;
       }
-      std::string piece =
-          KOLVVisibleText(std::string_view(line_).substr(previous, begin_ - previous));
-      const unsigned long columns = Characters(piece);
+      std::string piece = KOLVVisibleText(line_.substr(previous, begin_ - previous));
+      const unsigned long columns = KOLVSourceLines::Characters(piece);
       if (Columns() + columns > total) {
         break;
       }
@@ -93,7 +83,7 @@ class LineWindow {
   }
   // The window of `line` around byte `at` within `total` columns: half of them right of `at`,
   // the rest left of it, and what the left leaves over on the right again.
-  static LineWindow Around(const std::string& line, std::size_t at, unsigned long total) {
+  static LineWindow Around(std::string_view line, std::size_t at, unsigned long total) {
     LineWindow window(line, at);
     window.GrowRight(total, total / 2);
     window.GrowLeft(total);
@@ -108,7 +98,7 @@ class LineWindow {
   std::string Text() const { return left_ + right_; }
 
  private:
-  const std::string& line_;
+  std::string_view line_;
   std::size_t begin_, end_;   // the bytes of the line in the window
   std::string left_, right_;  // as they print, left and right of the start
   unsigned long leftColumns_ = 0, rightColumns_ = 0;
@@ -149,18 +139,18 @@ std::string FindingText::Of(const KOLVAdvMergeFinding& finding, const SourceText
     text += " [" + KOLVVisibleText(finding.code) + "]";
   }
   text += "\n";
-  const std::string* line = style_.source && source != nullptr && finding.column != 0
-                                ? source->Line(finding.line)
-                                : nullptr;
-  return line != nullptr ? text + SourceLines(*line, source->ByteOf(finding.line, finding.column))
-                         : text;
+  if (!style_.source || source == nullptr || finding.column == 0) {
+    return text;
+  }
+  const std::optional<std::string_view> line = source->Line(finding.line);
+  return line ? text + SourceLines(*line, source->ByteOf(finding.line, finding.column)) : text;
 }
 
 // The line as it prints, and a caret under the character that starts at byte `at`: the caret
 // stands under the escaped form when characters before it print escaped. A line wider than
 // the style's width is shown as a window around that character, "..." on each side where it is
 // cut, within the width.
-std::string FindingText::SourceLines(const std::string& line, std::size_t at) const {
+std::string FindingText::SourceLines(std::string_view line, std::size_t at) const {
   const unsigned long width = style_.width != 0 ? style_.width : ULONG_MAX;
   const LineWindow whole = LineWindow::Around(line, at, width);
   const LineWindow oneCut = LineWindow::Around(line, at, width - kCutColumns);

@@ -10,6 +10,7 @@
 #define KOLV_TOOLS_FINDING_TEXT_H
 
 #include <string>
+#include <string_view>
 
 #include "KOLVAdvMergeFinding.h"
 #include "SourceText.h"
@@ -35,7 +36,7 @@ class FindingText {
 
  private:
   std::string Painted(const char* colour, const std::string& text) const;
-  std::string SourceLines(const std::string& line, std::size_t at) const;
+  std::string SourceLines(std::string_view line, std::size_t at) const;
 
   Style style_;
 };

@@ -1,42 +1,34 @@
 // The lines of a rules file as the checker shows them under a finding and reads its own
-// comments from: the bytes the load read, line ends removed, with an index that finds the byte
-// of a character column in a long line without counting from its start. A plain value.
+// comments from: the bytes the load read, split once (KOLVSourceLines), or for standard input
+// the bytes the checker read itself. A plain value that owns its lines.
 #ifndef KOLV_TOOLS_SOURCE_TEXT_H
 #define KOLV_TOOLS_SOURCE_TEXT_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "KOLVSourceLines.h"
 
 class SourceText {
  public:
   SourceText() = default;
+  explicit SourceText(KOLVSourceLines lines);
   // The lines of `text`.
-  static SourceText Of(const std::string& text);
+  static SourceText Of(std::string text);
 
-  // Line `number` (from 1), or null past the end.
-  const std::string* Line(unsigned long number) const;
-  const std::vector<std::string>& Lines() const { return lines_; }
-
+  // Line `number` (from 1) without its line end, or none past the last line.
+  std::optional<std::string_view> Line(unsigned long number) const;
   // The byte of line `number` where the character at `column` (from 1) starts, or the line's
-  // size past its last character. A character is a byte that does not continue a UTF-8
-  // sequence, with the bytes that continue it. Null line: 0.
+  // size past its last character; 0 past the last line.
   std::size_t ByteOf(unsigned long number, unsigned long column) const;
+  // The column (from 1) of byte `byte` of line `number`: one more than the characters before
+  // it.
+  unsigned long ColumnOf(unsigned long number, std::size_t byte) const;
 
  private:
-  // Where character `character` (from 0) of line `line` (from 1) starts: one mark every
-  // kMarkStride characters of the lines longer than that, in the order of the file.
-  struct Mark {
-    unsigned long line;
-    unsigned long character;
-    std::size_t byte;
-  };
-  static constexpr unsigned long kMarkStride = 1024;
-
-  void MarkLine(unsigned long number);
-
-  std::vector<std::string> lines_;
-  std::vector<Mark> marks_;
+  KOLVSourceLines lines_;
 };
 
 #endif

@@ -36,41 +36,22 @@ struct Cursor {
   const SourceText& source;
   unsigned long line = 1;  // from 1
   std::size_t byte = 0;    // in that line
-  // The character column of `counted` in line `countedLine`, so that columns are counted on
-  // from the last one asked for rather than from the start of a long line each time.
-  unsigned long countedLine = 0;
-  std::size_t counted = 0;
-  unsigned long column = 1;
 
   // Moves past the next `text`; false, at the end of the file, when there is none.
   bool Find(const char* text) {
-    for (; source.Line(line) != nullptr; ++line, byte = 0) {
+    for (; source.Line(line).has_value(); ++line, byte = 0) {
       const std::size_t at = source.Line(line)->find(text, byte);
-      if (at != std::string::npos) {
+      if (at != std::string_view::npos) {
         byte = at + std::char_traits<char>::length(text);
         return true;
       }
     }
     return false;
   }
-  // The character column (from 1) of byte `at` of the current line, at or after the last one
-  // asked for.
-  unsigned long Column(std::size_t at) {
-    if (countedLine != line) {
-      countedLine = line;
-      counted = 0;
-      column = 1;
-    }
-    const std::string& text = *source.Line(line);
-    for (; counted < at; ++counted) {
-      column += (static_cast<unsigned char>(text[counted]) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return column;
-  }
   // Skips what a "<" not followed by a name opens (the cursor is just past it): a CDATA
   // section, an instruction, a declaration or an end tag. False when it does not end.
   bool SkipMarkup() {
-    const std::string_view after = std::string_view(*source.Line(line)).substr(byte - 1);
+    const std::string_view after = source.Line(line)->substr(byte - 1);
     if (after.substr(0, 9) == "<![CDATA[") {
       return Find("]]>");
     }
@@ -90,21 +71,20 @@ Suppressions Suppressions::Of(const SourceText& source) {
   bool ended = true;
   while (ended && cursor.Find("<")) {
     const unsigned long line = cursor.line;
-    const std::string& text = *source.Line(line);
+    const std::string_view text = *source.Line(line);
     const std::size_t start = cursor.byte;  // just past the "<"
     if (text.compare(start - 1, 4, kOpen) == 0) {
       cursor.byte = start + 3;
       ended = cursor.Find(kClose);
       if (ended && cursor.line == line) {  // a directive is a comment of one line
-        const std::string_view body =
-            std::string_view(text).substr(start + 3, cursor.byte - start - 6);
+        const std::string_view body = text.substr(start + 3, cursor.byte - start - 6);
         const std::size_t marker = body.find(kMarker);
         if (marker != std::string_view::npos) {
           waiting.emplace_back(body.substr(marker + sizeof kMarker - 1));
         }
       }
     } else if (start < text.size() && StartsName(text[start])) {
-      const Position element{cursor.line, cursor.Column(start - 1)};
+      const Position element{cursor.line, source.ColumnOf(cursor.line, start - 1)};
       for (const std::string& words : waiting) {
         suppressions.AddDirective(words, element);
       }
