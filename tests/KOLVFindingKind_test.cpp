@@ -1,6 +1,9 @@
 // The table of finding kinds against the docs: the tables of codes in docs/rules-file.md and
 // docs/configuration.md, read in that order, hold exactly the table's rows, in its order, each
-// with the same code, severity and summary.
+// with the same code, severity and summary. And the messages filled from the rows: the slot
+// syntax (plain slots, choices by number, flag and text, nested slots, "%%"), the check that a
+// call's names fit a message, which the compiler applies to every call, and a row filled
+// through its kind.
 #include "KOLVFindingKind.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
+#include "KOLVFindingMessage.h"
+
 namespace {
+
+namespace slot = kolv_slot;
+using Fill = kolv_message::Fill;
 
 // A row as the docs and the table both give it.
 struct KindRow {
@@ -105,6 +114,115 @@ TEST(KOLVFindingKind, EachRowIsItsIdsAndItsCodeIsItsOwn) {
     EXPECT_EQ(finding.code, row.code);
     EXPECT_EQ(finding.severity, row.severity);
   }
+}
+
+struct FillCase {
+  const char* name;
+  const char* text;
+  std::vector<Fill> fills;
+  std::string filled;
+};
+void PrintTo(const FillCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Filled : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(Filled, IsTheTextWithEachSlotReplaced) {
+  const FillCase& c = GetParam();
+  ASSERT_TRUE(KOLVMessageWellFormed(c.text));
+  EXPECT_EQ(KOLVFilledMessage(c.text, c.fills.data(), c.fills.size()), c.filled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Syntax, Filled,
+    ::testing::Values(
+        FillCase{"no slot", "is empty", {}, "is empty"},
+        FillCase{
+            "text slot", "names %{path}: off", {{"path", "\"D:\\X\""}}, "names \"D:\\X\": off"},
+        FillCase{"number slot",
+                 "more than %{entries} entries",
+                 {{"entries", 1000}},
+                 "more than 1000 entries"},
+        FillCase{
+            "slot twice and slots side by side", "%{a}%{b}=%{a}", {{"a", "x"}, {"b", "y"}}, "xy=x"},
+        FillCase{"percent signs", "100%% of %{n}%, %x", {{"n", 3}}, "100% of 3%, %x"},
+        FillCase{"bars and braces outside a choice", "a|b} %{n}", {{"n", "c"}}, "a|b} c"},
+        FillCase{"plural of none", "%{n} item%{n|s||s}", {{"n", 0}}, "0 items"},
+        FillCase{"plural of one", "%{n} item%{n|s||s}", {{"n", 1}}, "1 item"},
+        FillCase{"plural of many", "%{n} item%{n|s||s}", {{"n", 7}}, "7 items"},
+        FillCase{"choice by a flag",
+                 "x%{case|| (names are case-sensitive)}",
+                 {{"case", true}},
+                 "x (names are case-sensitive)"},
+        FillCase{
+            "choice by an empty text", "%{meant||: did you mean %{meant}?}", {{"meant", ""}}, ""},
+        FillCase{"choice by a text",
+                 "%{meant||: did you mean %{meant}?}",
+                 {{"meant", "<Merge>"}},
+                 ": did you mean <Merge>?"},
+        FillCase{"choice in a choice",
+                 "%{blanks|%{case|| (case)}: typo|: blanks}",
+                 {{"blanks", false}, {"case", true}},
+                 " (case): typo"},
+        FillCase{"unchosen alternatives hold slots",
+                 "%{how|opened (%{error})|read at line %{line}}",
+                 {{"how", 1}, {"error", "denied"}, {"line", 4}},
+                 "read at line 4"},
+        FillCase{"a slot without a value is empty", "[%{missing}]", {}, "[]"}),
+    kolv_test::CaseNameOfRow());
+
+struct FitCase {
+  const char* name;
+  const char* text;
+  std::vector<std::string_view> names;
+  bool fits;
+};
+void PrintTo(const FitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Fit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(Fit, HoldsWhenTheNamesAreExactlyThoseOfTheSlots) {
+  const FitCase& c = GetParam();
+  EXPECT_EQ(KOLVSlotsFit(c.text, c.names.data(), c.names.size()), c.fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Fit,
+    ::testing::Values(FitCase{"exact", "%{a} and %{b}", {"b", "a"}, true},
+                      FitCase{"no slot, no name", "plain", {}, true},
+                      FitCase{"slot without a value", "%{a} and %{b}", {"a"}, false},
+                      FitCase{"value without a slot", "%{a}", {"a", "b"}, false},
+                      FitCase{"name given twice", "%{a}", {"a", "a"}, false},
+                      FitCase{"slot inside an alternative", "%{c|x|%{d}}", {"c", "d"}, true},
+                      FitCase{"alternative's slot left out", "%{c|x|%{d}}", {"c"}, false},
+                      FitCase{"open slot", "%{a", {"a"}, false},
+                      FitCase{"open choice", "%{a|x|y", {"a"}, false},
+                      FitCase{"empty name", "%{}", {}, false},
+                      FitCase{"capital in a name", "%{Path}", {"Path"}, false},
+                      FitCase{"blank in a name", "%{a b}", {"a b"}, false}),
+    kolv_test::CaseNameOfRow());
+
+TEST(KOLVFindingMessage, KindGivesCodeSeverityAndTheFilledRow) {
+  const KOLVAdvMergeFinding none = KOLVFindingOf<KOLVFindingKind::kNoHome>(slot::kEntries = 0);
+  EXPECT_EQ(none.code, "no-home");
+  EXPECT_EQ(none.severity, KOLVAdvMergeFinding::Severity::kWarning);
+  EXPECT_EQ(none.message, "is not set either: there is no XMpLant home");
+  EXPECT_EQ(KOLVFindingOf<KOLVFindingKind::kNoHome>(slot::kEntries = 1).message,
+            "its one entry leads to no existing resources/XMpLant folder: there is no XMpLant "
+            "home");
+  EXPECT_EQ(KOLVFindingOf<KOLVFindingKind::kNoHome>(slot::kEntries = 12).message,
+            "none of its 12 entries leads to an existing resources/XMpLant folder: there is no "
+            "XMpLant home");
+}
+
+TEST(KOLVFindingMessage, TextValueMayBeATemporaryOfTheCall) {
+  const std::string value = "a.xml";
+  EXPECT_EQ(
+      KOLVFindingOf<KOLVFindingKind::kIniQuotedValue>(slot::kValue = "\"" + value + "\"").message,
+      "quotes are not removed: they become part of the rules file's name \"a.xml\"");
 }
 
 }  // namespace

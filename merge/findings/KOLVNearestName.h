@@ -1,4 +1,4 @@
-// "Did you mean": the known name that a misspelt one most likely meant. Used only while an
+// "Did you mean": the known name that a misspelt one most likely meant. Used only while a
 // reporter listens, to explain why a name was not taken. Pure functions, safe from any thread.
 #ifndef KOLV_NEAREST_NAME_H
 #define KOLV_NEAREST_NAME_H
