@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "KOLVArticle.h"
-#include "KOLVFindingKind.h"
+#include "KOLVFindingMessage.h"
 #include "KOLVVisibleText.h"
 #include "NearestValue.h"
 
@@ -12,40 +12,21 @@ namespace {
 
 using Finding = KOLVAdvMergeFinding;
 using Effect = RuleTrial::Effect;
+using Kind = KOLVFindingKind;
+namespace slot = kolv_slot;
 
 const char* const kKeyNames[] = {"S3DType", "ComponentClass"};  // by hostrules::MapKind
 
-std::string Items(unsigned long long count) {
-  return std::to_string(count) + (count == 1 ? " item" : " items");
+// Over how many models a finding was judged (the messages say nothing of one model).
+KOLVNamedValue<kolv_slot::kModelsText> Models(const RuleTrial& trial) {
+  return slot::kModels = trial.Counted().models;
 }
 
-// Over how many models a finding was judged: nothing to say of one model.
-std::string InModels(const RuleTrial& trial) {
-  const unsigned long long models = trial.Counted().models;
-  return models > 1 ? " in the " + std::to_string(models) + " models" : std::string();
-}
-
-// "the model", or "the 3 models" of a plant.
-std::string TheModels(const RuleTrial& trial) {
-  const unsigned long long models = trial.Counted().models;
-  return models > 1 ? "the " + std::to_string(models) + " models" : std::string("the model");
-}
-
-// "2 items", or over a plant "2 items in 1 of 3 models".
-std::string Carrying(const RuleTrial& trial, const RuleTrial::Carried& carried) {
-  const unsigned long long models = trial.Counted().models;
-  return Items(carried.items) + (models > 1 ? " in " + std::to_string(carried.models) + " of " +
-                                                  std::to_string(models) + " models"
-                                            : std::string());
-}
-
-Finding At(const RuleTrial& trial, const Effect& effect, KOLVFindingKind kind,
-           std::string message) {
-  Finding finding = KOLVFindingOf(kind);
+// `finding` at the rule of `effect`.
+Finding At(const RuleTrial& trial, const Effect& effect, Finding finding) {
   finding.file = trial.RulesFile();
   finding.line = effect.line;
   finding.column = effect.column;
-  finding.message = std::move(message);
   return finding;
 }
 
@@ -78,17 +59,16 @@ class NearestValues {
 Finding NoItemHasTheKey(const RuleTrial& trial, const NearestValues& nearestValues,
                         const Effect& effect) {
   const char* keyName = kKeyNames[static_cast<int>(effect.map)];
-  const auto& values = trial.Counted().values[static_cast<int>(effect.map)];
-  std::string message = "the rule acts on nothing: no item of " + TheModels(trial) + " has " +
-                        std::string(keyName) + " " + KOLVQuoted(effect.key);
-  if (values.empty()) {
-    message += " (no item has " + KOLVWithArticle(keyName) + " at all)";
-  } else if (const auto* nearest =
-                 nearestValues.Find(static_cast<std::size_t>(effect.map), effect.key)) {
-    message += ": did you mean " + KOLVQuoted(nearest->first) + " (" +
-               Carrying(trial, nearest->second) + ")?";
-  }
-  return At(trial, effect, KOLVFindingKind::kMatchesNoItem, message);
+  const bool noValues = trial.Counted().values[static_cast<int>(effect.map)].empty();
+  const auto* nearest =
+      noValues ? nullptr : nearestValues.Find(static_cast<std::size_t>(effect.map), effect.key);
+  return At(trial, effect,
+            KOLVFindingOf<Kind::kMatchesNoItem>(
+                Models(trial), slot::kKeyName = keyName, slot::kKey = KOLVQuoted(effect.key),
+                slot::kArticleName = noValues ? KOLVWithArticle(keyName) : std::string(),
+                slot::kNearest = nearest != nullptr ? KOLVQuoted(nearest->first) : std::string(),
+                slot::kNearestItems = nearest != nullptr ? nearest->second.items : 0,
+                slot::kNearestModels = nearest != nullptr ? nearest->second.models : 0));
 }
 
 // Whether any item has an own or generic attribute called `name`.
@@ -98,9 +78,8 @@ bool AnyItemHas(const RuleTrial::Census& census, const std::string& name) {
 
 void SelectorFindings(const RuleTrial& trial, const Effect& effect,
                       std::vector<Finding>& findings) {
-  const std::string under = " of the " + Items(effect.keyed.count) + " with " +
-                            kKeyNames[static_cast<int>(effect.map)] + " " + KOLVQuoted(effect.key) +
-                            InModels(trial);
+  const char* keyName = kKeyNames[static_cast<int>(effect.map)];
+  const std::string key = KOLVQuoted(effect.key);
   bool eachMatches = true;
   for (std::size_t i = 0; i < effect.selectors.size(); ++i) {
     if (effect.selectorMatches[i] != 0) {
@@ -108,19 +87,19 @@ void SelectorFindings(const RuleTrial& trial, const Effect& effect,
     }
     eachMatches = false;
     const auto& [name, value] = effect.selectors[i];
-    const std::string why =
-        AnyItemHas(trial.Counted(), name)
-            ? "none" + under + " has " + KOLVVisibleText(name) + "=" + KOLVQuoted(value)
-            : "no item of " + TheModels(trial) + " has an attribute or generic attribute named " +
-                  KOLVQuoted(name);
-    findings.push_back(At(trial, effect, KOLVFindingKind::kSelectorMatchesNothing,
-                          "the rule acts on nothing: its selector " + KOLVVisibleText(name) + "=" +
-                              KOLVQuoted(value) + " matches no item: " + why));
+    findings.push_back(
+        At(trial, effect,
+           KOLVFindingOf<Kind::kSelectorMatchesNothing>(
+               slot::kName = KOLVVisibleText(name), slot::kValue = KOLVQuoted(value),
+               slot::kNamed = AnyItemHas(trial.Counted(), name), Models(trial),
+               slot::kQuotedName = KOLVQuoted(name), slot::kKeyed = effect.keyed.count,
+               slot::kKeyName = keyName, slot::kKey = key)));
   }
   if (eachMatches) {
-    findings.push_back(At(trial, effect, KOLVFindingKind::kSelectsNothing,
-                          "the rule acts on nothing: each selector matches some, but none" + under +
-                              " has them all"));
+    findings.push_back(At(trial, effect,
+                          KOLVFindingOf<Kind::kSelectsNothing>(slot::kKeyed = effect.keyed.count,
+                                                               slot::kKeyName = keyName,
+                                                               slot::kKey = key, Models(trial))));
   }
 }
 
@@ -128,9 +107,10 @@ void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
                        std::vector<Finding>& findings) {
   for (std::size_t i = 0; i < effect.excluded.size(); ++i) {
     if (effect.excluded[i].count == 0 && effect.hits.count != 0) {
-      Finding finding = At(trial, effect, KOLVFindingKind::kExclusionNeverExcludes,
-                           effect.GroupName(i) + " of the rule keeps no item out of the " +
-                               Items(effect.hits.count) + " it merges" + InModels(trial));
+      Finding finding = At(trial, effect,
+                           KOLVFindingOf<Kind::kExclusionNeverExcludes>(
+                               slot::kGroup = effect.GroupName(i),
+                               slot::kMerged = effect.hits.count, Models(trial)));
       if (i < effect.groupPositions.size() && effect.groupPositions[i].line != 0) {
         finding.line = effect.groupPositions[i].line;  // at the Exclusion itself
         finding.column = effect.groupPositions[i].column;
@@ -142,13 +122,19 @@ void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
 
 Finding Overlap(const RuleTrial& trial, const Effect& effect) {
   const Effect& winner = *effect.shadowedBy;
-  return At(trial, effect, KOLVFindingKind::kRulesOverlap,
-            "the rule also selects " + Items(effect.shadowed.count) + InModels(trial) +
-                " (the first " + KOLVVisibleText(effect.shadowed.firstIds.front()) + ") that the " +
-                hostrules::OperationName(winner.rule->GetOperation()) + " rule under S3DType " +
-                KOLVQuoted(winner.key) +
-                (winner.line != 0 ? " at line " + std::to_string(winner.line) : std::string()) +
-                " takes: the S3DType map is looked up first, so that rule wins");
+  return At(trial, effect,
+            KOLVFindingOf<Kind::kRulesOverlap>(
+                slot::kShadowed = effect.shadowed.count, Models(trial),
+                slot::kFirst = KOLVVisibleText(effect.shadowed.firstIds.front()),
+                slot::kOperation = hostrules::OperationName(winner.rule->GetOperation()),
+                slot::kKey = KOLVQuoted(winner.key), slot::kLine = winner.line));
+}
+
+Finding Refused(const std::string& path, bool noModel, const std::string& why) {
+  Finding finding =
+      KOLVFindingOf<Kind::kModelUnreadable>(slot::kNoModel = noModel, slot::kWhy = why);
+  finding.file = path;
+  return finding;
 }
 
 }  // namespace
@@ -162,10 +148,9 @@ std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial) {
     } else if (effect.hits.count == 0 && effect.shadowed.count == 0) {
       const unsigned long long excluded = effect.ExcludedCount();
       if (excluded != 0) {
-        findings.push_back(At(trial, effect, KOLVFindingKind::kExcludedAll,
-                              "the rule acts on nothing: its exclusion groups keep out every one "
-                              "of the " +
-                                  Items(excluded) + " it selects" + InModels(trial)));
+        findings.push_back(
+            At(trial, effect,
+               KOLVFindingOf<Kind::kExcludedAll>(slot::kExcluded = excluded, Models(trial))));
       } else {
         SelectorFindings(trial, effect, findings);
       }
@@ -179,14 +164,9 @@ std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial) {
 }
 
 KOLVAdvMergeFinding ModelFindings::Unreadable(const std::string& path, const std::string& why) {
-  Finding finding = KOLVFindingOf(KOLVFindingKind::kModelUnreadable);
-  finding.file = path;
-  finding.message = "the model cannot be read: " + why;
-  return finding;
+  return Refused(path, false, why);
 }
 
 KOLVAdvMergeFinding ModelFindings::NotAModel(const std::string& path, const std::string& why) {
-  Finding finding = Unreadable(path, why);
-  finding.message = "no plant model: " + why;
-  return finding;
+  return Refused(path, true, why);
 }
