@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <utility>
 
 #include <xercesc/dom/DOMAttr.hpp>
@@ -29,55 +28,11 @@ using xercesc::DOMElement;
 using xercesc::DOMNode;
 using Kind = KOLVFindingKind;
 
-// The elements of the format and the attributes each of them has.
-struct KOLVRulesElementKind {
-  const char* name;
-  std::initializer_list<const char*> attributes;
-  std::initializer_list<const XMLCh*> xmlAttributes;  // the same names, as the DOM spells them
-};
-
 namespace {
-
-using ElementKind = KOLVRulesElementKind;
-
-const ElementKind kElements[] = {
-    {"MergeSet", {}, {}},
-    {"Merge", {}, {}},
-    {"Operation", {"Action"}, {kolv_names::kAction}},
-    {"Selection",
-     {"S3DType", "ComponentClass"},
-     {kolv_names::kS3DType, kolv_names::kComponentClass}},
-    {"Exclusion",
-     {"S3DType", "ComponentClass"},
-     {kolv_names::kS3DType, kolv_names::kComponentClass}},
-    {"ItemAttribute", {"Name", "Value"}, {kolv_names::kName, kolv_names::kValue}},
-    {"GenericAttribute", {"Name", "Value"}, {kolv_names::kName, kolv_names::kValue}},
-};
-
-const ElementKind* KindNamed(const std::string& name) {
-  for (const ElementKind& kind : kElements) {
-    if (name == kind.name) {
-      return &kind;
-    }
-  }
-  return nullptr;
-}
-
-// XML text as UTF-8, whole: at most four bytes for each 16-bit unit.
-std::string Utf8(const XMLCh* text) {
-  std::string utf8(4 * xercesc::XMLString::stringLen(text) + 1, '\0');
-  KOLVUtf8Text::Encode(text, utf8.data(), utf8.size());
-  utf8.resize(std::char_traits<char>::length(utf8.c_str()));
-  return utf8;
-}
 
 // Whether the element is named `name` (compared as written).
 bool Named(const DOMElement& element, const XMLCh* name) {
   return xercesc::XMLString::equals(element.getTagName(), name);
-}
-
-std::string Quoted(const std::string& text) {
-  return KOLVShown(text);
 }
 
 bool SameLetters(const std::string& a, const std::string& b) {
@@ -97,18 +52,6 @@ const DOMElement* ElementAt(const xercesc::DOMNodeList& list, XMLSize_t i) {
   return static_cast<const DOMElement*>(list.item(i));
 }
 
-// Where the last `opening` ("<" and a name) starts at or before byte `end` of `text`, or npos:
-// what text.rfind(opening, end) answers, comparing only where a "<" is.
-std::size_t LastOpening(std::string_view text, std::string_view opening, std::size_t end) {
-  for (std::size_t at = text.rfind('<', end); at != std::string_view::npos;
-       at = at > 0 ? text.rfind('<', at - 1) : std::string_view::npos) {
-    if (text.compare(at, opening.size(), opening) == 0) {
-      return at;
-    }
-  }
-  return std::string_view::npos;
-}
-
 const char* MapName(KOLVRulesReport::Map map) {
   return map == KOLVRulesReport::Map::kS3DType ? "S3DType" : "ComponentClass";
 }
@@ -116,9 +59,8 @@ const char* MapName(KOLVRulesReport::Map map) {
 }  // namespace
 
 KOLVRulesReport::KOLVRulesReport(KOLVAdvMergeReporter& reporter, std::string path)
-    : reporter_(reporter) {
+    : reporter_(reporter), index_(lines_, names_) {
   told_.file = std::move(path);
-  pending_.reserve(kBatch);
 }
 
 // The bytes are kept whole: room for all of them at once spares the copies of a growing text.
@@ -130,189 +72,39 @@ void KOLVRulesReport::Opened(std::uint64_t size) {
 // The bytes as the parser reads them, kept with where each line starts (lines end at LF).
 void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
   reporter_.RulesFileRead(bytes, size);
-  if (eightBit_ && std::memchr(bytes, '\0', size) != nullptr) {
+  if (index_.ReadsLines() && std::memchr(bytes, '\0', size) != nullptr) {
     // Not 8-bit text: the parser's own positions are used as they are, from here on.
-    Settle();
-    eightBit_ = false;
+    Check(index_.StopReadingLines());
   }
   lines_.Append(reinterpret_cast<const char*>(bytes), size);
 }
 
-// The document keeps one copy of each element name, so the names are looked up by that copy:
-// each distinct name is converted, classified and matched against "MergeSet" once.
-std::uint32_t KOLVRulesReport::NamePlace(const DOMElement& element) {
-  const XMLCh* tag = element.getTagName();
-  const std::uint32_t found = names_.Find(tag);
-  if (found != KOLVPointerTable<XMLCh, Name>::kNone) {
-    return found;
-  }
-  Name name;
-  name.utf8 = Utf8(tag);
-  name.opening = "<" + name.utf8;
-  name.kind = KindNamed(name.utf8);
-  name.nearMergeSet = KOLVNearestName(name.utf8, {"MergeSet"}) != nullptr;
-  name.mergeSet = name.utf8 == "MergeSet";
-  name.merge = name.utf8 == "Merge";
-  name.selector = name.utf8 == "ItemAttribute" || name.utf8 == "GenericAttribute";
-  return names_.Add(tag, std::move(name));
-}
-
-const KOLVRulesReport::Name& KOLVRulesReport::NameOf(const DOMElement& element) {
-  return names_.At(NamePlace(element));
-}
-
-// Attribute names are kept once by the document too: each is converted once.
-const std::string& KOLVRulesReport::AttributeName(const XMLCh* name) {
-  const std::uint32_t found = attributeNames_.Find(name);
-  return attributeNames_.At(found != KOLVPointerTable<XMLCh, std::string>::kNone
-                                ? found
-                                : attributeNames_.Add(name, Utf8(name)));
-}
-
-// The parser tells where a start tag ends (the column after its ">"); a report points at its
-// "<", found by looking back from before there for the element's name: the column itself may
-// hold the "<" of the next element, of the same name, right behind an empty one. The look
-// back goes no further than the end of the tag before (see lastEnd_).
-KOLVRulesReport::Position KOLVRulesReport::StartTag(const std::string& opening, Position end) {
-  const TagEnd floor = lastEnd_;
-  const unsigned long lines = eightBit_ ? lines_.Count() : 0;
-  for (unsigned long l = end.line; l >= floor.line && l >= 1 && l <= lines; --l) {
-    const std::string_view text = lines_.Line(l);
-    const std::size_t stop = l == end.line ? lines_.ByteOf(l, end.column) : text.size();
-    if (l == end.line) {
-      lastEnd_ = {l, stop};
-    }
-    const std::size_t from = l == floor.line ? floor.byte : 0;
-    const std::size_t at = l != end.line ? LastOpening(text, opening, stop)
-                           : stop > 0    ? LastOpening(text, opening, stop - 1)
-                                         : std::string_view::npos;
-    if (at != std::string_view::npos && at >= from) {
-      return {l, lines_.ColumnOf(l, at)};
-    }
-  }
-  return end;
-}
-
-// Each element is placed among the MergeSets as the parser makes it; where it starts and what
-// can be said of it by itself are found a batch of elements later, while their nodes are still
-// in the cache (see pending_).
 void KOLVRulesReport::ElementMade(const DOMElement& element, const DOMNode& parent, XMLFileLoc line,
                                   XMLFileLoc column) {
-  const std::uint32_t name = NamePlace(element);
-  const Open above = OpenParent(parent);
-  const std::uint32_t place =
-      elements_.Add(&element, {static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(column),
-                               above.element == &parent ? above.place : Elements::kNone, false});
-  pending_.push_back({place, Place(element, names_.At(name), above, place), name});
-  if (pending_.size() == kBatch) {
-    Settle();
-  }
+  Check(index_.Add(element, parent, line, column));
 }
 
-// The start tags first: a check may name the line of a MergeSet of the same batch.
-void KOLVRulesReport::Settle() {
-  for (const Pending& pending : pending_) {
-    Made& made = elements_.At(pending.place);
-    const Position start = StartTag(names_.At(pending.name).opening, {made.line, made.column});
-    made.line = static_cast<std::uint32_t>(start.line);
-    made.column = static_cast<std::uint32_t>(start.column);
-  }
-  for (const Pending& pending : pending_) {
-    if (pending.set != Elements::kNone) {
-      Check(pending.set, *elements_.KeyAt(pending.place), elements_.At(pending.place),
-            names_.At(pending.name));
+// The start tags of a batch are all found before its checks: a check may name the line of a
+// MergeSet of the same batch.
+void KOLVRulesReport::Check(const KOLVElementIndex::Batch& batch) {
+  for (const KOLVElementIndex::Settled& settled : batch) {
+    if (settled.set != KOLVElementIndex::kNone) {
+      Check(settled.set, index_.ElementAt(settled.place), index_.PositionAt(settled.place),
+            names_.At(settled.name));
     }
   }
-  pending_.clear();
-}
-
-// The elements are made in the document's order, so the open ones above the parent are the
-// ones the parser has left. An element made inside an entity reference lies in the element
-// around that reference.
-KOLVRulesReport::Open KOLVRulesReport::OpenParent(const DOMNode& parent) {
-  const DOMNode* around = &parent;
-  while (around != nullptr && around->getNodeType() != DOMNode::ELEMENT_NODE) {
-    around = around->getParentNode();  // an entity reference, or the document
-  }
-  while (!open_.empty() && open_.back().element != around) {
-    open_.pop_back();
-  }
-  return open_.empty() ? Open{nullptr, Elements::kNone, Elements::kNone, false} : open_.back();
-}
-
-// What the document as a whole tells of the element, kept for when the grammar reaches it.
-std::uint32_t KOLVRulesReport::Place(const DOMElement& element, const Name& name,
-                                     const Open& parent, std::uint32_t place) {
-  const bool setAbove = parent.inSet;
-  const std::uint32_t set = setAbove        ? parent.outermostSet
-                            : name.mergeSet ? place
-                                            : Elements::kNone;
-  open_.push_back({&element, place, set, set != Elements::kNone});
-  anySet_ = anySet_ || name.mergeSet;
-  nestedSets_ = nestedSets_ || (name.mergeSet && setAbove);
-  if (name.mergeSet && !setAbove) {
-    outermostSets_.emplace(&element, OutermostSet{place, 0});
-  } else if (setAbove && name.merge) {
-    // What is below a MergeSet lies in the outermost one around it.
-    ++outermostSets_[elements_.KeyAt(set)].merges;
-  }
-  if (nearMiss_ == nullptr && name.nearMergeSet) {
-    nearMiss_ = &element;
-  }
-  if (!setAbove && name.merge) {
-    outsideSets_.push_back(&element);
-  }
-  if (name.selector) {
-    selectors_.push_back(place);
-  }
-  return set;
 }
 
 // What the outermost MergeSet at `set` tells of an element inside it (or of itself).
-void KOLVRulesReport::Check(std::uint32_t set, const DOMElement& element, const Made& made,
+void KOLVRulesReport::Check(std::uint32_t set, const DOMElement& element, Position where,
                             const Name& name) {
-  const Position where{made.line, made.column};
-  if (name.mergeSet && elements_.KeyAt(set) != &element) {
+  if (name.mergeSet && &index_.ElementAt(set) != &element) {
     Hold(set, Kind::kNestedMergeSet, where,
-         "a MergeSet inside the MergeSet at line " + std::to_string(elements_.At(set).line) +
+         "a MergeSet inside the MergeSet at line " + std::to_string(index_.PositionAt(set).line) +
              ": its Merge elements are read once for each of the two, and counted twice");
   }
   CheckNames(set, element, where, name);
   CheckValues(set, element, where, name);
-}
-
-KOLVRulesReport::Position KOLVRulesReport::Where(const DOMElement& element) const {
-  const std::uint32_t place = elements_.Find(&element);
-  if (place == Elements::kNone) {
-    return {};
-  }
-  const Made& made = elements_.At(place);
-  return {made.line, made.column};
-}
-
-// The parent's place when the parser made both, else the DOM's parent (which costs a
-// dynamic_cast in Xerces): for the root, an element inside an entity reference, and an element
-// the parser did not tell of.
-const DOMNode* KOLVRulesReport::Up(const DOMNode& node, std::uint32_t& place) const {
-  if (place == Elements::kNone && node.getNodeType() == DOMNode::ELEMENT_NODE) {
-    place = elements_.Find(static_cast<const DOMElement*>(&node));
-  }
-  place = place != Elements::kNone ? elements_.At(place).parentPlace : Elements::kNone;
-  return place != Elements::kNone ? elements_.KeyAt(place) : node.getParentNode();
-}
-
-// The nearest element named `name` between `element` and `top` (both excluded), or null.
-const DOMElement* KOLVRulesReport::Between(const DOMElement& element, const DOMElement& top,
-                                           const XMLCh* name) const {
-  std::uint32_t place = Elements::kNone;
-  for (const DOMNode* parent = Up(element, place); parent != nullptr && parent != &top;
-       parent = Up(*parent, place)) {
-    if (parent->getNodeType() == DOMNode::ELEMENT_NODE &&
-        Named(static_cast<const DOMElement&>(*parent), name)) {
-      return static_cast<const DOMElement*>(parent);
-    }
-  }
-  return nullptr;
 }
 
 void KOLVRulesReport::Compose(const KOLVAdvMergeFinding& about, Position where,
@@ -333,11 +125,11 @@ void KOLVRulesReport::Tell(const KOLVAdvMergeFinding& about, Position where,
 }
 
 void KOLVRulesReport::Warn(Kind kind, const DOMElement& element, std::string_view message) {
-  Tell(KOLVFindingOf(kind), Where(element), message);
+  Tell(KOLVFindingOf(kind), index_.Where(element), message);
 }
 
 void KOLVRulesReport::Note(const DOMElement& element, std::string_view message) {
-  Tell(KOLVAdvMergeFinding{}, Where(element), message);
+  Tell(KOLVAdvMergeFinding{}, index_.Where(element), message);
 }
 
 void KOLVRulesReport::Hold(std::uint32_t set, Kind kind, Position where, std::string_view message) {
@@ -390,35 +182,36 @@ void KOLVRulesReport::OddBytes(const KOLVEncodingCheck& check) {
 }
 
 void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
-  Settle();
+  Check(index_.SettleRest());
   const DOMElement* root = document.getDocumentElement();
   if (root == nullptr) {
     return;
   }
-  for (const DOMElement* merge : outsideSets_) {
+  for (const DOMElement* merge : index_.OutsideSets()) {
     Warn(Kind::kMergeOutsideSet, *merge,
          "this Merge is not inside a MergeSet and is not read: only the Merge elements of a "
          "MergeSet are rules");
   }
-  if (!anySet_) {
-    const DOMElement& at = nearMiss_ != nullptr ? *nearMiss_ : *root;
+  if (!index_.AnySet()) {
+    const DOMElement* nearMiss = index_.NearMiss();
+    const DOMElement& at = nearMiss != nullptr ? *nearMiss : *root;
     Warn(Kind::kNoMergeSet, at,
-         nearMiss_ != nullptr
-             ? "the file has no MergeSet element, so it yields no rules: <" + NameOf(at).utf8 +
+         nearMiss != nullptr
+             ? "the file has no MergeSet element, so it yields no rules: <" + names_.Of(at).utf8 +
                    "> is not <MergeSet>" +
-                   (SameLetters(NameOf(at).utf8, "MergeSet") ? " (names are case-sensitive)" : "") +
+                   (SameLetters(names_.Of(at).utf8, "MergeSet") ? " (names are case-sensitive)"
+                                                                : "") +
                    ": did you mean <MergeSet>?"
              : std::string("the file has no MergeSet element, so it yields no rules"));
   }
 }
 
 void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
-  const auto outermost = outermostSets_.find(&mergeSet);
-  if (outermost == outermostSets_.end()) {
+  const KOLVElementIndex::OutermostSet* outermost = index_.Outermost(mergeSet);
+  if (outermost == nullptr) {
     return;  // checked as part of the MergeSet around it, which is read first
   }
-  const auto [place, merges] = outermost->second;
-  elements_.LookNear(place);  // the grammar reads the Merge elements that follow it
+  const auto [place, merges] = *outermost;
   Note(mergeSet,
        "a MergeSet of " + std::to_string(merges) + " Merge element" + (merges == 1 ? "" : "s"));
   // The outermost MergeSets are read in the document's order, as their findings were held.
@@ -432,14 +225,14 @@ void KOLVRulesReport::MergeSetRead(const DOMElement& mergeSet) {
 void KOLVRulesReport::CheckNames(std::uint32_t set, const DOMElement& element, Position where,
                                  const Name& elementName) {
   const std::string& name = elementName.utf8;
-  const ElementKind* kind = elementName.kind;
+  const KOLVElementNames::Kind* kind = elementName.kind;
   if (kind == nullptr) {
     unknown_.push_back(&element);  // reported at the end, unless it wraps what is read
     return;
   }
   const xercesc::DOMNamedNodeMap* attributes = element.getAttributes();
   for (XMLSize_t i = 0; attributes != nullptr && i < attributes->getLength(); ++i) {
-    const std::string& attribute = AttributeName(attributes->item(i)->getNodeName());
+    const std::string& attribute = names_.Attribute(attributes->item(i)->getNodeName());
     // Namespace declarations and prefixed attributes (xsi:...) belong to XML, not to rules.
     if (attribute.find(':') != std::string::npos || attribute == "xmlns") {
       continue;
@@ -462,7 +255,7 @@ void KOLVRulesReport::CheckNames(std::uint32_t set, const DOMElement& element, P
 // A value longer than 127 bytes reads as empty (KOLVUtf8Text::Whole): said where it happens.
 void KOLVRulesReport::CheckValues(std::uint32_t set, const DOMElement& element, Position where,
                                   const Name& name) {
-  const ElementKind* kind = name.kind;
+  const KOLVElementNames::Kind* kind = name.kind;
   if (kind == nullptr || name.utf8 == "Operation") {
     return;  // an Action is compared as it is, not converted
   }
@@ -473,8 +266,9 @@ void KOLVRulesReport::CheckValues(std::uint32_t set, const DOMElement& element, 
     if (!KOLVUtf8Text::Encode(value, buffer, sizeof buffer)) {
       Hold(set, Kind::kValueTooLong, where,
            std::string("the ") + attribute + " attribute takes " +
-               std::to_string(Utf8(value).size()) + " bytes in UTF-8, more than " +
-               std::to_string(KOLVUtf8Text::kMaxBytes) + ": it is read as empty");
+               std::to_string(KOLVElementNames::Utf8(value).size()) +
+               " bytes in UTF-8, more than " + std::to_string(KOLVUtf8Text::kMaxBytes) +
+               ": it is read as empty");
     }
   }
 }
@@ -482,7 +276,7 @@ void KOLVRulesReport::CheckValues(std::uint32_t set, const DOMElement& element, 
 void KOLVRulesReport::Finished() {
   // Only a Merge that holds a selector element no look-up took can have one outside its
   // Selection: the others are not walked again.
-  const std::unordered_set<const DOMNode*> holders = HoldersOfUntakenSelectors();
+  const std::unordered_set<const DOMNode*> holders = index_.HoldersOfUntakenSelectors();
   for (const DOMElement* merge : selected_) {
     if (holders.count(merge) != 0) {
       CheckAttributesOutside(*merge);
@@ -491,60 +285,18 @@ void KOLVRulesReport::Finished() {
   if (unknown_.empty()) {
     return;  // the walk up from every element taken is only for telling wrappers apart
   }
-  const std::unordered_set<const DOMNode*> wrappers = Wrappers();
+  const std::unordered_set<const DOMNode*> wrappers = index_.Wrappers();
   for (const DOMElement* element : unknown_) {
     if (wrappers.count(element) != 0) {
       continue;  // a wrapper: the look-ups, among all descendants, read what it holds
     }
-    const std::string& name = NameOf(*element).utf8;
+    const std::string& name = names_.Of(*element).utf8;
     const char* meant = KOLVNearestName(name, {"MergeSet", "Merge", "Operation", "Selection",
                                                "Exclusion", "ItemAttribute", "GenericAttribute"});
     Warn(Kind::kUnknownElement, *element,
          "<" + name + "> is not an element of rules files and is not read" +
              (meant != nullptr ? std::string(": did you mean <") + meant + ">?" : ""));
   }
-}
-
-bool KOLVRulesReport::Take(const DOMElement& element) {
-  std::uint32_t place = elements_.Find(&element);
-  if (place == Elements::kNone) {
-    place = elements_.Add(&element, Made{});  // not made by the parser: found without a place
-  }
-  const bool before = elements_.At(place).taken;
-  elements_.At(place).taken = true;
-  return before;
-}
-
-// The walk up stops at the first ancestor already known: each is visited once however many
-// elements lie below it.
-void KOLVRulesReport::AddAncestors(const DOMElement& element,
-                                   std::unordered_set<const DOMNode*>& into) const {
-  std::uint32_t place = Elements::kNone;
-  for (const DOMNode* parent = Up(element, place); parent != nullptr && into.insert(parent).second;
-       parent = Up(*parent, place)) {
-  }
-}
-
-// The ancestors of every element taken.
-std::unordered_set<const DOMNode*> KOLVRulesReport::Wrappers() const {
-  std::unordered_set<const DOMNode*> wrappers;
-  for (std::uint32_t place = 0; place < elements_.Size(); ++place) {
-    if (elements_.At(place).taken) {
-      AddAncestors(*elements_.KeyAt(place), wrappers);
-    }
-  }
-  return wrappers;
-}
-
-// The ancestors of every ItemAttribute and GenericAttribute that no look-up took.
-std::unordered_set<const DOMNode*> KOLVRulesReport::HoldersOfUntakenSelectors() const {
-  std::unordered_set<const DOMNode*> holders;
-  for (std::uint32_t place : selectors_) {
-    if (!elements_.At(place).taken) {
-      AddAncestors(*elements_.KeyAt(place), holders);
-    }
-  }
-  return holders;
 }
 
 // An ItemAttribute or GenericAttribute of a Merge whose Selection was read, that neither the
@@ -554,13 +306,12 @@ void KOLVRulesReport::CheckAttributesOutside(const DOMElement& merge) {
   for (const XMLCh* name :
        {kolv_names::kItemAttribute.Get(), kolv_names::kGenericAttribute.Get()}) {
     kolv_dom::ForEachElement(&merge, name, [&](const DOMElement* element) {
-      const std::uint32_t place = elements_.Find(element);
-      if ((place != Elements::kNone && elements_.At(place).taken) ||
-          Between(*element, merge, kolv_names::kExclusion) != nullptr) {
+      if (index_.Taken(*element) ||
+          index_.Between(*element, merge, kolv_names::kExclusion) != nullptr) {
         return;
       }
       Warn(Kind::kAttributeOutsideSelection, *element,
-           "this " + NameOf(*element).utf8 +
+           "this " + names_.Of(*element).utf8 +
                " is in neither the Selection nor an Exclusion of its Merge and is not read, so "
                "the rule selects more items than it says: move it into the Selection");
     });
@@ -570,20 +321,20 @@ void KOLVRulesReport::CheckAttributesOutside(const DOMElement& merge) {
 void KOLVRulesReport::MergeRead(const DOMElement& merge) {
   merge_ = &merge;
   // Only nested MergeSets read a Merge twice; only this reading takes a Merge element.
-  rereading_ = Take(merge) && nestedSets_;
+  rereading_ = index_.Take(merge) && index_.NestedSets();
   selection_ = firstSource_ = firstInExclusion_ = nullptr;
 }
 
 void KOLVRulesReport::OperationRead(const DOMElement& operation) {
-  Take(operation);
+  index_.Take(operation);
 }
 
 void KOLVRulesReport::SelectorsRead(const DOMElement& owner, const xercesc::DOMNodeList& items,
                                     const xercesc::DOMNodeList& generics) {
-  Take(owner);
+  index_.Take(owner);
   for (const xercesc::DOMNodeList* list : {&items, &generics}) {
     for (XMLSize_t i = 0; i < list->getLength(); ++i) {
-      Take(*ElementAt(*list, i));
+      index_.Take(*ElementAt(*list, i));
     }
   }
   if (!Named(owner, kolv_names::kSelection)) {
@@ -596,7 +347,7 @@ void KOLVRulesReport::SelectorsRead(const DOMElement& owner, const xercesc::DOMN
   firstSource_ = items.getLength() > 0      ? ElementAt(items, 0)
                  : generics.getLength() > 0 ? ElementAt(generics, 0)
                                             : &owner;
-  firstInExclusion_ = Between(*firstSource_, owner, kolv_names::kExclusion);
+  firstInExclusion_ = index_.Between(*firstSource_, owner, kolv_names::kExclusion);
   CheckExclusionsInside(owner, items);
   CheckExclusionsInside(owner, generics);
 }
@@ -607,13 +358,13 @@ void KOLVRulesReport::CheckExclusionsInside(const DOMElement& selection,
                                             const xercesc::DOMNodeList& attributes) {
   for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const DOMElement* exclusion =
-        Between(*ElementAt(attributes, i), selection, kolv_names::kExclusion);
+        index_.Between(*ElementAt(attributes, i), selection, kolv_names::kExclusion);
     if (exclusion == nullptr || !inside_.insert(exclusion).second) {
       continue;
     }
     Warn(Kind::kExclusionInSelection, *exclusion,
          "this Exclusion is inside the Selection, so its " +
-             NameOf(*ElementAt(attributes, i)).utf8 +
+             names_.Of(*ElementAt(attributes, i)).utf8 +
              " elements are read as the Selection's selectors too" +
              (exclusion == firstInExclusion_
                   ? std::string(", and the first of them gives the rule its key")
@@ -631,7 +382,8 @@ void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
     Warn(Kind::kUnknownAction, operation, "rule skipped: the Operation has no Action");
     return;
   }
-  const std::string action = Utf8(kolv_dom::AttributeValue(&operation, kolv_names::kAction));
+  const std::string action =
+      KOLVElementNames::Utf8(kolv_dom::AttributeValue(&operation, kolv_names::kAction));
   const std::string word(KOLVTrimmed(action, " \t\n\r"));
   const char* meant =
       KOLVNearestName(word, {"merge", "collapse", "discard", "Merge", "Collapse", "Discard"});
@@ -639,12 +391,12 @@ void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
   if (action.empty()) {
     why = "Action is empty";
   } else if (word != action && meant == nullptr) {
-    why = "Action " + Quoted(action) + " has blanks around the word, which are not removed";
+    why = "Action " + KOLVShown(action) + " has blanks around the word, which are not removed";
   } else {
-    why = "Action " + Quoted(action) +
+    why = "Action " + KOLVShown(action) +
           " is not one of merge, Merge, collapse, Collapse, discard, Discard";
     if (meant != nullptr) {
-      why += std::string(": did you mean ") + Quoted(meant) + "?";
+      why += std::string(": did you mean ") + KOLVShown(meant) + "?";
     }
   }
   Warn(Kind::kUnknownAction, operation, "rule skipped: " + why);
@@ -659,8 +411,8 @@ void KOLVRulesReport::NotExactlyOne(Kind kind, const XMLCh* name) {
   const kolv_dom::ElementList found(merge_, name);
   const XMLSize_t count = found.getLength();
   Warn(kind, *merge_,
-       "rule skipped: a Merge needs exactly one " + Utf8(name) + " below it, and this one has " +
-           (count == 0 ? "none" : std::to_string(count)));
+       "rule skipped: a Merge needs exactly one " + KOLVElementNames::Utf8(name) +
+           " below it, and this one has " + (count == 0 ? "none" : std::to_string(count)));
 }
 
 void KOLVRulesReport::NoSelector(const DOMElement& selection) {
@@ -686,7 +438,7 @@ void KOLVRulesReport::ExclusionWithoutGroup(const DOMElement& exclusion) {
 void KOLVRulesReport::Filed(Map map, const KOLVAdvMerge& rule) {
   const KOLVAdvMergeSelection& first = *rule.GetSelectors().front();
   const std::string key = KOLVUtf8Of(first.GetAttrValue());
-  const Position where = Where(*merge_);
+  const Position where = index_.Where(*merge_);
   filed_.Add(&rule, FiledKey{where.line, KeyOrigin()});
   KOLVAdvMergeFinding about;
   about.rule = &rule;
@@ -703,8 +455,8 @@ std::string KOLVRulesReport::KeyOrigin() {
   if (firstInExclusion_ == nullptr) {
     return {};
   }
-  return ", whose key comes from the " + NameOf(*firstSource_).utf8 + " at line " +
-         std::to_string(Where(*firstSource_).line) +
+  return ", whose key comes from the " + names_.Of(*firstSource_).utf8 + " at line " +
+         std::to_string(index_.Where(*firstSource_).line) +
          " inside the Exclusion that its Selection holds";
 }
 
@@ -718,41 +470,41 @@ void KOLVRulesReport::CheckKey(Map map, const std::string& key) {
     }
     Warn(Kind::kEmptyKey, *firstSource_,
          std::string("the rule is filed in the ") + MapName(map) +
-             " map under the empty key: this " + NameOf(*firstSource_).utf8 + " named " +
+             " map under the empty key: this " + names_.Of(*firstSource_).utf8 + " named " +
              MapName(map) + " has " +
              (firstSource_->getAttributeNode(kolv_names::kValue) == nullptr ? "no Value"
                                                                             : "an empty Value") +
              ": give it the " + MapName(map) + " of the items to select");
   } else if (!key.empty() && KOLVTrimmed(key, " \t\n\r") != key) {
     Warn(Kind::kKeyBlanks, fromElement ? *firstSource_ : *selection_,
-         std::string("the ") + MapName(map) + " key " + Quoted(key) +
+         std::string("the ") + MapName(map) + " key " + KOLVShown(key) +
              " has blanks around it, which are not removed: the rule is filed under that, not "
              "under " +
-             Quoted(std::string(KOLVTrimmed(key, " \t\n\r"))) + ": remove the blanks");
+             KOLVShown(std::string(KOLVTrimmed(key, " \t\n\r"))) + ": remove the blanks");
   }
 }
 
 // A GenericAttribute named S3DType or ComponentClass makes a selector before the Selection's
 // own attributes do, so it files the rule in place of the Selection's own key.
 void KOLVRulesReport::CheckKeySource(Map map, const KOLVAdvMergeSelection& first) {
-  if (selection_ == nullptr || NameOf(*firstSource_).utf8 != "GenericAttribute") {
+  if (selection_ == nullptr || names_.Of(*firstSource_).utf8 != "GenericAttribute") {
     return;
   }
   for (const auto& [own, name] :
        {std::pair<const char*, const XMLCh*>{"S3DType", kolv_names::kS3DType},
         {"ComponentClass", kolv_names::kComponentClass}}) {
-    const std::string value = Utf8(kolv_dom::AttributeValue(selection_, name));
+    const std::string value = KOLVElementNames::Utf8(kolv_dom::AttributeValue(selection_, name));
     if (value.empty()) {
       continue;
     }
     Warn(Kind::kKeyOverridden, *firstSource_,
          std::string("the rule is filed in the ") + MapName(map) + " map under " +
-             Quoted(KOLVUtf8Of(first.GetAttrValue())) +
+             KOLVShown(KOLVUtf8Of(first.GetAttrValue())) +
              ", this GenericAttribute's Value, not by the Selection's own " + own + "=" +
-             Quoted(value) +
+             KOLVShown(value) +
              ": GenericAttribute selectors come before the Selection's own attributes; to file "
              "it by its own key, add <ItemAttribute Name=\"" +
-             own + "\" Value=" + Quoted(value) + "/> to the Selection");
+             own + "\" Value=" + KOLVShown(value) + "/> to the Selection");
     return;
   }
 }
@@ -767,10 +519,10 @@ void KOLVRulesReport::Duplicate(Map map, const KOLVAdvMergeSelection& firstSelec
           : std::string("an earlier rule");
   Warn(Kind::kDuplicateKey, *merge_,
        rereading_ ? std::string("this Merge is read a second time, through a nested MergeSet: ") +
-                        MapName(map) + " " + Quoted(text) +
+                        MapName(map) + " " + KOLVShown(text) +
                         " is filed already (by its first reading), so it is counted again and "
                         "not filed"
-                  : std::string(MapName(map)) + " " + Quoted(text) + " is filed already by " +
+                  : std::string(MapName(map)) + " " + KOLVShown(text) + " is filed already by " +
                         where + ": this rule is counted and not filed");
   if (!rereading_) {
     CheckKeySource(map, firstSelector);
@@ -783,7 +535,7 @@ void KOLVRulesReport::ExclusionGroupAdded(const DOMElement& exclusion, const KOL
   about.rule = &rule;
   about.exclusionGroup = group;
   message_.assign("exclusion group ").append(std::to_string(group)).append(" of the rule");
-  Tell(about, Where(exclusion), message_);
+  Tell(about, index_.Where(exclusion), message_);
 }
 
 void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {
@@ -791,7 +543,7 @@ void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {
   // first selector of another name is an ItemAttribute's or a GenericAttribute's.
   Warn(Kind::kFiledNowhere, *merge_,
        "rule counted but filed nowhere: its first selector is " +
-           Quoted(KOLVUtf8Of(first.GetAttrName())) +
+           KOLVShown(KOLVUtf8Of(first.GetAttrName())) +
            " (ItemAttribute and GenericAttribute selectors come before the Selection's own "
            "attributes), and only a first selector named S3DType or ComponentClass files a "
            "rule");
