@@ -347,14 +347,17 @@ TEST_P(XmplantDemoUsageTest, BadUsageSaysWhyAndExitsWith2) {
 
 INSTANTIATE_TEST_SUITE_P(
     XmplantDemo, XmplantDemoUsageTest,
-    ::testing::Values(UsageCase{"json and csv", "--json --csv",
-                                "--json and --csv exclude each other"},
-                      UsageCase{"html without file", "--html", "--html needs a file name"},
-                      UsageCase{"unknown option", "--pdf", "unknown option --pdf"},
-                      UsageCase{"two folders", "one two", "more than one EXAMPLES_DIR"},
-                      UsageCase{"model without file", "--model", "--model needs a value"},
-                      UsageCase{"change without compare", "--fail-on-change",
-                                "--fail-on-change needs --compare"}),
+    ::testing::Values(
+        UsageCase{"json and csv", "--json --csv", "--json and --csv exclude each other"},
+        UsageCase{"html without file", "--html", "--html needs a file name"},
+        UsageCase{"unknown option", "--pdf", "unknown option --pdf"},
+        UsageCase{"two folders", "one two", "more than one EXAMPLES_DIR"},
+        UsageCase{"model without file", "--model", "--model needs a value"},
+        UsageCase{"change without compare", "--fail-on-change", "--fail-on-change needs --compare"},
+        UsageCase{"html without file after equals", "--html=", "--html needs a file name"},
+        UsageCase{"flag with a value", "--json=yes", "--json takes no value"},
+        UsageCase{"value missing before an unknown option", "--pdf --rules",
+                  "unknown option --pdf"}),
     kolv_test::CaseNameOfRow());
 
 // --- rules tried on a model in the exchange schema (examples/trial) ---
@@ -365,6 +368,95 @@ const std::string kTrialRules = kExamples + "/trial/Advanced_Merge.xml";
 std::string TrialArguments(const std::string& more = "") {
   return "--model " + Quote(kTrialModel) + " --rules " + Quote(kTrialRules) + " " + more;
 }
+
+// --- the forms of the options ---
+
+// Makes `path` the current folder for as long as it lives, then the one before.
+class ScopedCurrentPath {
+ public:
+  explicit ScopedCurrentPath(const std::filesystem::path& path)
+      : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~ScopedCurrentPath() { std::filesystem::current_path(before_); }
+  ScopedCurrentPath(const ScopedCurrentPath&) = delete;
+  ScopedCurrentPath& operator=(const ScopedCurrentPath&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+// Arguments in which {M} is the trial model, {R} its rules, {P} the folder of the plant's two
+// drawings, {P1} and {P2} the drawings, {PR} their rules, {L} a list that names {P2}, and {H}
+// the home "-home" of the scratch folder by its whole path.
+struct FormCase {
+  std::string name;
+  std::string arguments;
+  std::string plain;  // the same options in their plain form
+};
+
+void PrintTo(const FormCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class XmplantDemoFormTest : public XmplantDemoTest, public ::testing::WithParamInterface<FormCase> {
+ protected:
+  std::string Expanded(std::string arguments) const {
+    const std::string plant = kExamples + "/trial/plant";
+    const std::pair<std::string, std::string> slots[] = {
+        {"{M}", kTrialModel},
+        {"{R}", kTrialRules},
+        {"{P}", plant},
+        {"{P1}", plant + "/PID-201.xml"},
+        {"{P2}", plant + "/PID-202.xml"},
+        {"{PR}", kExamples + "/trial/Plant_Merge.xml"},
+        {"{L}", (scratch_.path() / "list").string()},
+        {"{H}", (scratch_.path() / "-home").string()}};
+    for (const auto& [slot, text] : slots) {
+      for (std::size_t at; (at = arguments.find(slot)) != std::string::npos;) {
+        arguments.replace(at, slot.size(), Quote(text));
+      }
+    }
+    return arguments;
+  }
+
+  // The CSV tallies of a run, which name no path of the run's own.
+  std::string Csv(const std::string& arguments) {
+    const auto out = scratch_.path() / "out";
+    const auto err = scratch_.path() / "err";
+    const int status = kolv_test::RunProgramInto(XMPLANT_DEMO, "--csv " + Expanded(arguments),
+                                                 out.string(), err.string());
+    EXPECT_EQ(status, 0) << arguments << "\n" << ReadFile(err);
+    return ReadFile(out);
+  }
+};
+
+// A value after "=", an option given again (a list among models), and a name that starts with
+// a dash after "--" mean what their plain form means. Run in the scratch folder, whose "-home"
+// holds the trial model as its model and no rules.
+TEST_P(XmplantDemoFormTest, MeansWhatThePlainFormMeans) {
+  const std::filesystem::path home = scratch_.path() / "-home";
+  std::filesystem::create_directories(home / "model");
+  std::filesystem::copy_file(kTrialModel, home / "model" / "SamplePlant.xml");
+  std::ofstream(scratch_.path() / "list") << kExamples << "/trial/plant/PID-202.xml\n";
+  const ScopedCurrentPath inScratch(scratch_.path());
+  const std::string csv = Csv(GetParam().arguments);
+  EXPECT_EQ(csv.rfind("type,read,created,discarded,merged,collapsed\r\n", 0), 0u) << csv;
+  EXPECT_EQ(csv, Csv(GetParam().plain));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoFormTest,
+    ::testing::Values(FormCase{"values after equals", "--model={M} --rules={R}",
+                               "--model {M} --rules {R}"},
+                      FormCase{"model given again", "--model {P1} --model={P2} --rules {PR}",
+                               "--model {P} --rules {PR}"},
+                      FormCase{"list beside a model", "--model {P1} --models={L} --rules={PR}",
+                               "--model {P} --rules {PR}"},
+                      FormCase{"workers after equals", "--jobs=2 --model {P} --rules {PR}",
+                               "--jobs 2 --model {P} --rules {PR}"},
+                      FormCase{"home named with a dash after double dash", "-- -home", "{H}"}),
+    kolv_test::CaseNameOfRow());
 
 // The model has no S3DType: every rule is found in the ComponentClass map. Two label rules
 // discard four labels; the segments collapse; the nozzles merge but for N2, which the

@@ -1,31 +1,17 @@
-// xmplant-demo: a small host that runs a simulated translation of a plant model the way an
-// XMpLant translator uses this library. It finds and loads the advanced merge rules, applies
-// the discard, merge and collapse rules to the plant items as it reads the model, fires the
-// statistics events, and prints what each rule did and the statistics report at the end.
-//
-//   xmplant-demo [--json | --csv] [--html FILE] [--model FILE]... [--models LIST] [--jobs N]
-//                [--rules FILE] [--home DIR] [--explain ID] [EXAMPLES_DIR]
-//
-// EXAMPLES_DIR holds the sample home (Ini/, Filter/) and model/SamplePlant.xml; it defaults
-// to the sample home and model installed with the program. The statistics come out as a
-// report, a JSON document, CSV tallies or an HTML page (StatisticsReport.h); for several
-// models, each model's and the plant's. Exit status: 0 translated, 2 a model could not be read
-// (the others are reported), the rules file of --rules is refused, an output could not be
-// written, or bad usage.
+// xmplant-demo: a small host that runs a simulated translation of plant models the way an
+// XMpLant translator uses this library. It finds and loads the advanced merge rules, has each
+// model translated on a worker (ModelTranslation), and prints the rules in effect, what each
+// rule did and the statistics as a report, a JSON document or CSV tallies, and as a page on
+// request; for several models, each model's and the plant's. Its options, the usage text and
+// the exit status are DemoOptions'.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <iomanip>
 #include <iostream>
-#include <map>
-#include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -33,35 +19,17 @@
 #include <io.h>
 #endif
 
+#include "DemoOptions.h"
 #include "HostRules.h"
-#include "ItemFates.h"
-#include "KOLCEventBus.h"
 #include "KOLVAdvMergeInitialize.h"
-#include "KOLVFailureInfoEvent.h"
-#include "KOLVFilePath.h"
-#include "KOLVLocalFile.h"
 #include "KOLVObjectInfoData.h"
-#include "KOLVObjectInfoListener.h"
 #include "KOLVShownPath.h"
-#include "KOLVSourceCreatedObjectInfoEvent.h"
-#include "KOLVSourceDiscardedObjectInfoEvent.h"
-#include "KOLVSourceFileExtensionInfoEvent.h"
-#include "KOLVSourceFilePathInfoEvent.h"
-#include "KOLVSourceRealObjectInfoEvent.h"
 #include "KOLVString.h"
-#include "KOLVTargetGeometryObjectInfoEvent.h"
-#include "KOLVTargetProductInfoEvent.h"
-#include "KOLVTargetProductInstanceInfoEvent.h"
-#include "KOLVTranslationOptionInfoEvent.h"
-#include "KOLVTranslationTimeEndEvent.h"
-#include "KOLVTranslationTimeStartEvent.h"
-#include "KOLVTranslationTypeInfoEvent.h"
 #include "KOLVVisibleText.h"
-#include "ModelPaths.h"
 #include "ModelProgress.h"
+#include "ModelTranslation.h"
 #include "ModelWorkers.h"
 #include "OutputFile.h"
-#include "PlantModelReader.h"
 #include "ReportCollector.h"
 #include "ReportedLoad.h"
 #include "RulePositions.h"
@@ -82,64 +50,9 @@ namespace {
 
 using hostrules::MapKind;
 using hostrules::RuleSet;
+using Output = DemoOptions::Output;
 
-const char kUsage[] = R"(usage: xmplant-demo [--json | --csv] [--html FILE] [--model FILE]...
-                    [--models LIST] [--jobs N] [--rules FILE] [--home DIR]
-                    [--explain ID] [--stable]
-                    [--compare OLD [--fail-on-change]] [--] [EXAMPLES_DIR]
-       xmplant-demo --help | --version
-
-Translates a plant model in a simulation of an XMpLant translator: loads the
-advanced merge rules of the XMpLant home, applies them to the plant items (the
-elements with a ComponentClass) as it reads the model, fires the statistics
-events and prints the rules in effect, what each rule did and the statistics
-report. When neither XMpLantHomeOVERRIDE nor QABInstallPath is set, EXAMPLES_DIR
-is the home. EXAMPLES_DIR defaults to the sample home and model installed with
-the program.
-
-Options:
-  --json          print the whole statistics store and what each rule did as one
-                  JSON document instead of the report (the rest goes to standard
-                  error)
-  --csv           print the per-class tallies as CSV (type, read, created,
-                  discarded, merged, collapsed) instead of the report (the rest
-                  goes to standard error)
-  --html FILE     also write the statistics as a self-contained HTML page
-  --model FILE    translate FILE instead of EXAMPLES_DIR/model/SamplePlant.xml;
-                  given again, or naming a folder (every .xml file below it),
-                  translate every model of the plant, each with its own listener
-                  and store, and report each model and the plant's totals
-  --models LIST   translate each model that the file LIST names, one path a
-                  line ("-": standard input)
-  --jobs N        read the models on N workers (default: one per core); on a
-                  terminal, standard error shows how many models are done
-  --rules FILE    apply the rules of FILE instead of asking the merge switch
-  --home DIR      take DIR as the XMpLant home instead of the environment's;
-                  without EXAMPLES_DIR, DIR/model/SamplePlant.xml is the model
-  --explain ID    print, step by step, what became of the item with that ID
-  --compare OLD   print what changed since the run whose --json document is OLD:
-                  the rules that came, went or act otherwise, the totals, target
-                  objects and classes, the failures and the items whose fate
-                  changed (paths and times are not compared); with --json, also
-                  in the document. OLD that is no statistics document of this
-                  tool is refused, saying why
-  --fail-on-change  with --compare: exit with status 3 when anything changed
-  --stable        leave out of the report what changes from run to run (the
-                  source file, the options, the time, the rules file's path), so
-                  that two reports can be compared line by line
-  --              end the options: what follows is EXAMPLES_DIR
-  --help          print this text and exit
-  --version       print the version and exit
-
-Exit status:
-  0  translated
-  2  a model could not be read or is no plant model (the others are reported),
-     the rules file of --rules or the document OLD of --compare is refused, an
-     output could not be written, or bad usage
-  3  with --fail-on-change: translated, and something changed since OLD
-)";
-
-const char kTranslationType[] = "XMpLant to 3D model";
+enum ExitStatus { kTranslated = 0, kBadUsage = 2, kChanged = 3 };
 
 // --- the rules ---
 
@@ -271,128 +184,6 @@ RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& 
   return RulePositions::Of(shownFile, collector.reports);
 }
 
-// --- the translation ---
-
-// Fires the events of one translation at its own listener. Every item converted on its own
-// writes one product instance and one geometry object; the items a merge rule selects share
-// one product instance (written with the first of them) and each add their geometry; a
-// collapsed item adds its geometry to its owner's instance. Source objects are typed by their
-// source class, the item's ComponentClass: the class a source model carries (an S3DType is the
-// target's type). The events go to the translation's listener as the process bus would hand
-// them to the one listener of a translation: the bus cannot tell apart the translations of
-// models read side by side on several workers, so each keeps to its own listener and store.
-class Translator {
- public:
-  explicit Translator(KOLCEventListener& listener) : listener_(listener) {}
-
-  // Builds an event as its constructor does with `arguments` and hands it to the listener.
-  template <class Event, class... Arguments>
-  void Post(Arguments&&... arguments) {
-    Event event(std::forward<Arguments>(arguments)...);
-    listener_.HandleEvent(event);
-  }
-
-  void PostHostInfo(const std::string& modelPath, const std::string& rulesFile) {
-    const auto text = [](const std::string& value) { return KOLVString(value.c_str(), "UTF-8"); };
-    Post<KOLVTranslationOptionInfoEvent>(text("AdvancedMerge"),
-                                         text(rulesFile.empty() ? "off" : "on"));
-    if (!rulesFile.empty()) {
-      Post<KOLVTranslationOptionInfoEvent>(text("RulesFile"), text(rulesFile));
-    }
-    const std::size_t dot = modelPath.rfind('.');
-    Post<KOLVSourceFileExtensionInfoEvent>(
-        text(dot == std::string::npos ? std::string() : modelPath.substr(dot)));
-    Post<KOLVTranslationTypeInfoEvent>(text(kTranslationType));
-    Post<KOLVSourceFilePathInfoEvent>(KOLVFilePath(text(modelPath)));
-  }
-
-  void Fire(const PlantItem& item, const RuleTrial::Decision& decision) {
-    const std::string& componentClass = item.Attribute("ComponentClass");
-    const char* type = componentClass.empty() ? nullptr : componentClass.c_str();
-    Post<KOLVSourceRealObjectInfoEvent>(type);
-    switch (decision.fate) {
-      case RuleTrial::Fate::kFailed:
-        Fail(item);
-        return;
-      case RuleTrial::Fate::kDiscarded:
-        Post<KOLVSourceDiscardedObjectInfoEvent>(type);
-        return;
-      case RuleTrial::Fate::kMerged:
-        Post<KOLVSourceCreatedObjectInfoEvent>(type);
-        if (mergedRules_.insert(decision.effect).second) {
-          Post<KOLVTargetProductInstanceInfoEvent>();
-        }
-        break;
-      case RuleTrial::Fate::kCollapsed:
-        Post<KOLVSourceCreatedObjectInfoEvent>(type);
-        break;
-      case RuleTrial::Fate::kConverted:
-        Post<KOLVSourceCreatedObjectInfoEvent>(type);
-        Post<KOLVTargetProductInstanceInfoEvent>();
-        break;
-    }
-    Post<KOLVTargetGeometryObjectInfoEvent>();
-  }
-
- private:
-  void Fail(const PlantItem& item) {
-    KOLVString reason("no ComponentClass to map to a target class", "UTF-8");
-    KOLVString pid(item.Attribute("ID").c_str(), "UTF-8");
-    Post<KOLVFailureInfoEvent>(reason, pid);
-  }
-
-  KOLCEventListener& listener_;
-  std::set<const RuleTrial::Effect*> mergedRules_;  // merge rules whose instance is written
-};
-
-// The explanation of each item with the ID asked for, step by step.
-using Explanations = std::vector<std::vector<std::string>>;
-
-// One model's translation: its own listener and store, what its rules did, and the items
-// --explain asks about; or why the model could not be translated. Its worker fills it.
-struct ModelTranslation {
-  std::string path;
-  // Made on the main thread and taken off the bus there: its events come from its worker.
-  std::unique_ptr<KOLVObjectInfoListener> listener;
-  std::optional<RuleTrial> trial;  // set when the model was translated
-  Explanations explanations;
-  ItemFates fates;         // what became of its items, for a comparison with another run
-  std::string problem;     // why it was not translated; empty when it was
-  bool notAModel = false;  // it was not, because it is no plant model
-};
-
-// Reads the model as a stream and translates each item as it comes, with a trial of its own
-// made from `blank`; on a model that cannot be read, or is no plant model, says why instead.
-void Translate(ModelTranslation& translation, const RuleTrial& blank, const std::string& rulesFile,
-               const std::optional<std::string>& explain) {
-  Translator translator(*translation.listener);
-  translator.PostHostInfo(translation.path, rulesFile);
-  RuleTrial trial = blank;
-  translator.Post<KOLVTranslationTimeStartEvent>();
-  translator.Post<KOLVTargetProductInfoEvent>();
-  try {
-    const std::vector<std::string> copied = trial.AttributeNames();
-    PlantModelReader::Read(
-        translation.path,
-        [&](const PlantItem& item) {
-          std::vector<std::string>* steps = nullptr;
-          if (explain && item.Attribute("ID") == *explain) {
-            steps = &translation.explanations.emplace_back();
-          }
-          const RuleTrial::Decision decision = trial.Decide(item, steps);
-          translation.fates.Add(item.Attribute("ID"), decision);
-          translator.Fire(item, decision);
-        },
-        &copied);
-  } catch (const PlantModelReader::Error& error) {
-    translation.problem = error.what();
-    translation.notAModel = dynamic_cast<const PlantModelReader::NotAModel*>(&error) != nullptr;
-    return;
-  }
-  translator.Post<KOLVTranslationTimeEndEvent>();
-  translation.trial = std::move(trial);
-}
-
 // "Translated 23 plant items: 12 converted, 4 merged" (of one model, or "of PATH" with
 // `of`).
 void PrintTranslated(const RuleTrial& trial, const std::string& of, std::ostream& log) {
@@ -413,122 +204,13 @@ void PrintTranslated(const RuleTrial& trial, const std::string& of, std::ostream
 }
 
 void PrintExplanations(const std::string& id, const std::string& of,
-                       const Explanations& explanations, std::ostream& log) {
+                       const ModelTranslation::Explanations& explanations, std::ostream& log) {
   for (const std::vector<std::string>& steps : explanations) {
     log << "\nWhat became of item " << KOLVVisibleText(id) << of << "\n";
     for (const std::string& step : steps) {
       log << "  " << step << "\n";
     }
   }
-}
-
-// The sample home and model installed with the program (in the build tree, a link to the
-// source tree's examples/ at the same place relative to the program).
-std::string SampleExamplesDir(const char* argv0) {
-  std::error_code error;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    program = std::filesystem::absolute(argv0, error);
-  }
-  return (program.parent_path() / KOLV_EXAMPLES_FROM_PROGRAM).lexically_normal().string();
-}
-
-enum ExitStatus { kTranslated = 0, kBadUsage = 2, kChanged = 3 };
-enum class Output { Report, Json, Csv };
-
-struct Options {
-  Output output = Output::Report;
-  std::optional<std::string> htmlFile;
-  std::string examplesDir;  // EXAMPLES_DIR, else the home of --home, else the sample
-  bool sampleHome = false;  // examplesDir is the sample installed with the program
-  ModelPaths models;        // the models to translate, in order
-  unsigned jobs = ModelWorkers::DefaultJobs();  // --jobs: the workers that read the models
-  std::optional<std::string> rules;             // --rules: this rules file, not the merge switch's
-  std::optional<std::string> home;              // --home: this XMpLant home, not the environment's
-  std::optional<std::string> explain;           // --explain: the ID of the items to explain
-  std::optional<std::string> compare;           // --compare: the --json document of an earlier run
-  bool failOnChange = false;
-  bool stable = false;  // --stable: the report without paths and times
-};
-
-// The value of an option that takes one; throws when it is missing.
-std::string ValueOf(int argc, char** argv, int& i) {
-  if (i + 1 == argc) {
-    throw std::invalid_argument(std::string(argv[i]) + " needs a value");
-  }
-  return argv[++i];
-}
-
-// The options of the command line; none when --help or --version was answered. Throws
-// std::invalid_argument, saying why, for a usage that is not valid.
-std::optional<Options> ParseOptions(int argc, char** argv) {
-  Options options;
-  std::optional<std::string> examplesDir;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (optionsEnded || argument.empty() || argument[0] != '-') {
-      if (examplesDir) {
-        throw std::invalid_argument("more than one EXAMPLES_DIR");
-      }
-      examplesDir = argument;
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      std::cout << kUsage;
-      return std::nullopt;
-    } else if (argument == "--version") {
-      std::cout << "xmplant-demo " << KOLV_PROJECT_VERSION << "\n";
-      return std::nullopt;
-    } else if (argument == "--json" || argument == "--csv") {
-      if (options.output != Output::Report) {
-        throw std::invalid_argument("--json and --csv exclude each other");
-      }
-      options.output = argument == "--json" ? Output::Json : Output::Csv;
-    } else if (argument == "--html") {
-      if (i + 1 == argc) {
-        throw std::invalid_argument("--html needs a file name");
-      }
-      options.htmlFile = argv[++i];
-    } else if (argument == "--model") {
-      options.models.Add(ValueOf(argc, argv, i));
-    } else if (argument == "--models") {
-      options.models.AddListed(ValueOf(argc, argv, i));
-    } else if (argument == "--jobs") {
-      const std::string jobs = ValueOf(argc, argv, i);
-      options.jobs = ModelWorkers::JobsNamed(jobs).value_or(0);
-      if (options.jobs == 0) {
-        throw std::invalid_argument("--jobs takes a number of workers from 1, not " +
-                                    KOLVVisibleText(jobs));
-      }
-    } else if (argument == "--rules") {
-      options.rules = ValueOf(argc, argv, i);
-    } else if (argument == "--home") {
-      options.home = ValueOf(argc, argv, i);
-    } else if (argument == "--explain") {
-      options.explain = ValueOf(argc, argv, i);
-    } else if (argument == "--compare") {
-      options.compare = ValueOf(argc, argv, i);
-    } else if (argument == "--fail-on-change") {
-      options.failOnChange = true;
-    } else if (argument == "--stable") {
-      options.stable = true;
-    } else {
-      throw std::invalid_argument("unknown option " + KOLVVisibleText(argument));
-    }
-  }
-  if (options.failOnChange && !options.compare) {
-    throw std::invalid_argument("--fail-on-change needs --compare");
-  }
-  // --home DIR and a plain DIR take the same home's model; the sample's only without either.
-  const std::string sample = SampleExamplesDir(argv[0]);
-  options.examplesDir = examplesDir ? *examplesDir : options.home ? *options.home : sample;
-  std::error_code error;
-  options.sampleHome = std::filesystem::equivalent(options.examplesDir, sample, error);
-  if (options.models.Empty()) {
-    options.models.Add(options.examplesDir + "/model/SamplePlant.xml");
-  }
-  return options;
 }
 
 // Prints what changed since the earlier run, whose document is at `earlier`.
@@ -593,7 +275,7 @@ void WriteStatistics(const RunReports& reports, const nlohmann::ordered_json& do
   const StatisticsText::Part part =
       stable ? StatisticsText::Part::kStable : StatisticsText::Part::kAll;
   switch (output) {
-    case Output::Report:
+    case Output::kReport:
       if (reports.plant) {
         for (const StatisticsReport& model : reports.translated) {
           std::cout << "\nModel " << KOLVVisibleText(model.SourceFile()) << "\n";
@@ -604,10 +286,10 @@ void WriteStatistics(const RunReports& reports, const nlohmann::ordered_json& do
       }
       StatisticsText(reports.Shown()).Write(std::cout, part);
       break;
-    case Output::Json:
+    case Output::kJson:
       std::cout << document.dump(2) << "\n";
       break;
-    case Output::Csv:
+    case Output::kCsv:
 #if defined(_WIN32)
       // The CSV ends its lines with CR LF itself; text mode would make each a CR CR LF.
       std::cout.flush();
@@ -618,21 +300,9 @@ void WriteStatistics(const RunReports& reports, const nlohmann::ordered_json& do
   }
 }
 
-// Makes each model's listener on this thread and takes it off the bus: its events come from
-// its worker, straight to it.
-std::vector<ModelTranslation> TranslationsOf(const ModelPaths& models) {
-  std::vector<ModelTranslation> translations(models.Paths().size());
-  for (std::size_t i = 0; i < translations.size(); ++i) {
-    translations[i].path = models.Paths()[i];
-    translations[i].listener = std::make_unique<KOLVObjectInfoListener>();
-    KOLCEventBus::GetEventBus().RemoveListener(translations[i].listener.get());
-  }
-  return translations;
-}
-
 // Says what became of each model, in the order given: the items translated, the explanations
 // asked for, or why it was not translated. False when some model was not.
-bool PrintOutcomes(const Options& options, const std::vector<ModelTranslation>& translations,
+bool PrintOutcomes(const DemoOptions& options, const std::vector<ModelTranslation>& translations,
                    std::ostream& log) {
   const bool several = translations.size() > 1;
   bool all = true;
@@ -669,9 +339,9 @@ bool WritePage(const StatisticsReport& report, const std::string& path) {
   return false;
 }
 
-int Run(const Options& options) {
+int Run(const DemoOptions& options) {
   // Standard output carries the JSON or CSV document alone when one is asked for.
-  std::ostream& log = options.output == Output::Report ? std::cout : std::cerr;
+  std::ostream& log = options.output == Output::kReport ? std::cout : std::cerr;
   const std::vector<std::string>& paths = options.models.Paths();
   log << "xmplant-demo: simulated translation of "
       << (paths.size() == 1 ? KOLVVisibleText(paths.front())
@@ -688,13 +358,13 @@ int Run(const Options& options) {
   RuleSet rules;
   const RulePositions positions = LoadRules(options.rules, rules, log);
 
-  std::vector<ModelTranslation> translations = TranslationsOf(options.models);
+  std::vector<ModelTranslation> translations(paths.begin(), paths.end());
   const RuleTrial blank(rules, positions);
   {
     ModelProgress progress(translations.size());
     ModelWorkers::ForEach(
         translations.size(), options.jobs,
-        [&](std::size_t i) { Translate(translations[i], blank, positions.file, options.explain); },
+        [&](std::size_t i) { translations[i].Translate(blank, positions.file, options.explain); },
         &progress);
   }
   const bool all = PrintOutcomes(options, translations, log);
@@ -736,7 +406,7 @@ int Run(const Options& options) {
   if (earlier) {
     comparison.emplace(*earlier, StatisticsDocument::FromText(document.dump()));
   }
-  if (comparison && options.output == Output::Json) {
+  if (comparison && options.output == Output::kJson) {
     document["comparison"] = {{"earlier", *options.compare}};
     document["comparison"].update(comparison->ToJson());
   }
@@ -761,7 +431,7 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
   try {
-    const std::optional<Options> options = ParseOptions(argc, argv);
+    const std::optional<DemoOptions> options = DemoOptions::Parse(argc, argv, std::cout);
     if (!options) {
       return OutputWritten() ? kTranslated : kBadUsage;  // --help or --version
     }

@@ -1,0 +1,149 @@
+#include "HelpFormatter.h"
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using Options = std::vector<const CLI::Option*>;
+
+// "--model FILE": the option's first long name, then its value's name when it takes one.
+std::string Usage(const CLI::Option& option) {
+  const std::string& value = option.get_option_text();
+  return "--" + option.get_lnames().front() + (value.empty() ? std::string() : " " + value);
+}
+
+// One bracket of a usage line: options that exclude each other, and the options that need
+// one of them, inside it.
+struct Bracket {
+  Options alternatives;
+  Options inside;
+
+  std::string Text() const {
+    std::string text = "[";
+    for (const CLI::Option* option : alternatives) {
+      text += (text.size() > 1 ? " | " : "") + Usage(*option);
+    }
+    for (const CLI::Option* option : inside) {
+      text += " [" + Usage(*option) + "]";
+    }
+    const bool repeated =
+        alternatives.front()->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
+    return text + (repeated ? "]..." : "]");
+  }
+};
+
+// The bracket that `option` belongs to, when it excludes or needs an option of one already
+// made; null when it opens a bracket of its own.
+Bracket* BracketOf(std::vector<Bracket>& brackets, const CLI::Option& option, bool& inside) {
+  for (Bracket& bracket : brackets) {
+    for (const CLI::Option* other : bracket.alternatives) {
+      if (option.get_excludes().count(const_cast<CLI::Option*>(other)) != 0) {
+        inside = false;
+        return &bracket;
+      }
+      if (option.get_needs().count(const_cast<CLI::Option*>(other)) != 0) {
+        inside = true;
+        return &bracket;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The words after the program's name on its first usage line.
+std::vector<std::string> MainUsage(const Options& options, const Options& positionals) {
+  std::vector<Bracket> brackets;
+  for (const CLI::Option* option : options) {
+    bool inside = false;
+    if (Bracket* bracket = BracketOf(brackets, *option, inside)) {
+      (inside ? bracket->inside : bracket->alternatives).push_back(option);
+    } else {
+      brackets.push_back({{option}, {}});
+    }
+  }
+  std::vector<std::string> words;
+  for (const Bracket& bracket : brackets) {
+    words.push_back(bracket.Text());
+  }
+  if (!positionals.empty()) {
+    words.push_back("[--]");
+  }
+  for (const CLI::Option* positional : positionals) {
+    words.push_back("[" + positional->get_name() + "]");
+  }
+  return words;
+}
+
+// `words` after `start`, wrapped at HelpFormatter::kWidth, each line after the first indented
+// to `indent` columns.
+std::string Wrapped(std::string start, const std::vector<std::string>& words, std::size_t indent) {
+  std::string text;
+  std::string line = std::move(start);
+  bool first = true;
+  for (const std::string& word : words) {
+    if (!first && line.size() + 1 + word.size() > HelpFormatter::kWidth) {
+      text += line + "\n";
+      line = std::string(indent, ' ') + word;
+    } else {
+      line += (first ? "" : " ") + word;
+    }
+    first = false;
+  }
+  return text + line + "\n";
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+// "  --model FILE    text", the text beside the name, or after two spaces when the name
+// reaches into its column.
+std::string Item(const std::string& name, const std::string& description) {
+  std::string start = "  " + name;
+  start += std::string(start.size() + 2 <= HelpFormatter::kTextColumn
+                           ? HelpFormatter::kTextColumn - start.size()
+                           : 2,
+                       ' ');
+  return Wrapped(start, Words(description), HelpFormatter::kTextColumn);
+}
+
+}  // namespace
+
+std::string HelpFormatter::make_help(const CLI::App* app, std::string name,
+                                     CLI::AppFormatMode) const {
+  const Options options = app->get_options([](const CLI::Option* o) { return o->nonpositional(); });
+  const Options positionals =
+      app->get_options([](const CLI::Option* o) { return o->get_positional(); });
+  const std::string main = options.empty() ? std::string() : options.front()->get_group();
+  Options first, others;
+  for (const CLI::Option* option : options) {
+    (option->get_group() == main ? first : others).push_back(option);
+  }
+  const std::string usage = "usage: " + name + " ";
+  std::string help = Wrapped(usage, MainUsage(first, positionals), usage.size());
+  std::vector<std::string> answers;
+  for (const CLI::Option* option : others) {
+    answers.push_back((answers.empty() ? "" : "| ") + Usage(*option));
+  }
+  if (!answers.empty()) {
+    help += Wrapped(std::string(usage.size() - name.size() - 1, ' ') + name + " ", answers,
+                    usage.size());
+  }
+  help += "\n" + app->get_description() + "\nOptions:\n";
+  for (const CLI::Option* option : first) {
+    help += Item(Usage(*option), option->get_description());
+  }
+  if (!positionals.empty()) {
+    help += Item("--", "end the options: what follows is " + positionals.front()->get_name());
+  }
+  for (const CLI::Option* option : others) {
+    help += Item(Usage(*option), option->get_description());
+  }
+  return help + "\n" + app->get_footer();
+}
