@@ -7,12 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseName.h"
 #include "HostileFile.h"
 #include "KOLVAdvMergeReporter.h"
+#include "KOLVSourceLines.h"
 #include "OpenWatch.h"
 #include "TestEnvironment.h"
 
@@ -286,6 +289,77 @@ TEST(RulesLoad, FromBytesGivesWhatTheFileGives) {
       }
     }
   }
+}
+
+// Keeps the lines it is handed at the end of a load, and how many findings came before.
+class LinesKept : public KOLVAdvMergeReporter {
+ public:
+  void Report(const KOLVAdvMergeFinding&) override { ++findings; }
+  void RulesFileLines(KOLVSourceLines&& handed) override {
+    ++handOvers;
+    findingsBefore = findings;
+    lines = std::move(handed);
+  }
+  int findings = 0;
+  int handOvers = 0;
+  int findingsBefore = -1;
+  KOLVSourceLines lines;
+};
+
+struct LinesCase {
+  const char* name;
+  std::string bytes;
+  unsigned long lines;  // how many lines they hold
+};
+void PrintTo(const LinesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RulesLoadLines : public testing::TestWithParam<LinesCase> {};
+
+// Every byte the parser read, refused or not and whatever its encoding, split into lines once,
+// handed over in one call after the last finding.
+TEST_P(RulesLoadLines, AreHandedToTheReporterOnceAfterTheLastFinding) {
+  KOLVAdvMergeRuleMap maps[2];
+  LinesKept reporter;
+  KOLVRulesLoad(maps[0], maps[1], &reporter)
+      .FromBytes(GetParam().bytes.data(), GetParam().bytes.size(), "x.xml");
+  for (KOLVAdvMergeRuleMap& map : maps) {
+    for (auto& entry : map) {
+      delete entry.second;
+    }
+  }
+  EXPECT_EQ(reporter.handOvers, 1);
+  EXPECT_GT(reporter.findings, 0);
+  EXPECT_EQ(reporter.findingsBefore, reporter.findings);
+  EXPECT_EQ(reporter.lines.Bytes(), GetParam().bytes);
+  EXPECT_EQ(reporter.lines.Count(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RulesLoad, RulesLoadLines,
+    testing::Values(
+        LinesCase{"loaded",
+                  "<MergeSet>\r\n  <Merge><Operation Action=\"merge\"/>\r\n"
+                  "    <Selection S3DType=\"R\xC3\xB6hre\"/></Merge>\r\n</MergeSet>\r\n",
+                  4},
+        LinesCase{"refused", "<MergeSet>\n  <Merge>\n</MergeSet>\n", 3},
+        LinesCase{"utf16", std::string("\xFF\xFE<\0M\0e\0r\0g\0e\0S\0e\0t\0/\0>\0\n\0", 26), 2}),
+    kolv_test::CaseNameOfRow());
+
+// A file that cannot be opened still ends its load with the hand-over, of no lines.
+TEST(RulesLoad, UnopenedFileHandsOverNoLines) {
+  kolv_test::TemporaryDirectory dir;
+  KOLVAdvMergeRuleMap maps[2];
+  LinesKept reporter;
+  const std::string missing = (dir.path() / "missing.xml").string();
+  EXPECT_EQ(KOLVRulesLoad(maps[0], maps[1], &reporter)
+                .FromFile(KOLVFilePath(KOLVString(missing.c_str(), "UTF-8")))
+                .count,
+            -1);
+  EXPECT_EQ(reporter.handOvers, 1);
+  EXPECT_GT(reporter.findings, 0);
+  EXPECT_EQ(reporter.lines.Count(), 0u);
 }
 
 }  // namespace

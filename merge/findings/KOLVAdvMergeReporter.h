@@ -6,9 +6,9 @@
 #ifndef KOLV_ADV_MERGE_REPORTER_H
 #define KOLV_ADV_MERGE_REPORTER_H
 
-#include <cstddef>
-
 #include "KOLVAdvMergeFinding.h"
+
+class KOLVSourceLines;  // merge/text: the lines of a file's bytes
 
 class KOLVAdvMergeReporter {
  public:
@@ -18,13 +18,11 @@ class KOLVAdvMergeReporter {
   // allocator's exception, which then leaves the call being reported.
   virtual void Report(const KOLVAdvMergeFinding& finding) = 0;
 
-  // The bytes of the rules file, chunk by chunk as the parser reads them (each chunk passed the
-  // encoding check), for a reporter that shows the lines it reports on: it needs no second
-  // read of the file. The bytes are borrowed for the call. Nothing by default.
-  virtual void RulesFileRead(const unsigned char* bytes, std::size_t size) {
-    static_cast<void>(bytes);
-    static_cast<void>(size);
-  }
+  // The lines of the rules file as the parser read them (every byte that passed the encoding
+  // check; none when it could not be opened), once, after the last finding of a load that
+  // reached the file, for a reporter that shows the lines it reports on: it needs no second
+  // read of the file. The reporter may keep them (move from them). Nothing by default.
+  virtual void RulesFileLines(KOLVSourceLines&& lines) { static_cast<void>(lines); }
 };
 
 #endif

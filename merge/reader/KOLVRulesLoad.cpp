@@ -1,6 +1,7 @@
-// A load: the path checked, the file parsed once (its bytes shown to the report, if any, as
-// the parser reads them), the grammar run over the document. The report is made only for a
-// reporter, so a host's load composes no text.
+// A load: the path checked, the file parsed once (its bytes kept by the report, if any, as the
+// parser reads them), the grammar run over the document, and the file's lines handed to the
+// reporter once at the end. The report is made only for a reporter, so a host's load composes
+// no text.
 #include "KOLVRulesLoad.h"
 
 #include <algorithm>
@@ -127,6 +128,11 @@ KOLVRulesLoad::Result KOLVRulesLoad::Run(const char* name, Parse parse) const {
   if (reporter_ != nullptr) {
     report.emplace(*reporter_, name);
   }
+  const auto handOverLines = [&] {
+    if (report) {
+      reporter_->RulesFileLines(report->TakeLines());
+    }
+  };
   KOLVRulesFileParser rulesFile;
   rulesFile.SetElementSink(report ? &*report : nullptr);
   const KOLVRulesFileParser::Outcome outcome = parse(rulesFile);
@@ -143,6 +149,7 @@ KOLVRulesLoad::Result KOLVRulesLoad::Run(const char* name, Parse parse) const {
       if (report) {
         report->Refused(result.refusal);
       }
+      handOverLines();
       return result;
     case KOLVRulesFileParser::Outcome::kParsed:
       break;
@@ -153,5 +160,6 @@ KOLVRulesLoad::Result KOLVRulesLoad::Run(const char* name, Parse parse) const {
   }
   result.count = KOLVRulesGrammar(s3dTypeMap_, componentClassMap_, report ? &*report : nullptr)
                      .Document(*rulesFile.GetDocument());
+  handOverLines();
   return result;
 }

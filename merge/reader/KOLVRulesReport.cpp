@@ -71,7 +71,6 @@ void KOLVRulesReport::Opened(std::uint64_t size) {
 
 // The bytes as the parser reads them, kept with where each line starts (lines end at LF).
 void KOLVRulesReport::BytesRead(const unsigned char* bytes, std::size_t size) {
-  reporter_.RulesFileRead(bytes, size);
   if (index_.ReadsLines() && std::memchr(bytes, '\0', size) != nullptr) {
     // Not 8-bit text: the parser's own positions are used as they are, from here on.
     Check(index_.StopReadingLines());

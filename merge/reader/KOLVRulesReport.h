@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <xercesc/dom/DOMElement.hpp>
@@ -58,6 +59,9 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
   void Parsed(const xercesc::DOMDocument& document);
   // Every MergeSet has been read: reports the elements that no look-up of the grammar took.
   void Finished();
+  // The lines of the bytes read, for the reporter at the end of the load: no position is found
+  // after this.
+  KOLVSourceLines TakeLines() { return std::move(lines_); }
 
   // --- the grammar's decisions ---
   // A MergeSet is read: its own findings (nesting, names the format does not know, values too

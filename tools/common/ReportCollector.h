@@ -1,21 +1,20 @@
 // Keeps every report of the merge switch or the rules-file reader it is passed to, and the
-// bytes of the rules file as the reader read them. Owns its copies of both.
+// lines of the rules file as the reader read them. Owns its copies of the reports and the
+// lines it was handed.
 #ifndef KOLV_TOOLS_REPORT_COLLECTOR_H
 #define KOLV_TOOLS_REPORT_COLLECTOR_H
 
 #include <algorithm>
-#include <cstddef>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "KOLVAdvMergeReporter.h"
+#include "KOLVSourceLines.h"
 
 class ReportCollector : public KOLVAdvMergeReporter {
  public:
   void Report(const KOLVAdvMergeFinding& finding) override { reports.push_back(finding); }
-  void RulesFileRead(const unsigned char* bytes, std::size_t size) override {
-    rulesFile.append(reinterpret_cast<const char*>(bytes), size);
-  }
+  void RulesFileLines(KOLVSourceLines&& lines) override { rulesFile = std::move(lines); }
 
   // Puts `reports` in the order of the file (by line, then column), as a rule author reads
   // them; reports at one place keep the order they were told in. The reader tells most of
@@ -30,7 +29,7 @@ class ReportCollector : public KOLVAdvMergeReporter {
   }
 
   std::vector<KOLVAdvMergeFinding> reports;
-  std::string rulesFile;  // the bytes of the rules file as the reader read them
+  KOLVSourceLines rulesFile;  // the lines of the rules file as the reader read them
 };
 
 #endif

@@ -4,6 +4,10 @@
 
 SourceText::SourceText(KOLVSourceLines lines) : lines_(std::move(lines)) {}
 
+SourceText SourceText::Of(KOLVSourceLines lines) {
+  return SourceText(std::move(lines));
+}
+
 SourceText SourceText::Of(std::string text) {
   return SourceText(KOLVSourceLines(std::move(text)));
 }

@@ -14,8 +14,8 @@
 class SourceText {
  public:
   SourceText() = default;
-  explicit SourceText(KOLVSourceLines lines);
-  // The lines of `text`.
+  // The lines the reader handed over, or of the bytes of `text`.
+  static SourceText Of(KOLVSourceLines lines);
   static SourceText Of(std::string text);
 
   // Line `number` (from 1) without its line end, or none past the last line.
@@ -28,6 +28,8 @@ class SourceText {
   unsigned long ColumnOf(unsigned long number, std::size_t byte) const;
 
  private:
+  explicit SourceText(KOLVSourceLines lines);
+
   KOLVSourceLines lines_;
 };
 
