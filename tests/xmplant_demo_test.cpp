@@ -327,6 +327,32 @@ TEST_F(XmplantDemoTest, VersionAndHelpAnswerAndExit) {
   EXPECT_EQ(help.output.rfind("usage: xmplant-demo ", 0), 0u) << help.output;
 }
 
+// The usage lines are made from the options: every option of the list is in them, and no line
+// of the text is wider than 80 columns.
+TEST_F(XmplantDemoTest, HelpNamesEveryOptionInItsUsageWithinEightyColumns) {
+  const ProgramRun help = kolv_test::RunProgram(XMPLANT_DEMO, "--help");
+  ASSERT_EQ(help.status, 0) << help.output;
+  std::istringstream lines(help.output);
+  std::string usage, line;
+  while (std::getline(lines, line) && !line.empty()) {
+    usage += line + "\n";
+  }
+  std::vector<std::string> options;
+  for (std::istringstream all(help.output); std::getline(all, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line.rfind("  --", 0) == 0) {
+      options.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+  }
+  // The list was found: it holds an option of a value and the end of the options.
+  EXPECT_NE(std::find(options.begin(), options.end(), "--model"), options.end()) << help.output;
+  EXPECT_NE(std::find(options.begin(), options.end(), "--"), options.end()) << help.output;
+  for (const std::string& option : options) {
+    const std::regex named("[\\[ ]" + option + "[\\] \\n]");
+    EXPECT_TRUE(std::regex_search(usage, named)) << option << " is not in\n" << usage;
+  }
+}
+
 struct UsageCase {
   std::string name;
   std::string arguments;
