@@ -28,6 +28,15 @@ const std::string kRules =
     "<Merge><Operation Action=\"discard\"/><Selection ComponentClass=\"Valve\"/></Merge>"
     "</MergeSet>";
 
+// Deletes the rules a load filed in the two maps.
+void DeleteRules(KOLVAdvMergeRuleMap (&maps)[2]) {
+  for (KOLVAdvMergeRuleMap& map : maps) {
+    for (auto& entry : map) {
+      delete entry.second;
+    }
+  }
+}
+
 // Keeps the code of every finding it hears (notes left out).
 class Codes : public KOLVAdvMergeReporter {
  public:
@@ -58,12 +67,8 @@ Loaded LoadWithReporter(const std::string& path) {
                        .count;
     loaded.opened = watch.Opened();
   }
-  for (KOLVAdvMergeRuleMap& map : maps) {
-    loaded.filed += map.size();
-    for (auto& entry : map) {
-      delete entry.second;
-    }
-  }
+  loaded.filed = maps[0].size() + maps[1].size();
+  DeleteRules(maps);
   loaded.codes = std::move(reporter.codes);
   return loaded;
 }
@@ -259,11 +264,7 @@ TEST(RulesLoad, ByteOrderMarkOverAnEightBitDeclarationDecidesTheEncoding) {
     }
     EXPECT_EQ(maps[0].size() + maps[1].size(),
               file.count < 0 ? 0u : static_cast<std::size_t>(file.count));
-    for (KOLVAdvMergeRuleMap& map : maps) {
-      for (auto& entry : map) {
-        delete entry.second;
-      }
-    }
+    DeleteRules(maps);
   }
 }
 
@@ -283,11 +284,7 @@ TEST(RulesLoad, FromBytesGivesWhatTheFileGives) {
     EXPECT_EQ(fromBytes.count, fromFile.count);
     EXPECT_EQ(maps[0].size() + maps[1].size(), fromFile.filed);
     EXPECT_EQ(reporter.codes, fromFile.codes);
-    for (KOLVAdvMergeRuleMap& map : maps) {
-      for (auto& entry : map) {
-        delete entry.second;
-      }
-    }
+    DeleteRules(maps);
   }
 }
 
@@ -324,11 +321,7 @@ TEST_P(RulesLoadLines, AreHandedToTheReporterOnceAfterTheLastFinding) {
   LinesKept reporter;
   KOLVRulesLoad(maps[0], maps[1], &reporter)
       .FromBytes(GetParam().bytes.data(), GetParam().bytes.size(), "x.xml");
-  for (KOLVAdvMergeRuleMap& map : maps) {
-    for (auto& entry : map) {
-      delete entry.second;
-    }
-  }
+  DeleteRules(maps);
   EXPECT_EQ(reporter.handOvers, 1);
   EXPECT_GT(reporter.findings, 0);
   EXPECT_EQ(reporter.findingsBefore, reporter.findings);

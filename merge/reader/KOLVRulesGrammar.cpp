@@ -15,12 +15,13 @@
 // adds to the count that Load returns.
 //
 // When the load has a reporter, each decision is also told, where it is taken, to the load's
-// KOLVRulesReport, which says why in words; without one, the only cost is a test of a null
-// pointer per decision.
+// KOLVRulesReport, which says why in words; without one, the only cost is the test of a null
+// pointer in Tell, once per decision.
 #include "KOLVRulesGrammar.h"
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <xercesc/dom/DOMDocument.hpp>
@@ -43,6 +44,16 @@ using xercesc::DOMNodeList;
 namespace {
 
 using SelectorList = std::vector<const KOLVAdvMergeSelection*>;
+using Report = KOLVRulesReport;
+
+// Tells `report`, when there is one, of a decision: the one place that asks. The arguments are
+// what the grammar holds already, so a load without a report computes nothing for it.
+template <typename... Parameters, typename... Arguments>
+void Tell(Report* report, void (Report::*decision)(Parameters...), Arguments&&... arguments) {
+  if (report != nullptr) {
+    (report->*decision)(std::forward<Arguments>(arguments)...);
+  }
+}
 
 // What becomes of one Merge element.
 enum class MergeFate {
@@ -142,9 +153,7 @@ MergeFate FileRule(std::unique_ptr<KOLVAdvMerge> rule, KOLVAdvMergeRuleMap& s3dT
   const KOLVString& name = first->GetAttrName();
   const bool byS3DType = name == kS3DTypeKey.text();
   if (!byS3DType && !(name == kComponentClassKey.text())) {
-    if (report != nullptr) {
-      report->FiledNowhere(*first);
-    }
+    Tell(report, &Report::FiledNowhere, *first);
     return MergeFate::kFiledNowhere;
   }
   KOLVAdvMergeRuleMap& map = byS3DType ? s3dTypeMap : componentClassMap;
@@ -155,37 +164,27 @@ MergeFate FileRule(std::unique_ptr<KOLVAdvMerge> rule, KOLVAdvMergeRuleMap& s3dT
     KOLVWarningEvent::Fire(
         byS3DType ? "This s3DType is already given previously. It is not added."
                   : "This ComponentClass is already given previously. It is not added.");
-    if (report != nullptr) {
-      report->Duplicate(reportedMap, *first, entry->second);
-    }
+    Tell(report, &Report::Duplicate, reportedMap, *first, entry->second);
     return MergeFate::kDuplicate;
   }
   const KOLVAdvMerge& filed = *rule.release();  // the map's owner's now
-  if (report != nullptr) {
-    report->Filed(reportedMap, filed);
-  }
+  Tell(report, &Report::Filed, reportedMap, filed);
   return MergeFate::kFiled;
 }
 
 }  // namespace
 
 int KOLVRulesGrammar::Document(const xercesc::DOMDocument& document) {
-  if (report_ != nullptr) {
-    report_->Parsed(document);
-  }
+  Tell(report_, &Report::Parsed, document);
   int total = 0;
   ForEachElement(&document, kolv_names::kMergeSet,
                  [&](const DOMElement* mergeSet) { total += DoMergeSet(mergeSet); });
-  if (report_ != nullptr) {
-    report_->Finished();
-  }
+  Tell(report_, &Report::Finished);
   return total;
 }
 
 int KOLVRulesGrammar::DoMergeSet(const DOMElement* mergeSet) {
-  if (report_ != nullptr) {
-    report_->MergeSetRead(*mergeSet);
-  }
+  Tell(report_, &Report::MergeSetRead, *mergeSet);
   int total = 0;
   ForEachElement(mergeSet, kolv_names::kMerge, [&](const DOMElement* merge) {
     const int made = DoOneMerge(merge);
@@ -197,45 +196,32 @@ int KOLVRulesGrammar::DoMergeSet(const DOMElement* mergeSet) {
 }
 
 int KOLVRulesGrammar::DoOneMerge(const DOMElement* merge) {
-  KOLVRulesReport* const report = report_;
-  if (report != nullptr) {
-    report->MergeRead(*merge);
-  }
+  Tell(report_, &Report::MergeRead, *merge);
   const DOMElement* operation = SoleElement(merge, kolv_names::kOperation);
   if (operation == nullptr) {
-    if (report != nullptr) {
-      report->NoSoleOperation();
-    }
+    Tell(report_, &Report::NoSoleOperation);
     return Settle(MergeFate::kNoOperation);
   }
-  if (report != nullptr) {
-    report->OperationRead(*operation);
-  }
+  Tell(report_, &Report::OperationRead, *operation);
   const KOLVAdvMerge::operation_t op =
       OperationNamed(AttributeValue(operation, kolv_names::kAction));
   if (op == KOLVAdvMerge::OP_NONE) {
-    if (report != nullptr) {
-      report->UnknownAction(*operation);
-    }
+    Tell(report_, &Report::UnknownAction, *operation);
     return Settle(MergeFate::kUnknownAction);
   }
   // Owned here until a map takes it, so that nothing leaks when an allocation fails.
   auto rule = std::make_unique<KOLVAdvMerge>(op);
   const int selectors = DoSelection(merge, rule.get());
   if (selectors <= 0) {
-    if (report != nullptr && selectors < 0) {
-      report->NoSoleSelection();
-    } else if (report != nullptr) {
-      report->NoSelector(*SoleElement(merge, kolv_names::kSelection));
-    }
+    Tell(report_, selectors < 0 ? &Report::NoSoleSelection : &Report::NoSelector);
     return Settle(MergeFate::kNoSelector);
   }
   if (op == KOLVAdvMerge::OP_MERGE) {
     DoExclusion(merge, rule.get());
-  } else if (report != nullptr) {
-    report->ExclusionsNotRead(op);
+  } else {
+    Tell(report_, &Report::ExclusionsNotRead, op);
   }
-  return Settle(FileRule(std::move(rule), s3dTypeMap_, componentClassMap_, report));
+  return Settle(FileRule(std::move(rule), s3dTypeMap_, componentClassMap_, report_));
 }
 
 int KOLVRulesGrammar::DoSelection(const DOMElement* merge, KOLVAdvMerge* rule) {
@@ -260,15 +246,14 @@ int KOLVRulesGrammar::DoExclusion(const DOMElement* merge, KOLVAdvMerge* rule) {
   const ElementList exclusions(merge, kolv_names::kExclusion);
   int handed = 0;
   for (XMLSize_t i = 0, length = exclusions.getLength(); i < length; ++i) {
+    const DOMElement* exclusion = exclusions.Element(i);
     OwnedSelectors group(new SelectorList);
-    if (MakeSelections(exclusions.Element(i), *group) > 0 && rule->AddExclusion(group.get())) {
+    if (MakeSelections(exclusion, *group) > 0 && rule->AddExclusion(group.get())) {
       group.release();
       ++handed;
-      if (report_ != nullptr) {
-        report_->ExclusionGroupAdded(*exclusions.Element(i), *rule, handed);
-      }
-    } else if (report_ != nullptr) {
-      report_->ExclusionWithoutGroup(*exclusions.Element(i));
+      Tell(report_, &Report::ExclusionGroupAdded, *exclusion, *rule, static_cast<unsigned>(handed));
+    } else {
+      Tell(report_, &Report::ExclusionWithoutGroup, *exclusion);
     }
   }
   return handed;
@@ -279,9 +264,7 @@ int KOLVRulesGrammar::MakeSelections(const DOMElement* element, SelectorList& se
   int total = AddAttrSelector(&items, selectors, false);
   const ElementList generics(element, kolv_names::kGenericAttribute);
   total += AddAttrSelector(&generics, selectors, true);
-  if (report_ != nullptr) {
-    report_->SelectorsRead(*element, items, generics);
-  }
+  Tell(report_, &Report::SelectorsRead, *element, items, generics);
   total += AddSpecialSelector(element, selectors, kS3DTypeKey.name);
   total += AddSpecialSelector(element, selectors, kComponentClassKey.name);
   return total;

@@ -414,8 +414,8 @@ void KOLVRulesReport::NotExactlyOne(Kind kind, const XMLCh* name) {
            " below it, and this one has " + (count == 0 ? "none" : std::to_string(count)));
 }
 
-void KOLVRulesReport::NoSelector(const DOMElement& selection) {
-  Warn(Kind::kNoSelector, selection,
+void KOLVRulesReport::NoSelector() {
+  Warn(Kind::kNoSelector, *selection_,
        "rule skipped: the Selection gives no selector (no ItemAttribute or GenericAttribute "
        "below it, and no S3DType or ComponentClass attribute that is set and at most " +
            std::to_string(KOLVUtf8Text::kMaxBytes) + " bytes long)");

@@ -73,7 +73,8 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
   void OperationRead(const xercesc::DOMElement& operation);
   void UnknownAction(const xercesc::DOMElement& operation);
   void NoSoleSelection();
-  void NoSelector(const xercesc::DOMElement& selection);
+  // The Selection read last gives no selector.
+  void NoSelector();
   void ExclusionsNotRead(KOLVAdvMerge::operation_t operation);
   void ExclusionWithoutGroup(const xercesc::DOMElement& exclusion);
   // The Exclusion gave `rule` its exclusion group number `group` (1-based).
