@@ -21,6 +21,9 @@
 #include "CaseName.h"
 #include "HostRules.h"
 #include "KOLVAdvMergeInitialize.h"
+#include "KOLVAdvMergeReader.h"
+#include "KOLVFilePath.h"
+#include "KOLVString.h"
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
 
@@ -32,6 +35,31 @@ using hostrules::MapKind;
 const fs::path kSourceDir = KOLV_SOURCE_DIR;
 const std::string kExamples = (kSourceDir / "examples").string();
 const std::string kSeparator = (fs::path("a") / "b").string().substr(1, 1);
+
+// Sends what is written to std::cout into another stream's buffer while it lives: where the
+// reader's refusal goes, which the host interface prints to standard output.
+class StandardOutputInto {
+ public:
+  explicit StandardOutputInto(std::ostream& stream) : saved_(std::cout.rdbuf(stream.rdbuf())) {}
+  StandardOutputInto(const StandardOutputInto&) = delete;
+  StandardOutputInto& operator=(const StandardOutputInto&) = delete;
+  ~StandardOutputInto() { std::cout.rdbuf(saved_); }
+
+ private:
+  std::streambuf* saved_;  // std::cout's own buffer, given back at the end
+};
+
+// Loads `path` (UTF-8) into `rules` once as a host does, with one public reader over both
+// maps; its refusal goes to `refusal`.
+hostrules::LoadOutcome HostLoad(hostrules::RuleSet& rules, const std::string& path,
+                                std::ostream& refusal) {
+  return rules.Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
+    const StandardOutputInto into(refusal);
+    KOLVAdvMergeReader reader(s3dType, componentClass);
+    return hostrules::LoadOutcome{
+        reader.Load(KOLVFilePath(KOLVString(path.c_str(), "UTF-8"))), {}, {}};
+  });
+}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -329,7 +357,7 @@ TEST_P(RulesExampleLoad, LoadsAsTheDocsSay) {
   const RulesExample& example = GetParam();
   hostrules::RuleSet rules;
   std::ostringstream refusal;
-  hostrules::LoadOutcome outcome = rules.HostLoad((kSourceDir / example.file).string(), refusal);
+  hostrules::LoadOutcome outcome = HostLoad(rules, (kSourceDir / example.file).string(), refusal);
   outcome.parserReport = refusal.str();
   EXPECT_EQ(outcome.result, example.load);
   EXPECT_EQ(rules.Count(MapKind::S3DType), example.byS3DType);
@@ -347,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(Docs, RulesExampleLoad, ::testing::ValuesIn(kRulesExamp
 
 TEST(DocsExamplesTest, SkippedRulesAreSkippedForTheReasonsGiven) {
   hostrules::RuleSet rules;
-  rules.HostLoad(kExamples + "/rules/skipped.xml", std::cout);
+  HostLoad(rules, kExamples + "/rules/skipped.xml", std::cout);
   const KOLVAdvMerge* valve = rules.Find(MapKind::ComponentClass, "Valve");
   ASSERT_NE(valve, nullptr);
   EXPECT_EQ(valve->GetOperation(), KOLVAdvMerge::OP_COLLAPSE);

@@ -1,12 +1,11 @@
 // What a host keeps around the library's two rule maps: it owns them and every rule filed in
-// them, loads them from a rules file, lists them in key order and hears the warnings fired on
-// the bus while they load. Single-threaded, like the bus. Shared by xmplant-rules and the demo.
+// them, fills them through a load it is given, lists them in key order and hears the warnings
+// fired on the bus while they load. Single-threaded, like the bus. Shared by xmplant-rules and
+// the demo.
 #ifndef KOLV_TOOLS_HOST_RULES_H
 #define KOLV_TOOLS_HOST_RULES_H
 
-#include <iostream>
 #include <map>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "KOLVAdvMerge.h"
 #include "KOLVAdvMergeReader.h"
 #include "KOLVAdvMergeSelection.h"
-#include "KOLVFilePath.h"
 #include "KOLVString.h"
 #include "KOLVWarningCollector.h"
 
@@ -72,19 +70,6 @@ inline std::string JoinSelectors(const std::vector<Selector>& selectors) {
   return text;
 }
 
-// Sends what is written to std::cout into another stream's buffer while it lives: where a host
-// program puts the reader's refusal, which the host interface prints to standard output.
-class StandardOutputInto {
- public:
-  explicit StandardOutputInto(std::ostream& stream) : saved_(std::cout.rdbuf(stream.rdbuf())) {}
-  StandardOutputInto(const StandardOutputInto&) = delete;
-  StandardOutputInto& operator=(const StandardOutputInto&) = delete;
-  ~StandardOutputInto() { std::cout.rdbuf(saved_); }
-
- private:
-  std::streambuf* saved_;  // std::cout's own buffer, given back at the end
-};
-
 // What one Load did.
 struct LoadOutcome {
   int result = 0;                     // Load's result: -1 failed, else the rules made
@@ -118,16 +103,6 @@ class RuleSet {
   }
 
   std::size_t Count(MapKind kind) const { return Map(kind).size(); }
-
-  // Loads `path` (UTF-8) once as a host does, with one public reader over both maps; its
-  // refusal, printed to std::cout as the interface has it, goes to `refusal` instead.
-  LoadOutcome HostLoad(const std::string& path, std::ostream& refusal) {
-    return Load([&](KOLVAdvMergeRuleMap& s3dType, KOLVAdvMergeRuleMap& componentClass) {
-      const StandardOutputInto into(refusal);
-      KOLVAdvMergeReader reader(s3dType, componentClass);
-      return LoadOutcome{reader.Load(KOLVFilePath(KOLVString(path.c_str(), "UTF-8"))), {}, {}};
-    });
-  }
 
   // The rules of one map ordered by key (by code point, as KOLVString orders them).
   std::map<std::string, const KOLVAdvMerge*> Sorted(MapKind kind) const {
