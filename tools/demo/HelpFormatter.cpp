@@ -1,6 +1,9 @@
 #include "HelpFormatter.h"
 
+#include <algorithm>
+#include <set>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,16 +36,21 @@ struct Bracket {
   }
 };
 
+bool Holds(const std::set<CLI::Option*>& options, const CLI::Option* option) {
+  return std::any_of(options.begin(), options.end(),
+                     [option](const CLI::Option* member) { return member == option; });
+}
+
 // The bracket that `option` belongs to, when it excludes or needs an option of one already
 // made; null when it opens a bracket of its own.
 Bracket* BracketOf(std::vector<Bracket>& brackets, const CLI::Option& option, bool& inside) {
   for (Bracket& bracket : brackets) {
     for (const CLI::Option* other : bracket.alternatives) {
-      if (option.get_excludes().count(const_cast<CLI::Option*>(other)) != 0) {
+      if (Holds(option.get_excludes(), other)) {
         inside = false;
         return &bracket;
       }
-      if (option.get_needs().count(const_cast<CLI::Option*>(other)) != 0) {
+      if (Holds(option.get_needs(), other)) {
         inside = true;
         return &bracket;
       }
