@@ -9,17 +9,16 @@
 namespace {
 
 using Kind = KOLVFindingKind;
+namespace slot = kolv_slot;
 
 constexpr char kFilterHeader[] = "[filter]";
 constexpr char kKeyName[] = "Merge";
 constexpr char kBlanks[] = " \t";
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
-// " (names are case-sensitive)" when the two differ in case only, else nothing.
-std::string CaseNote(std::string_view written, std::string_view meant) {
-  return written.size() == meant.size() && KOLVEditDistance(written, meant) == 0
-             ? " (names are case-sensitive)"
-             : "";
+// Whether the two differ in case only.
+bool CaseOnly(std::string_view written, std::string_view meant) {
+  return written.size() == meant.size() && KOLVEditDistance(written, meant) == 0;
 }
 
 bool IsBlank(char c) {
@@ -58,29 +57,20 @@ std::size_t ControlCharacter(std::string_view value) {
 
 }  // namespace
 
-void KOLVIniLint::Warn(KOLVFindingKind kind, unsigned long number, unsigned long column,
-                       std::string message) const {
-  reporter_.Report(KOLVFileWarning(kind, path_, number, column, std::move(message)));
+void KOLVIniLint::Warn(unsigned long number, unsigned long column,
+                       KOLVAdvMergeFinding finding) const {
+  reporter_.Report(KOLVInFile(std::move(finding), path_, number, column));
 }
 
 void KOLVIniLint::CheckEncoding(unsigned long number, std::string_view head, std::size_t nul) {
   if (number == 1 && (KOLVStartsWith(head, "\xFF\xFE") || KOLVStartsWith(head, "\xFE\xFF"))) {
     sawNul_ = true;
-    Warn(Kind::kIniNotText, number, 1,
-         "XmPlant.ini is UTF-16 (it begins with a UTF-16 byte order mark); it is read byte by "
-         "byte, so no line can be \"[filter]\" or hold \"Merge=\": save it as plain text "
-         "(UTF-8 without a byte order mark)");
+    Warn(number, 1, KOLVFindingOf<Kind::kIniNotText>(slot::kUtf16 = true));
   } else if (number == 1 && KOLVStartsWith(head, kUtf8Mark)) {
-    Warn(Kind::kIniBom, number, 1,
-         "XmPlant.ini begins with a UTF-8 byte order mark, which becomes part of the first "
-         "line (a \"[filter]\" there is no header): save the file without a byte order mark");
+    Warn(number, 1, KOLVFindingOf<Kind::kIniBom>());
   } else if (!sawNul_ && nul != std::string_view::npos) {
     sawNul_ = true;
-    Warn(Kind::kIniNotText, number, nul + 1,
-         "holds a NUL byte, which ends the text of its line as it ends a C string: nothing "
-         "behind it on the line is read, as a header, a key or a value (a file with NUL bytes "
-         "throughout is probably UTF-16: save it as plain text, UTF-8 without a byte order "
-         "mark)");
+    Warn(number, nul + 1, KOLVFindingOf<Kind::kIniNotText>(slot::kUtf16 = false));
   }
 }
 
@@ -89,18 +79,14 @@ void KOLVIniLint::CheckKeyLine(unsigned long number, std::string_view line, std:
   const unsigned long valueColumn = equals + 2;
   const std::string_view before = KOLVTrimmed(line.substr(0, key));
   if (!before.empty() && (before.front() == ';' || before.front() == '#')) {
-    Warn(Kind::kIniComment, number, 1,
-         "XmPlant.ini has no comment syntax: this line is the key line all the same, and "
-         "names the rules file " +
-             KOLVShown(value));
+    Warn(number, 1, KOLVFindingOf<Kind::kIniComment>(slot::kValue = KOLVShown(value)));
   } else if (equals < key) {
-    Warn(Kind::kIniValueAfterFirstEquals, number, valueColumn,
-         "the value is everything behind the first \"=\" of the line, not behind \"Merge=\": " +
-             KOLVShown(value));
+    Warn(number, valueColumn,
+         KOLVFindingOf<Kind::kIniValueAfterFirstEquals>(slot::kValue = KOLVShown(value)));
   } else if (!before.empty()) {
-    Warn(Kind::kIniKeyInsideLine, number, key + 1,
-         "\"Merge=\" is found inside " + KOLVShown(line.substr(0, key + 6)) +
-             ": this line is taken as the key line");
+    Warn(number, key + 1,
+         KOLVFindingOf<Kind::kIniKeyInsideLine>(slot::kWritten =
+                                                    KOLVShown(line.substr(0, key + 6))));
   }
   CheckValue(number, valueColumn, value);
 }
@@ -110,38 +96,35 @@ void KOLVIniLint::CheckValue(unsigned long number, unsigned long valueColumn,
                              std::string_view value) const {
   if (!value.empty() && (value.front() == '"' || value.front() == '\'' || value.back() == '"' ||
                          value.back() == '\'')) {
-    Warn(Kind::kIniQuotedValue, number, valueColumn,
-         "quotes are not removed: they become part of the rules file's name " + KOLVShown(value));
+    Warn(number, valueColumn,
+         KOLVFindingOf<Kind::kIniQuotedValue>(slot::kValue = KOLVShown(value)));
   }
   if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) {
-    Warn(Kind::kIniValueBlanks, number, valueColumn,
-         "blanks around the value are not removed: they become part of the rules file's "
-         "name " +
-             KOLVShown(value));
+    Warn(number, valueColumn,
+         KOLVFindingOf<Kind::kIniValueBlanks>(slot::kValue = KOLVShown(value)));
   }
   if (value.empty()) {
-    Warn(Kind::kIniEmptyValue, number, valueColumn,
-         "the value is empty: the rules file's path names the Filter folder itself");
+    Warn(number, valueColumn, KOLVFindingOf<Kind::kIniEmptyValue>());
   }
   if (const std::size_t comment = InlineComment(value); comment != std::string_view::npos) {
-    Warn(Kind::kIniInlineComment, number, valueColumn + comment,
-         "XmPlant.ini has no comment syntax: " + KOLVShown(value.substr(comment)) +
-             " is part of the rules file's name " + KOLVShown(value));
+    Warn(number, valueColumn + comment,
+         KOLVFindingOf<Kind::kIniInlineComment>(slot::kComment = KOLVShown(value.substr(comment)),
+                                                slot::kValue = KOLVShown(value)));
   }
   if (const std::size_t control = ControlCharacter(value); control != std::string_view::npos) {
-    Warn(Kind::kIniControlCharacter, number, valueColumn + control,
-         "the value holds the control character " + KOLVShown(value.substr(control, 1)) +
-             ", which becomes part of the rules file's name " + KOLVShown(value));
+    Warn(number, valueColumn + control,
+         KOLVFindingOf<Kind::kIniControlCharacter>(
+             slot::kCharacter = KOLVShown(value.substr(control, 1)),
+             slot::kValue = KOLVShown(value)));
   }
 }
 
 void KOLVIniLint::CheckLineNotTaken(unsigned long number, std::string_view line, std::size_t key,
                                     std::string_view section, bool inFilterSection) const {
   if (key != std::string_view::npos) {
-    Warn(Kind::kIniKeyOutsideFilter, number, key + 1,
-         section.empty() ? "\"Merge=\" before any section header: not read"
-                         : "\"Merge=\" in section " + KOLVShown(section) +
-                               ", not in a [filter] section: not read");
+    Warn(number, key + 1,
+         KOLVFindingOf<Kind::kIniKeyOutsideFilter>(
+             slot::kSection = section.empty() ? std::string() : KOLVShown(section)));
     return;
   }
   const std::size_t equals = line.find('=');
@@ -149,14 +132,12 @@ void KOLVIniLint::CheckLineNotTaken(unsigned long number, std::string_view line,
     return;
   }
   const std::string_view name = KOLVTrimmed(line.substr(0, equals));
-  if (name == kKeyName) {
-    Warn(Kind::kIniKeyMisspelled, number, 1,
-         KOLVShown(line.substr(0, equals + 1)) +
-             " is not the key: the key is exactly \"Merge=\", with no blank before \"=\"");
-  } else if (!IsLongerKeyName(name) && KOLVNearestName(name, {kKeyName}) != nullptr) {
-    Warn(Kind::kIniKeyMisspelled, number, 1,
-         KOLVShown(line.substr(0, equals + 1)) + " is not the key" + CaseNote(name, kKeyName) +
-             ": did you mean \"Merge=\"?");
+  const bool blanks = name == kKeyName;
+  if (blanks || (!IsLongerKeyName(name) && KOLVNearestName(name, {kKeyName}) != nullptr)) {
+    Warn(number, 1,
+         KOLVFindingOf<Kind::kIniKeyMisspelled>(
+             slot::kWritten = KOLVShown(line.substr(0, equals + 1)), slot::kBlanks = blanks,
+             slot::kCase = CaseOnly(name, kKeyName)));
   }
 }
 
@@ -170,18 +151,12 @@ void KOLVIniLint::CheckHeaderNearMiss(unsigned long number, std::string_view lin
   if (text.size() < 2 || text.front() != '[' || text.back() != ']') {
     return;
   }
-  if (text == kFilterHeader) {
-    if (!marked || text.size() + 3 != line.size()) {
-      Warn(Kind::kIniSectionMisspelled, number, 1,
-           KOLVShown(line) +
-               " is not the header \"[filter]\": the line must be exactly "
-               "\"[filter]\", with no blank before or behind");
-    }
-    return;
-  }
-  if (KOLVNearestName(text.substr(1, text.size() - 2), {"filter"}) != nullptr) {
-    Warn(Kind::kIniSectionMisspelled, number, 1,
-         KOLVShown(line) + " is not the header \"[filter]\"" + CaseNote(text, kFilterHeader) +
-             ": did you mean \"[filter]\"?");
+  const bool blanks = text == kFilterHeader;
+  if (blanks ? !marked || text.size() + 3 != line.size()
+             : KOLVNearestName(text.substr(1, text.size() - 2), {"filter"}) != nullptr) {
+    Warn(number, 1,
+         KOLVFindingOf<Kind::kIniSectionMisspelled>(slot::kWritten = KOLVShown(line),
+                                                    slot::kBlanks = blanks,
+                                                    slot::kCase = CaseOnly(text, kFilterHeader)));
   }
 }

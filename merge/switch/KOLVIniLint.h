@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "KOLVAdvMergeReporter.h"
-#include "KOLVFindingKind.h"
 
 class KOLVIniLint {
  public:
@@ -40,8 +39,7 @@ class KOLVIniLint {
   void CheckHeaderNearMiss(unsigned long number, std::string_view line) const;
 
  private:
-  void Warn(KOLVFindingKind kind, unsigned long number, unsigned long column,
-            std::string message) const;
+  void Warn(unsigned long number, unsigned long column, KOLVAdvMergeFinding finding) const;
   void CheckValue(unsigned long number, unsigned long valueColumn, std::string_view value) const;
 
   KOLVAdvMergeReporter& reporter_;

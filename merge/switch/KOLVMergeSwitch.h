@@ -7,12 +7,12 @@
 #define KOLV_MERGE_SWITCH_H
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "KOLVAdvMergeReporter.h"
 #include "KOLVIniFile.h"
+#include "KOLVIniScan.h"
 
 class KOLVMergeSwitch {
  public:
@@ -40,11 +40,7 @@ class KOLVMergeSwitch {
   };
 
   // What the scan of an XmPlant.ini found.
-  struct IniScan {
-    std::optional<std::string> value;  // the key's value; nullopt when no line qualifies
-    unsigned long line = 0;            // the key line's number, or the line a read failed on
-    bool unreadable = false;           // opening or reading failed before a key line was found
-  };
+  using IniScan = KOLVIniScan;
 
   // What the environment may hold. Each is far beyond what a real home needs; what passes one
   // is reported, and never costs more than the bound. XmPlant.ini has no bound: it is read as a
@@ -58,10 +54,8 @@ class KOLVMergeSwitch {
   // Reads the environment and the home's files anew. Throws only the allocator's exception.
   Answer Decide() const;
 
-  // Reads the XmPlant.ini that `file` has opened up to its key line, or to its end when it has
-  // none; `iniPath` names it in reports. A file that could not be opened, is no regular file,
-  // or fails a read is unreadable, with its reason reported. Throws only the allocator's
-  // exception.
+  // The scan of the XmPlant.ini that `file` has opened (KOLVIniScan::Of), told to this
+  // switch's reporter; `iniPath` names it in reports. Throws only the allocator's exception.
   IniScan ScanIniFile(KOLVIniFile& file, const std::string& iniPath) const;
 
   // The same scan of XmPlant.ini text in memory; `iniPath` names the file in reports only.
