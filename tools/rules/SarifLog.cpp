@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "FindingHelp.h"
+#include "JsonDocument.h"
 
 namespace {
 
@@ -83,4 +84,8 @@ SarifLog::Json SarifLog::Document() const {
   return {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
           {"version", "2.1.0"},
           {"runs", Json::array({{{"tool", {{"driver", driver}}}, {"results", results_}}})}};
+}
+
+void SarifLog::End(ExitStatus) {
+  JsonDocument::Print(out_, Document());
 }

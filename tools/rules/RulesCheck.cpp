@@ -1,0 +1,223 @@
+#include "RulesCheck.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "CheckerConfig.h"
+#include "FindingList.h"
+#include "KOLVShownPath.h"
+#include "ModelFindings.h"
+#include "ModelProgress.h"
+#include "PlantModelReader.h"
+#include "ReportCollector.h"
+#include "ReportedLoad.h"
+#include "ShownPaths.h"
+#include "StandardInputText.h"
+#include "Suppressions.h"
+
+namespace {
+
+using Findings = FindingList::Findings;
+
+const char kStandardInput[] = "-";
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+SwitchCheck CheckSwitch(const FindingFilter& filter) {
+  SwitchCheck check;
+  for (const char* name : SwitchCheck::kHomeVariables) {
+    check.variables.push_back(Variable(name));
+  }
+  ReportCollector collector;
+  check.answer = KOLVMergeSwitch(&collector).Decide();
+  check.reports = std::move(collector.reports);
+  FindingList::Filter(check.reports, filter);
+  return check;
+}
+
+// Tries the loaded rules on each model, on the workers, and adds what the trial of the plant
+// found; each model that cannot be read, or is no plant model, is named with its reason.
+void TryOnModels(const CheckerOptions& options, FileCheck& check) {
+  const std::vector<std::string>& models = options.models.Paths();
+  const RulePositions positions = RulePositions::Of(check.path, check.reports);
+  const RuleTrial blank(check.rules, positions);
+  const std::vector<std::string> copied = blank.AttributeNames();
+  std::vector<std::optional<RuleTrial>> trials(models.size());
+  std::vector<std::optional<KOLVAdvMergeFinding>> refusals(models.size());
+  ModelProgress progress(models.size());
+  ModelWorkers::ForEach(
+      models.size(), options.jobs,
+      [&](std::size_t i) {
+        RuleTrial trial = blank;
+        try {
+          PlantModelReader::Read(
+              models[i], [&trial](const PlantItem& item) { trial.Decide(item); }, &copied);
+          trials[i] = std::move(trial);
+        } catch (const PlantModelReader::NotAModel& error) {
+          refusals[i] = ModelFindings::NotAModel(models[i], error.what());
+        } catch (const PlantModelReader::Error& error) {
+          refusals[i] = ModelFindings::Unreadable(models[i], error.what());
+        }
+      },
+      &progress);
+  check.plant.models = models;
+  check.plant.trial = RuleTrial::OfPlant(check.rules, positions);
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    check.plant.read.push_back(trials[i].has_value());
+    if (trials[i]) {
+      check.plant.trial->Add(*trials[i]);
+    } else {
+      check.reports.push_back(std::move(*refusals[i]));
+    }
+  }
+  if (check.plant.trial->Counted().models == 0) {
+    check.plant.trial.reset();  // no model to judge the rules on
+    return;
+  }
+  for (KOLVAdvMergeFinding& finding : ModelFindings::Of(*check.plant.trial)) {
+    check.reports.push_back(std::move(finding));
+  }
+}
+
+// Loads the file the way a host does, through the same load, with a reporter passed (from
+// `path`, or for standard input from its bytes), and tries it on the model when there is one.
+// A refusal that the reader did not explain itself still becomes a finding, so that no failure
+// goes unnamed.
+void Load(FileCheck& check, const CheckerOptions& options) {
+  const bool standardInput = check.path == kStandardInput;
+  std::string bytes;
+  if (standardInput && !StandardInputText::Read(bytes)) {
+    check.reports.push_back(
+        FindingList::AboutFile(check.path, KOLVFindingKind::kNotReadable, "cannot be read"));
+    return;
+  }
+  ReportCollector collector;
+  check.load = standardInput ? ReportedLoadOfBytes(check.rules, bytes, kStandardInput, collector,
+                                                   check.readable)
+                             : ReportedLoad(check.rules, check.path, collector, check.readable);
+  check.reports = std::move(collector.reports);
+  // The reader names the file by the host string's text, which stands U+FFFD for bytes of a
+  // name that are not UTF-8: its findings are filed under the path as it was given, with the
+  // checker's own.
+  for (KOLVAdvMergeFinding& finding : check.reports) {
+    finding.file = check.path;
+  }
+  // The lines under the findings and the suppression comments: the lines the load read, so
+  // that the file is read once, and a pipe or a device is never opened again.
+  check.source = standardInput ? SourceText::Of(std::move(bytes))
+                               : SourceText::Of(std::move(collector.rulesFile));
+  if (!options.models.Empty() && check.load.result >= 0) {
+    TryOnModels(options, check);
+  }
+  // In the order of the file, as a rule author reads it; the reader decides in another order.
+  ReportCollector::SortByPlace(check.reports);
+  if (check.load.result < 0 && !FindingList::AnyError(check.reports)) {
+    check.reports.push_back(FindingList::AboutFile(check.path, KOLVFindingKind::kLoadFailed,
+                                                   "the reader refused the file"));
+  }
+}
+
+// Checks one rules file and keeps the findings that the options, the folder's config file and
+// the file's own comments let through. A config file that cannot be read is bad usage.
+std::unique_ptr<FileCheck> CheckFile(const CheckerOptions& options, const std::string& path,
+                                     std::string& problem) {
+  auto check = std::make_unique<FileCheck>();
+  check->path = path;
+  FindingFilter filter = options.filter;
+  if (path != kStandardInput) {
+    const CheckerConfig config = CheckerConfig::ForRulesFile(path);
+    problem = config.Problem();
+    config.ApplyTo(filter, options.severityChosen);
+  }
+  Load(*check, options);
+  // Decided before the filter: a hidden error (a model that cannot be read) still fails.
+  check->failed =
+      !check->readable || check->load.result < 0 || FindingList::AnyError(check->reports);
+  filter.SetSuppressions(Suppressions::Of(check->source));
+  FindingList::Filter(check->reports, filter);
+  return check;
+}
+
+}  // namespace
+
+std::string SwitchCheck::HomeText() const {
+  if (answer.reason != KOLVMergeSwitch::Reason::kNoHome) {
+    return "found";
+  }
+  switch (answer.homeMiss) {
+    case KOLVMergeSwitch::HomeMiss::kOverrideMissing:
+      return "no XMpLant home found (XMpLantHomeOVERRIDE names no existing path)";
+    case KOLVMergeSwitch::HomeMiss::kNoVariable:
+      return "no XMpLant home found (neither variable is set)";
+    case KOLVMergeSwitch::HomeMiss::kNoEntry:
+    case KOLVMergeSwitch::HomeMiss::kNone:
+      break;
+  }
+  return "no XMpLant home found (no entry of QABInstallPath leads to one)";
+}
+
+RulesCheck RulesCheck::Of(const CheckerOptions& options, std::string& problem) {
+  RulesCheck run;
+  run.strict_ = options.strict;
+  std::vector<std::string> paths = options.rulesFiles;
+  if (paths.empty()) {
+    run.switch_ = CheckSwitch(options.filter);
+    if (run.switch_->MergingOn()) {
+      paths.push_back(run.switch_->answer.rulesFilePath);
+    }
+  }
+  for (const std::string& path : paths) {
+    run.files_.push_back(CheckFile(options, path, problem));
+    if (!problem.empty()) {
+      return run;
+    }
+  }
+  if (run.switch_) {
+    run.ShowSwitchPaths();
+  }
+  return run;
+}
+
+// The paths that the merge switch composed, shown with single separators in every output: in
+// its own findings (the home's files, the rules file it names) and in those of the rules file
+// that was read by the path as the switch gave it.
+void RulesCheck::ShowSwitchPaths() {
+  std::vector<std::string> paths{switch_->answer.rulesFilePath};
+  for (const KOLVAdvMergeFinding& report : switch_->reports) {
+    paths.push_back(report.file);
+  }
+  ShowPathsClean(switch_->reports, paths);
+  for (const std::unique_ptr<FileCheck>& file : files_) {
+    ShowPathsClean(file->reports, {file->path});
+    file->path = KOLVShownPath(file->path);
+  }
+}
+
+ExitStatus RulesCheck::Status() const {
+  std::vector<const FileCheck*> files;
+  for (const std::unique_ptr<FileCheck>& file : files_) {
+    files.push_back(file.get());
+  }
+  return StatusOf(files);
+}
+
+ExitStatus RulesCheck::StatusOf(const FileCheck& file) const {
+  return StatusOf(std::vector<const FileCheck*>{&file});
+}
+
+ExitStatus RulesCheck::StatusOf(const std::vector<const FileCheck*>& files) const {
+  bool found = switch_ && FindingList::AnyFinding(switch_->reports);
+  for (const FileCheck* file : files) {
+    if (file->failed) {
+      return kFailed;
+    }
+    found = found || FindingList::AnyFinding(file->reports);
+  }
+  if (MergingOff()) {
+    return kNoRules;
+  }
+  return strict_ && found ? kFound : kLoaded;
+}

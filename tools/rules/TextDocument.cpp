@@ -1,0 +1,143 @@
+#include "TextDocument.h"
+
+#include <iomanip>
+#include <string_view>
+
+#include "FindingList.h"
+#include "KOLVVisibleText.h"
+#include "Terminal.h"
+
+namespace {
+
+constexpr int kLabelWidth = 25;  // the column where the values of the text output start
+
+// Every line of `text` escaped, the line ends kept.
+std::string VisibleLines(const std::string& text) {
+  std::string shown;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    shown += KOLVVisibleText(std::string_view(text).substr(start, end - start)) + "\n";
+  }
+  return shown + KOLVVisibleText(std::string_view(text).substr(start));
+}
+
+}  // namespace
+
+FindingText::Style TextDocument::TerminalStyle(ColourChoice colour) {
+  const bool terminal = colour == ColourChoice::kAlways ||
+                        (colour == ColourChoice::kAuto && Terminal::OutputIsTerminal());
+  const bool painted = colour == ColourChoice::kAlways ||
+                       (colour == ColourChoice::kAuto && Terminal::OutputTakesColour());
+  return {painted, terminal, Terminal::OutputColumns()};
+}
+
+void TextDocument::PrintReports(const std::vector<KOLVAdvMergeFinding>& reports, bool withNotes,
+                                const SourceText* source) {
+  for (const KOLVAdvMergeFinding& report : reports) {
+    if (withNotes || !FindingList::IsNote(report)) {
+      out_ << findingText_.Of(report, source);
+    }
+  }
+}
+
+void TextDocument::PrintField(const std::string& label, const std::string& value) {
+  out_ << std::left << std::setw(kLabelWidth) << label << KOLVVisibleText(value) << "\n";
+}
+
+void TextDocument::PrintSwitch(const SwitchCheck& check) {
+  out_ << "Environment\n";
+  for (std::size_t i = 0; i < check.variables.size(); ++i) {
+    const auto& value = check.variables[i];
+    PrintField(std::string("  ") + SwitchCheck::kHomeVariables[i], value ? *value : "(not set)");
+  }
+  PrintField("XMpLant home", check.HomeText());
+  PrintField("Advanced merging", check.MergingOn() ? "on" : "off");
+  out_ << "\nHow the merge switch decided\n";
+  PrintReports(check.reports, true);
+  out_ << "\n";
+}
+
+void TextDocument::PrintRule(const std::string& key, const KOLVAdvMerge& rule) {
+  out_ << "  " << KOLVVisibleText(key) << "\n";
+  PrintField("    operation", hostrules::OperationName(rule.GetOperation()));
+  PrintField("    selectors",
+             hostrules::JoinSelectors(hostrules::SelectorTexts(rule.GetSelectors())));
+  for (const auto* group : rule.GetExclusion()) {
+    if (group != nullptr) {
+      PrintField("    exclusion", hostrules::JoinSelectors(hostrules::SelectorTexts(*group)));
+    }
+  }
+}
+
+void TextDocument::PrintRules(const hostrules::RuleSet& rules) {
+  for (hostrules::MapKind kind : hostrules::kMapKinds) {
+    out_ << "\n" << hostrules::MapName(kind) << " rules (" << rules.Count(kind) << ")\n";
+    for (const auto& [key, rule] : rules.Sorted(kind)) {
+      PrintRule(key, *rule);
+    }
+  }
+}
+
+void TextDocument::PrintTotals(const FileCheck& check) {
+  const hostrules::LoadOutcome& load = check.load;
+  out_ << "\n";
+  PrintField("Load returned", std::to_string(load.result));
+  for (hostrules::MapKind kind : hostrules::kMapKinds) {
+    PrintField(std::string("Filed in ") + hostrules::MapName(kind),
+               std::to_string(check.rules.Count(kind)));
+  }
+  PrintField("Warnings", load.warnings.empty() ? "none" : std::to_string(load.warnings.size()));
+  for (const std::string& warning : load.warnings) {
+    out_ << "  " << KOLVVisibleText(warning) << "\n";
+  }
+}
+
+void TextDocument::PrintFile(const FileCheck& check) {
+  PrintField("Rules file", check.path);
+  PrintReports(check.reports, false, &check.source);
+  if (!check.readable) {
+    return;
+  }
+  if (!check.load.parserReport.empty()) {
+    out_ << "\nParser report\n" << VisibleLines(check.load.parserReport);
+  }
+  if (check.load.result < 0) {
+    out_ << "\nLoad failed (" << check.load.result << "): no rules were filed.\n";
+    return;
+  }
+  PrintRules(check.rules);
+  PrintTotals(check);
+}
+
+void TextDocument::Begin(const SwitchCheck* switchCheck, bool mergingOff) {
+  if (findingsOnly_) {
+    if (switchCheck != nullptr) {
+      PrintReports(switchCheck->reports, false);
+    }
+    return;
+  }
+  if (switchCheck != nullptr) {
+    PrintSwitch(*switchCheck);
+  }
+  if (mergingOff) {
+    out_ << "No rules file is in effect.\n";
+  }
+}
+
+void TextDocument::OnFile(const FileCheck& file, ExitStatus) {
+  if (findingsOnly_) {
+    PrintReports(file.reports, false, &file.source);
+    return;
+  }
+  out_ << (afterFile_ ? "\n" : "");
+  afterFile_ = true;
+  PrintFile(file);
+}
+
+void TextDocument::OnIni(const IniCheck& ini) {
+  PrintReports(ini.reports, !findingsOnly_);
+  if (!findingsOnly_) {
+    PrintField("Rules file named",
+               ini.scan.value ? *ini.scan.value : "none: advanced merging is off");
+  }
+}
