@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "KOLVSourceLines.h"
 #include "KOLVVisibleText.h"
 
 namespace {
@@ -25,11 +26,9 @@ constexpr std::size_t kValueColumn = 20;
 constexpr std::size_t kLongestName = 40;
 const char kShortened[] = "...";
 
-// The characters of a UTF-8 text: every byte but the continuation bytes of a sequence.
+// The characters of a UTF-8 text, as a file's columns count them.
 std::size_t Characters(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return KOLVSourceLines::Characters(text);
 }
 
 // The text cut to at most kLongestName characters, on a character boundary, the cut marked.
@@ -40,7 +39,7 @@ std::string Shortened(const std::string& text) {
   const std::size_t kept = kLongestName - (sizeof kShortened - 1);
   std::size_t end = 0;
   for (std::size_t characters = 0; end < text.size(); ++end) {
-    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && characters++ == kept) {
+    if (KOLVSourceLines::StartsCharacter(text[end]) && characters++ == kept) {
       break;
     }
   }
