@@ -1,5 +1,7 @@
 #include "KOLVObjectInfoData.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -39,7 +41,157 @@ const typename List::value_type& ElementOr(const List& list, int index,
   return list[static_cast<typename List::size_type>(index)];
 }
 
+// Eight bytes at `p` as one number (compilers make it one load).
+std::uint64_t Load64(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+std::uint64_t Load32(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Two odd numbers with their bits spread evenly: multiplied by one, a word's every bit reaches
+// the upper bits of the product, which is why the index takes a slot from the upper bits.
+constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15ULL;
+constexpr std::uint64_t kSpreadOther = 0xC2B2AE3D27D4EB4FULL;
+
+// Spreads every bit of `word` over the upper bits, and back down over the lower ones.
+std::uint64_t Mix(std::uint64_t word) {
+  word *= kSpread;
+  return word ^ (word >> 29);
+}
+
+// How far from where its hash points a text may be filed. Names that differ only where the
+// hash does not look are as good as unknown there: past this distance the tally finds them.
+constexpr std::size_t kMostProbes = 32;
+
 }  // namespace
+
+KOLVObjectInfoData::TypeIndex& KOLVObjectInfoData::TypeIndex::operator=(
+    const TypeIndex& other) noexcept {
+  if (this != &other) {
+    slots_.clear();
+    bytes_.clear();
+    used_ = 0;
+    shift_ = 64;
+  }
+  return *this;
+}
+
+// A text of 8 bytes or more as its first and last word (overlapping below 16 bytes), a
+// shorter one as two overlapping halves, or its first, middle and last byte. Bytes between
+// the first and last word are hashed in two lanes, so that a long text is not one long
+// chain of multiplications; the last word of each lane may overlap what was read before.
+// Inline, as Find is: both are the whole of a known type's way, and a member of an exported
+// class that is not inline is called through the library's symbol table.
+inline KOLVObjectInfoData::TypeIndex::Key KOLVObjectInfoData::TypeIndex::KeyOf(const char* text) {
+  const std::size_t size = std::strlen(text);
+  Key key{size, 0, 0, 0};
+  if (size >= 8) {
+    key.head = Load64(text);
+    key.tail = Load64(text + size - 8);
+  } else if (size >= 4) {
+    key.head = Load32(text) << 32 | Load32(text + size - 4);
+  } else if (size > 0) {
+    const auto byte = [text](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(text[i])};
+    };
+    key.head = byte(0) << 16 | byte(size / 2) << 8 | byte(size - 1);
+  }
+  std::uint64_t hash = (key.head ^ size) * kSpread + key.tail * kSpreadOther;
+  if (size > 16) {
+    std::uint64_t second = Mix(hash ^ kSpreadOther);
+    const std::size_t end = size - 8;
+    std::size_t i = 8;
+    for (; i + 16 <= end; i += 16) {
+      hash = Mix(hash ^ Load64(text + i));
+      second = Mix(second ^ Load64(text + i + 8));
+    }
+    if (i < end)
+      hash = Mix(hash ^ Load64(text + i));
+    if (i + 8 < end)
+      second = Mix(second ^ Load64(text + end - 8));
+    hash = (hash ^ (second >> 32 | second << 32)) * kSpread;
+  }
+  key.hash = hash;
+  return key;
+}
+
+inline unsigned long long* KOLVObjectInfoData::TypeIndex::Find(const char* text,
+                                                               const Key& key) const {
+  if (slots_.empty())
+    return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t probe = 0, i = key.hash >> shift_; probe < kMostProbes;
+       ++probe, i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.count == nullptr)
+      return nullptr;
+    if (slot.key.hash == key.hash && slot.key.size == key.size && slot.key.head == key.head &&
+        slot.key.tail == key.tail &&
+        (key.size <= 16 || std::memcmp(bytes_.data() + slot.offset, text + 8, key.size - 16) == 0))
+      return slot.count;
+  }
+  return nullptr;
+}
+
+void KOLVObjectInfoData::TypeIndex::Reserve(std::size_t size) {
+  if ((used_ + 1) * 2 > slots_.size())
+    Rehash(std::max<std::size_t>(16, slots_.size() * 2));
+  if (size > 16 && bytes_.capacity() - bytes_.size() < size - 16)
+    bytes_.reserve(std::max({std::size_t{256}, bytes_.capacity() * 2, bytes_.size() + size}));
+}
+
+void KOLVObjectInfoData::TypeIndex::Rehash(std::size_t slots) {
+  std::vector<Slot> rehashed(slots, Slot{Key{0, 0, 0, 0}, 0, nullptr});
+  unsigned shift = 64;
+  for (std::size_t n = slots; n > 1; n /= 2)
+    --shift;
+  const std::size_t mask = slots - 1;
+  for (const Slot& slot : slots_) {
+    if (slot.count == nullptr)
+      continue;
+    std::size_t i = slot.key.hash >> shift;
+    while (rehashed[i].count != nullptr)
+      i = (i + 1) & mask;
+    rehashed[i] = slot;
+  }
+  slots_.swap(rehashed);
+  shift_ = shift;
+}
+
+void KOLVObjectInfoData::TypeIndex::Add(const char* text, const Key& key,
+                                        unsigned long long* count) noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t probe = 0, i = key.hash >> shift_; probe < kMostProbes;
+       ++probe, i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.count != nullptr)
+      continue;
+    slot = Slot{key, bytes_.size(), count};
+    if (key.size > 16)  // within the capacity Reserve made
+      bytes_.insert(bytes_.end(), text + 8, text + key.size - 8);
+    ++used_;
+    return;
+  }
+}
+
+void KOLVObjectInfoData::IncrementByText(TypeTally& tally, TypeIndex& index, const char* text) {
+  const TypeIndex::Key key = TypeIndex::KeyOf(text);
+  if (unsigned long long* count = index.Find(text, key)) {
+    ++*count;
+    return;
+  }
+  // Room first: what fails to allocate then leaves the tally as it was.
+  index.Reserve(key.size);
+  unsigned long long& count = tally[KOLVString(text, "UTF-8")];
+  ++count;
+  index.Add(text, key, &count);
+}
 
 KOLVObjectInfoData::KOLVObjectInfoData() = default;
 KOLVObjectInfoData::KOLVObjectInfoData(const KOLVObjectInfoData& other) = default;

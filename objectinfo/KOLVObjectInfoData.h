@@ -6,6 +6,8 @@
 #define KOLV_OBJECT_INFO_DATA_H
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <ratio>
 #include <unordered_map>
@@ -15,6 +17,10 @@
 #include "KOLVFilePath.h"
 #include "KOLVString.h"
 #include "KOLVXMpLantUtilsExport.h"
+
+namespace kolv_objectinfo {
+struct TypedFirePath;
+}
 
 class KOLVXMPLANTUTILS_EXPORT KOLVObjectInfoData {
  public:
@@ -107,7 +113,54 @@ class KOLVXMPLANTUTILS_EXPORT KOLVObjectInfoData {
   Seconds GetTotalTranslationTime();
 
  private:
+  friend struct kolv_objectinfo::TypedFirePath;  // the listener's way to IncrementByText
+
   using TypeTally = std::map<KOLVString, unsigned long long>;
+
+  // Finds a tally's count from the UTF-8 bytes a type was given as, before any string is made
+  // of them: by a hash of the bytes, then one comparison of the bytes. Only a cache of the
+  // tally, whose nodes never move: a copy of a store starts with it empty, an assignment
+  // empties it, and a text it does not hold is looked up in the tally as before.
+  class TypeIndex {
+   public:
+    TypeIndex() = default;
+    TypeIndex(const TypeIndex& /*other*/) noexcept {}
+    TypeIndex& operator=(const TypeIndex& other) noexcept;
+
+    // What the index knows a text by: its size, its first and last eight bytes (which hold
+    // all of a text of up to 16 bytes, so that most texts are compared without reading them
+    // again), and a hash of all its bytes.
+    struct Key {
+      std::size_t size;
+      std::uint64_t head, tail;
+      std::uint64_t hash;
+    };
+    static Key KeyOf(const char* text);
+    // The count filed for `text`, whose key is `key`, or null.
+    unsigned long long* Find(const char* text, const Key& key) const;
+    // Makes room for one more text of `size` bytes, so that Add cannot fail.
+    void Reserve(std::size_t size);
+    // Files `count` for the text, in the room Reserve made; a text whose place would be too
+    // far from where its hash points (only crafted texts come there) is left to the tally.
+    void Add(const char* text, const Key& key, unsigned long long* count) noexcept;
+
+   private:
+    struct Slot {
+      Key key;
+      std::size_t offset;         // of a text of more than 16 bytes in bytes_
+      unsigned long long* count;  // null in a free slot
+    };
+    void Rehash(std::size_t slots);
+
+    std::vector<Slot> slots_;  // empty, or a power of two of which at most half are in use
+    std::vector<char> bytes_;  // the texts of more than 16 bytes, one after the other
+    std::size_t used_ = 0;
+    unsigned shift_ = 64;  // a hash shifted right by it is the slot it points to
+  };
+
+  // Adds 1 to the type spelled by the UTF-8 `text` (not null, not empty) in `tally`, found
+  // through `index`; the type's string is made only when the index does not know the text.
+  static void IncrementByText(TypeTally& tally, TypeIndex& index, const char* text);
 
   int sourceRealObjectCount = 0;
   int sourceCreatedObjectCount = 0;
@@ -125,6 +178,10 @@ class KOLVXMPLANTUTILS_EXPORT KOLVObjectInfoData {
   KOLVString translationType;
   TimePoint translationStartTime{};
   Seconds totalTranslationTime{0.0};
+  // After the members above, which keep their places: the indexes of the three tallies.
+  TypeIndex readIndex;
+  TypeIndex createIndex;
+  TypeIndex discardIndex;
 };
 
 #endif

@@ -16,21 +16,36 @@
 #include "KOLVString.h"
 #include "KOLVTranslationOptionInfoEvent.h"
 #include "KOLVTranslationTypeInfoEvent.h"
+#include "KOLVTypedFirePath.h"
 
 namespace {
 
 using Data = KOLVObjectInfoData;
 
-// Created and read events: a typed event counts in its type's tally, an untyped one in the
-// plain counter; neither counts in both.
-template <class Event, void (Data::*countType)(const KOLVString&), void (Data::*countUntyped)()>
-void RecordSourceObject(KOLCEvent& event, Data& data) {
-  auto& source = static_cast<Event&>(event);
-  if (source.HasType()) {
+using kolv_objectinfo::TypedFirePath;
+
+// How a typed source event counts in its type's tally: from the text that Fire's own event
+// holds in place (no string is made for a type the store knows), else from the event's string.
+template <class Event, void (*countText)(Data&, const char*),
+          void (Data::*countType)(const KOLVString&)>
+bool RecordType(Event& source, Data& data) {
+  if (const char* text = TypedFirePath::InPlaceText(source)) {
+    countText(data, text);
+  } else if (source.HasType()) {
     (data.*countType)(source.GetType());
   } else {
-    (data.*countUntyped)();
+    return false;
   }
+  return true;
+}
+
+// Created and read events: a typed event counts in its type's tally, an untyped one in the
+// plain counter; neither counts in both.
+template <class Event, void (*countText)(Data&, const char*),
+          void (Data::*countType)(const KOLVString&), void (Data::*countUntyped)()>
+void RecordSourceObject(KOLCEvent& event, Data& data) {
+  if (!RecordType<Event, countText, countType>(static_cast<Event&>(event), data))
+    (data.*countUntyped)();
 }
 
 // An event that only counts: product, product instance and geometry.
@@ -42,11 +57,9 @@ void Count(KOLCEvent& /*event*/, Data& data) {
 // A typed discard counts 1 for its type whatever its count; an untyped one adds its count.
 void RecordDiscarded(KOLCEvent& event, Data& data) {
   auto& discarded = static_cast<KOLVSourceDiscardedObjectInfoEvent&>(event);
-  if (discarded.HasType()) {
-    data.IncrementDiscardMap(discarded.GetType());
-  } else {
+  if (!RecordType<KOLVSourceDiscardedObjectInfoEvent, TypedFirePath::IncrementDiscardMap,
+                  &Data::IncrementDiscardMap>(discarded, data))
     data.IncrementSourceDiscardedObjectCount(discarded.GetDiscardedObjCount());
-  }
 }
 
 void RecordOption(KOLCEvent& event, Data& data) {
@@ -106,11 +119,11 @@ struct Row {
 
 constexpr Row kRows[] = {
     {kolv_objectinfo::kSourceCreatedName,
-     RecordSourceObject<KOLVSourceCreatedObjectInfoEvent, &Data::IncrementCreateMap,
-                        &Data::IncrementSourceCreatedObjectCount>},
+     RecordSourceObject<KOLVSourceCreatedObjectInfoEvent, TypedFirePath::IncrementCreateMap,
+                        &Data::IncrementCreateMap, &Data::IncrementSourceCreatedObjectCount>},
     {kolv_objectinfo::kSourceRealName,
-     RecordSourceObject<KOLVSourceRealObjectInfoEvent, &Data::IncrementReadMap,
-                        &Data::IncrementSourceRealObjectCount>},
+     RecordSourceObject<KOLVSourceRealObjectInfoEvent, TypedFirePath::IncrementReadMap,
+                        &Data::IncrementReadMap, &Data::IncrementSourceRealObjectCount>},
     {kolv_objectinfo::kSourceDiscardedName, RecordDiscarded},
     {kolv_objectinfo::kTargetProductName, Count<&Data::IncrementTargetProductCount>},
     {kolv_objectinfo::kTargetProductInstanceName,

@@ -15,8 +15,12 @@ void KOLVSourceCreatedObjectInfoEvent::Fire() {
   kolv_objectinfo::PostOnStack<KOLVSourceCreatedObjectInfoEvent>();
 }
 
-void KOLVSourceCreatedObjectInfoEvent::Fire(const char* typeText) {
-  kolv_objectinfo::PostOnStack<KOLVSourceCreatedObjectInfoEvent>(typeText);
-}
+KOLV_OBJECTINFO_TYPED_EVENT_MEMBERS(KOLVSourceCreatedObjectInfoEvent,
+                                    kolv_objectinfo::kSourceCreatedName)
 
-KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(KOLVSourceCreatedObjectInfoEvent)
+// A copy owns its type, also one made of Fire's own event, whose text goes with the call.
+KOLVSourceCreatedObjectInfoEvent::KOLVSourceCreatedObjectInfoEvent(
+    const KOLVSourceCreatedObjectInfoEvent& other)
+    : KOLVObjectInfoEvent(other), type(other.GetType()) {}
+
+KOLV_OBJECTINFO_EVENT_MEMBERS(KOLVSourceCreatedObjectInfoEvent)

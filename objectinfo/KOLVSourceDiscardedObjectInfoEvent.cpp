@@ -8,7 +8,7 @@ KOLVSourceDiscardedObjectInfoEvent::KOLVSourceDiscardedObjectInfoEvent(int count
 }
 
 KOLVSourceDiscardedObjectInfoEvent::KOLVSourceDiscardedObjectInfoEvent(const char* typeText)
-    : discardedObjCount(1), type(kolv_objectinfo::TypeFromUTF8(typeText)) {
+    : type(kolv_objectinfo::TypeFromUTF8(typeText)) {
   SetEventName(kolv_objectinfo::kSourceDiscardedName);
 }
 
@@ -16,8 +16,14 @@ void KOLVSourceDiscardedObjectInfoEvent::Fire(int count) {
   kolv_objectinfo::PostOnStack<KOLVSourceDiscardedObjectInfoEvent>(count);
 }
 
-void KOLVSourceDiscardedObjectInfoEvent::Fire(const char* typeText) {
-  kolv_objectinfo::PostOnStack<KOLVSourceDiscardedObjectInfoEvent>(typeText);
-}
+KOLV_OBJECTINFO_TYPED_EVENT_MEMBERS(KOLVSourceDiscardedObjectInfoEvent,
+                                    kolv_objectinfo::kSourceDiscardedName)
 
-KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(KOLVSourceDiscardedObjectInfoEvent)
+// A copy owns its type, also one made of Fire's own event, whose text goes with the call.
+KOLVSourceDiscardedObjectInfoEvent::KOLVSourceDiscardedObjectInfoEvent(
+    const KOLVSourceDiscardedObjectInfoEvent& other)
+    : KOLVObjectInfoEvent(other),
+      discardedObjCount(other.discardedObjCount),
+      type(other.GetType()) {}
+
+KOLV_OBJECTINFO_EVENT_MEMBERS(KOLVSourceDiscardedObjectInfoEvent)

@@ -10,6 +10,9 @@
 #include "KOLVXMpLantUtilsExport.h"
 
 class KOLVOutputStream;
+namespace kolv_objectinfo {
+struct TypedFirePath;
+}
 
 class KOLVXMPLANTUTILS_EXPORT KOLVSourceDiscardedObjectInfoEvent : public KOLVObjectInfoEvent {
  public:
@@ -35,15 +38,24 @@ class KOLVXMPLANTUTILS_EXPORT KOLVSourceDiscardedObjectInfoEvent : public KOLVOb
   // The number of objects the event stands for; 1 for an event built with a type.
   int GetDiscardedObjCount() { return discardedObjCount; }
   // The type, or the empty string when none was given.
-  KOLVString GetType() const { return type; }
-  bool HasType() const { return type.length() > 0; }
+  KOLVString GetType() const;
+  bool HasType() const;
 
  protected:
   KOLVSourceDiscardedObjectInfoEvent(const KOLVSourceDiscardedObjectInfoEvent& other);
 
  private:
-  int discardedObjCount;
-  KOLVString type;  // empty exactly when the event has no type
+  // Fire's own event for one object of a type: see inPlaceText.
+  struct InPlace {};
+  KOLVSourceDiscardedObjectInfoEvent(const char* typeText, InPlace);
+  friend struct kolv_objectinfo::TypedFirePath;  // the listener's way to inPlaceText
+
+  int discardedObjCount = 1;
+  KOLVString type;  // the type given to a constructor; empty when none was, or in Fire's event
+  // Fire's type text, read where the caller holds it while the event is posted, so that the
+  // listener finds a known type from its bytes and no string is made unless something asks
+  // (GetType, a copy). Null in every other event, and when Fire was given no type.
+  const char* inPlaceText = nullptr;
 };
 
 #endif

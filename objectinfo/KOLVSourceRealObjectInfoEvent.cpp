@@ -15,8 +15,11 @@ void KOLVSourceRealObjectInfoEvent::Fire() {
   kolv_objectinfo::PostOnStack<KOLVSourceRealObjectInfoEvent>();
 }
 
-void KOLVSourceRealObjectInfoEvent::Fire(const char* typeText) {
-  kolv_objectinfo::PostOnStack<KOLVSourceRealObjectInfoEvent>(typeText);
-}
+KOLV_OBJECTINFO_TYPED_EVENT_MEMBERS(KOLVSourceRealObjectInfoEvent, kolv_objectinfo::kSourceRealName)
 
-KOLV_OBJECTINFO_EVENT_COPY_MEMBERS(KOLVSourceRealObjectInfoEvent)
+// A copy owns its type, also one made of Fire's own event, whose text goes with the call.
+KOLVSourceRealObjectInfoEvent::KOLVSourceRealObjectInfoEvent(
+    const KOLVSourceRealObjectInfoEvent& other)
+    : KOLVObjectInfoEvent(other), type(other.GetType()) {}
+
+KOLV_OBJECTINFO_EVENT_MEMBERS(KOLVSourceRealObjectInfoEvent)

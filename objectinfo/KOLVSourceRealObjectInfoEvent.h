@@ -9,6 +9,9 @@
 #include "KOLVXMpLantUtilsExport.h"
 
 class KOLVOutputStream;
+namespace kolv_objectinfo {
+struct TypedFirePath;
+}
 
 class KOLVXMPLANTUTILS_EXPORT KOLVSourceRealObjectInfoEvent : public KOLVObjectInfoEvent {
  public:
@@ -30,14 +33,23 @@ class KOLVXMPLANTUTILS_EXPORT KOLVSourceRealObjectInfoEvent : public KOLVObjectI
   KOLCEvent* Clone() const override;
 
   // The type, or the empty string when none was given.
-  KOLVString GetType() const { return type; }
-  bool HasType() const { return type.length() > 0; }
+  KOLVString GetType() const;
+  bool HasType() const;
 
  protected:
   KOLVSourceRealObjectInfoEvent(const KOLVSourceRealObjectInfoEvent& other);
 
  private:
-  KOLVString type;  // empty exactly when the event has no type
+  // Fire's own event: see inPlaceText.
+  struct InPlace {};
+  KOLVSourceRealObjectInfoEvent(const char* typeText, InPlace);
+  friend struct kolv_objectinfo::TypedFirePath;  // the listener's way to inPlaceText
+
+  KOLVString type;  // the type given to a constructor; empty when none was, or in Fire's event
+  // Fire's type text, read where the caller holds it while the event is posted, so that the
+  // listener finds a known type from its bytes and no string is made unless something asks
+  // (GetType, a copy). Null in every other event, and when Fire was given no type.
+  const char* inPlaceText = nullptr;
 };
 
 #endif

@@ -2,6 +2,7 @@
 // accessors of directly built events, Clone, and that no event answers to another's name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -196,6 +197,60 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// Fire's event reads the caller's type text where it lies: whatever a listener reads or copies
+// of it must not change when the caller reuses its buffer after Fire returns.
+struct InPlaceCase {
+  const char* event;
+  void (*fire)(const char* type);
+  const char* prefix;  // what Describe shows before the type
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os) {
+  *os << c.event;
+}
+
+// While the event is posted, what a listener reads of it, and a clone that it keeps.
+class ReadingRecorder : public Recorder {
+ public:
+  void HandleEvent(KOLCEvent& event) override {
+    seen.push_back(Describe(event));
+    Recorder::HandleEvent(event);
+  }
+
+  std::vector<std::string> seen;
+};
+
+class InPlaceTypeTest : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlaceTypeTest, WhatAListenerKeepsOutlivesTheCallersText) {
+  const InPlaceCase& c = GetParam();
+  ReadingRecorder recorder;
+  std::vector<char> buffer(kUtf8Type, kUtf8Type + sizeof kUtf8Type);
+  c.fire(buffer.data());
+  const std::string payload = std::string(c.prefix) + "typed '" + kUtf8Type + "'";
+  std::fill(buffer.begin(), buffer.end() - 1, 'x');  // the caller's next object
+  c.fire(buffer.data());
+  std::fill(buffer.begin(), buffer.end(), '\0');
+  ASSERT_EQ(recorder.events.size(), 2u);
+  ASSERT_EQ(recorder.seen.size(), 2u);
+  EXPECT_EQ(recorder.seen[0], payload);
+  EXPECT_EQ(Describe(*recorder.events[0]), payload);
+  std::unique_ptr<KOLCEvent> copyOfCopy(recorder.events[0]->Clone());
+  EXPECT_EQ(Describe(*copyOfCopy), payload);
+  EXPECT_EQ(Describe(*recorder.events[1]),
+            std::string(c.prefix) + "typed '" + std::string(sizeof kUtf8Type - 1, 'x') + "'");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KOLVObjectInfoEventsTest, InPlaceTypeTest,
+    ::testing::Values(
+        InPlaceCase{"Created", [](const char* t) { KOLVSourceCreatedObjectInfoEvent::Fire(t); },
+                    "created "},
+        InPlaceCase{"Real", [](const char* t) { KOLVSourceRealObjectInfoEvent::Fire(t); }, "real "},
+        InPlaceCase{"Discarded", [](const char* t) { KOLVSourceDiscardedObjectInfoEvent::Fire(t); },
+                    "discarded 1 "}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& info) { return info.param.event; });
 
 TEST(KOLVObjectInfoEventsTest, ConstructorsGiveTheSamePayloadAsFire) {
   KOLVSourceDiscardedObjectInfoEvent byDefault;

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CaseName.h"
 #include "KOLCEventBus.h"
@@ -329,6 +330,179 @@ TEST(KOLVObjectInfoListenerTest, AssignmentCopiesTheStoreContentIntoTheTargetsOw
   EXPECT_EQ(products, 1);
   StoreOf(source).GetTargetProductCount(products);
   EXPECT_EQ(products, 1);
+}
+
+// ---- Types counted from the text Fire was given ----
+
+// Ways of counting one type whose spellings differ, and the store operations they amount to.
+struct SpellingCase {
+  const char* name;
+  std::function<void(KOLVObjectInfoData& store)> count;
+  std::function<void(KOLVObjectInfoData& expected)> expected;
+};
+
+void PrintTo(const SpellingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// One is a prefix of another, two differ only in their last byte, one comes twice.
+const char* const kLookalikeTypes[] = {
+    "PipingComponent.Valve.GateValve", "PipingComponent.Valve.GateValvf",
+    "PipingComponent.Valve.GateValve.", "PipingComponent.Valve.GateValve"};
+
+const SpellingCase kSpellingCases[] = {
+    // Both stray bytes become one U+FFFD: two texts, one type.
+    {"two malformed texts of one type",
+     [](D&) {
+       KOLVSourceCreatedObjectInfoEvent::Fire("Pipe \xFF");
+       KOLVSourceCreatedObjectInfoEvent::Fire("Pipe \xFE");
+       KOLVSourceCreatedObjectInfoEvent::Fire("Pipe \xFF");
+     },
+     [](D& d) {
+       for (int i = 0; i < 3; ++i)
+         d.IncrementCreateMap(Utf8("Pipe \xEF\xBF\xBD"));
+     }},
+    {"fired, then posted as a built event",
+     [](D&) {
+       KOLVSourceRealObjectInfoEvent::Fire("Elbow");
+       KOLVSourceRealObjectInfoEvent event("Elbow");
+       KOLCEventBus::GetEventBus().PostEvent(event);
+       KOLVSourceRealObjectInfoEvent::Fire("Elbow");
+     },
+     [](D& d) {
+       for (int i = 0; i < 3; ++i)
+         d.IncrementReadMap(Utf8("Elbow"));
+     }},
+    {"counted on the store, then fired",
+     [](D& store) {
+       store.IncrementDiscardMap(Utf8("Valve"));
+       KOLVSourceDiscardedObjectInfoEvent::Fire("Valve");
+       store.IncrementDiscardMap(Utf8("Valve"));
+       KOLVSourceDiscardedObjectInfoEvent::Fire("Valve");
+     },
+     [](D& d) {
+       for (int i = 0; i < 4; ++i)
+         d.IncrementDiscardMap(Utf8("Valve"));
+     }},
+    {"texts that differ only at the end",
+     [](D&) {
+       for (const char* type : kLookalikeTypes)
+         KOLVSourceCreatedObjectInfoEvent::Fire(type);
+     },
+     [](D& d) {
+       for (const char* type : kLookalikeTypes)
+         d.IncrementCreateMap(Utf8(type));
+     }},
+};
+
+class SpellingTest : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(SpellingTest, CountsAsTheStoreOperationsOfTheTypeDo) {
+  KOLVObjectInfoListener listener;
+  KOLVObjectInfoData expected;
+  GetParam().count(StoreOf(listener));
+  GetParam().expected(expected);
+  EXPECT_EQ(DumpStore(StoreOf(listener)), DumpStore(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(KOLVObjectInfoListenerTest, SpellingTest,
+                         ::testing::ValuesIn(kSpellingCases),
+                         [](const ::testing::TestParamInfo<SpellingCase>& info) {
+                           return kolv_test::CaseName(info.param.name);
+                         });
+
+// A store that is replaced while the listener fills it, by assignment through the pointer the
+// host holds: the types known before are counted from the new content, never into the old.
+TEST(KOLVObjectInfoListenerTest, StoreAssignedDuringTheTranslationCountsFromItsNewContent) {
+  KOLVObjectInfoListener listener;
+  KOLVObjectInfoData& store = StoreOf(listener);
+  KOLVSourceCreatedObjectInfoEvent::Fire("Pipe");
+  KOLVSourceCreatedObjectInfoEvent::Fire("Pipe");
+  KOLVSourceRealObjectInfoEvent::Fire("Elbow");
+
+  KOLVObjectInfoData replacement;
+  for (int i = 0; i < 5; ++i)
+    replacement.IncrementCreateMap(Utf8("Pipe"));
+  store = replacement;
+  KOLVSourceCreatedObjectInfoEvent::Fire("Pipe");
+  KOLVSourceRealObjectInfoEvent::Fire("Elbow");
+  KOLVObjectInfoData expected(replacement);
+  expected.IncrementCreateMap(Utf8("Pipe"));
+  expected.IncrementReadMap(Utf8("Elbow"));
+  EXPECT_EQ(DumpStore(store), DumpStore(expected));
+
+  store = KOLVObjectInfoData();
+  KOLVSourceCreatedObjectInfoEvent::Fire("Pipe");
+  KOLVObjectInfoData fresh;
+  fresh.IncrementCreateMap(Utf8("Pipe"));
+  EXPECT_EQ(DumpStore(store), DumpStore(fresh));
+}
+
+// A copy of a listener counts known types in its own store, and a snapshot of a store
+// counts nothing more.
+TEST(KOLVObjectInfoListenerTest, CopiesCountKnownTypesInTheirOwnStores) {
+  KOLVObjectInfoListener source;
+  KOLVSourceCreatedObjectInfoEvent::Fire("Pipe");
+  KOLVObjectInfoListener copy(source);
+  KOLVObjectInfoData snapshot(StoreOf(source));
+  const std::string before = DumpStore(snapshot);
+  KOLVSourceCreatedObjectInfoEvent::Fire("Pipe");
+
+  KOLVObjectInfoData expected;
+  expected.IncrementCreateMap(Utf8("Pipe"));
+  expected.IncrementCreateMap(Utf8("Pipe"));
+  EXPECT_EQ(DumpStore(StoreOf(source)), DumpStore(expected));
+  EXPECT_EQ(DumpStore(StoreOf(copy)), DumpStore(expected));
+  EXPECT_EQ(DumpStore(snapshot), before);
+}
+
+// Thousands of types of every length from 1 to 100 bytes, many sharing long prefixes, some
+// prefixes of others, arriving interleaved and unequally often: the listener's tallies are
+// those of the store's own operations on the same types.
+TEST(KOLVObjectInfoListenerTest, ManyTypesAreTalliedAsTheStoresOperationsTallyThem) {
+  std::vector<std::string> types;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string key = std::to_string(i);
+    switch (i % 4) {
+      case 0:
+        types.push_back(key);
+        break;
+      case 1:
+        types.push_back(std::string(static_cast<std::size_t>(i % 97), 'P') + key);
+        break;
+      case 2:
+        types.push_back("PipingComponent.Valve.GateValve.Flanged." + key);
+        break;
+      default:
+        types.push_back(std::string(static_cast<std::size_t>(i % 100 + 1), 'x'));
+        break;
+    }
+  }
+  KOLVObjectInfoListener listener;
+  KOLVObjectInfoData expected;
+  for (int round = 0; round < 4; ++round) {
+    for (std::size_t i = round % 2 == 0 ? 0 : types.size() - 1; i < types.size();
+         i = round % 2 == 0 ? i + 1 : i - 1) {
+      if (static_cast<int>(i % 5) < round)
+        continue;  // types seen less often than others
+      const char* type = types[i].c_str();
+      switch (i % 3) {
+        case 0:
+          KOLVSourceCreatedObjectInfoEvent::Fire(type);
+          expected.IncrementCreateMap(Utf8(type));
+          break;
+        case 1:
+          KOLVSourceRealObjectInfoEvent::Fire(type);
+          expected.IncrementReadMap(Utf8(type));
+          break;
+        default:
+          KOLVSourceDiscardedObjectInfoEvent::Fire(type);
+          expected.IncrementDiscardMap(Utf8(type));
+          break;
+      }
+    }
+  }
+  EXPECT_EQ(DumpStore(StoreOf(listener)), DumpStore(expected));
 }
 
 }  // namespace
