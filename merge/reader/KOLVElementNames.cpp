@@ -59,6 +59,8 @@ std::uint32_t KOLVElementNames::PlaceOf(const XMLCh* tag) {
   name.mergeSet = name.utf8 == "MergeSet";
   name.merge = name.utf8 == "Merge";
   name.selector = name.utf8 == "ItemAttribute" || name.utf8 == "GenericAttribute";
+  name.nearestKind = KOLVNearestName(name.utf8, {"MergeSet", "Merge", "Operation", "Selection",
+                                                 "Exclusion", "ItemAttribute", "GenericAttribute"});
   return names_.Add(tag, std::move(name));
 }
 

@@ -31,6 +31,8 @@ class KOLVElementNames {
     bool mergeSet = false;       // "MergeSet"
     bool merge = false;          // "Merge"
     bool selector = false;       // "ItemAttribute" or "GenericAttribute"
+    // The element of rules files that the name is a near miss of (KOLVNearestName), or null.
+    const char* nearestKind = nullptr;
   };
 
   // The place of the element name `tag`, filed when it is new.

@@ -289,12 +289,14 @@ void KOLVRulesReport::Finished() {
     if (wrappers.count(element) != 0) {
       continue;  // a wrapper: the look-ups, among all descendants, read what it holds
     }
-    const std::string& name = names_.Of(*element).utf8;
-    const char* meant = KOLVNearestName(name, {"MergeSet", "Merge", "Operation", "Selection",
-                                               "Exclusion", "ItemAttribute", "GenericAttribute"});
-    Warn(Kind::kUnknownElement, *element,
-         "<" + name + "> is not an element of rules files and is not read" +
-             (meant != nullptr ? std::string(": did you mean <") + meant + ">?" : ""));
+    // Composed in the room kept for messages: a file may hold thousands of these.
+    const Name& name = names_.Of(*element);
+    message_.assign("<").append(name.utf8).append(
+        "> is not an element of rules files and is not read");
+    if (name.nearestKind != nullptr) {
+      message_.append(": did you mean <").append(name.nearestKind).append(">?");
+    }
+    Warn(Kind::kUnknownElement, *element, message_);
   }
 }
 
