@@ -5,17 +5,23 @@
 //   UntypedFire        untyped created and read events through Fire
 //   UntypedFireBusy    the same with four unrelated listeners also on the bus
 //   HandWrittenMap     ++counts[std::string(text)] on a std::map
-// Every iteration handles one object. The type texts are 64 distinct plant item types, visited
-// in a fixed shuffled order. Compare the figures of one run: TypedFire / TypedStoreBaseline and
-// TypedFire / HandWrittenMap.
+// Every iteration handles one object. The type texts are 64 distinct plant item types, each
+// equally often, in one of two orders of arrival (the last part of a name):
+//   random  shuffled over 16,384 objects, too long an order for a branch predictor to learn
+//   runs    the same objects in runs of one type, 1 to 32 long, the runs shuffled, as a
+//           translator meets them walking a pipe run or a steel frame
+// Compare the figures of one run: TypedFire / TypedStoreBaseline and TypedFire /
+// HandWrittenMap, each with the same arrivals.
 //
-// Then the matrix of type names, Matrix/<script>/<bytes>/<early|shared>/<types>/<row>:
-//   script  ascii, german (umlauts, 2-byte letters) or cjk (3-byte characters)
-//   bytes   4, 8, 16, 24, 40 or 80 bytes of UTF-8 per name
-//   early   names differ in their first bytes; shared: they share all but their last bytes
-//   types   64 or 1024 distinct types, every one equally often, in a fixed shuffled order
-//   row     Fire (a typed created event into a listener), Store (IncrementCreateMap of the
-//           KOLVString on a store directly) or Map (the hand-written std::map<std::string, ...>)
+// Then the matrix of type names,
+// Matrix/<script>/<bytes>/<early|shared>/<types>/<arrivals>/<row>:
+//   script   ascii, german (umlauts, 2-byte letters) or cjk (3-byte characters)
+//   bytes    4, 8, 16, 24, 40 or 80 bytes of UTF-8 per name
+//   early    names differ in their first bytes; shared: they share all but their last bytes
+//   types    64 or 1024 distinct types, every one equally often
+//   arrivals random or runs, as above
+//   row      Fire (a typed created event into a listener), Store (IncrementCreateMap of the
+//            KOLVString on a store directly) or Map (the hand-written std::map<std::string, ...>)
 // Every type is in the tally before timing starts, as in a translation past its first objects.
 // Compare Fire / Map within one run; bench/matrix_ratios.py prints that table from the JSON
 // output.
@@ -54,35 +60,65 @@ constexpr std::array<const char*, 64> kTypes = {
     "Bend",
 };
 
-// The order in which objects arrive: every type equally often, shuffled with a fixed seed.
-const std::vector<const char*>& Arrivals() {
-  static const std::vector<const char*> arrivals = [] {
-    std::vector<const char*> order;
-    for (int round = 0; round < 16; ++round)
-      order.insert(order.end(), kTypes.begin(), kTypes.end());
-    std::shuffle(order.begin(), order.end(), std::mt19937(20261222));
-    return order;
-  }();
-  return arrivals;
+// The objects of one run of a benchmark: 16,384 of them, every type equally often.
+constexpr int kObjects = 16384;
+
+// The two orders of arrival: shuffled object by object, or in runs of one type.
+enum class Arrivals { kRandom, kRuns };
+
+const char* ArrivalsName(Arrivals arrivals) {
+  return arrivals == Arrivals::kRandom ? "random" : "runs";
 }
 
-// Runs `handle` once per iteration with the next type text of the arrival order and whether
+// The order in which objects of `types` arrive, each type kObjects / types.size() times,
+// shuffled with a fixed seed so that every run and every row meets the same order.
+std::vector<const char*> Order(const std::vector<const char*>& types, Arrivals arrivals) {
+  std::mt19937 random(20261223);
+  const int perType = kObjects / static_cast<int>(types.size());
+  std::vector<std::vector<const char*>> runs;
+  for (const char* type : types) {
+    for (int left = perType; left > 0;) {
+      const int length = arrivals == Arrivals::kRandom
+                             ? 1
+                             : std::min(left, std::uniform_int_distribution<int>(1, 32)(random));
+      runs.emplace_back(static_cast<std::size_t>(length), type);
+      left -= length;
+    }
+  }
+  std::shuffle(runs.begin(), runs.end(), random);
+  std::vector<const char*> order;
+  for (const std::vector<const char*>& run : runs)
+    order.insert(order.end(), run.begin(), run.end());
+  return order;
+}
+
+// Handles every arrival once untimed (so that every type is known, as in a translation past
+// its first objects), then one per iteration: `handle` gets the next type text and whether
 // the object counts as created (else as read).
 template <class Handle>
-void ForEachArrival(benchmark::State& state, Handle handle) {
-  const std::vector<const char*>& arrivals = Arrivals();
+void ForEachArrival(benchmark::State& state, const std::vector<const char*>& order, Handle handle) {
+  for (std::size_t i = 0; i < order.size(); ++i)
+    handle(order[i], (i & 1) == 0);
   std::size_t next = 0;
   for (auto _ : state) {
-    handle(arrivals[next], (next & 1) == 0);
-    if (++next == arrivals.size())
+    handle(order[next], (next & 1) == 0);
+    if (++next == order.size())
       next = 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-void TypedFire(benchmark::State& state) {
+// The 64 plant types in each order of arrival.
+const std::vector<const char*>& PlantTypes(Arrivals arrivals) {
+  static const std::vector<const char*> orders[] = {
+      Order({kTypes.begin(), kTypes.end()}, Arrivals::kRandom),
+      Order({kTypes.begin(), kTypes.end()}, Arrivals::kRuns)};
+  return orders[arrivals == Arrivals::kRandom ? 0 : 1];
+}
+
+void TypedFire(benchmark::State& state, Arrivals arrivals) {
   KOLVObjectInfoListener listener;
-  ForEachArrival(state, [](const char* type, bool created) {
+  ForEachArrival(state, PlantTypes(arrivals), [](const char* type, bool created) {
     if (created) {
       KOLVSourceCreatedObjectInfoEvent::Fire(type);
     } else {
@@ -91,12 +127,14 @@ void TypedFire(benchmark::State& state) {
   });
   KOLVObjectInfoData* data = nullptr;
   listener.GetObjectInfoData(data);
-  benchmark::DoNotOptimize(data->GetSourceCreatedObjectGroupCount());
+  if (data->GetSourceCreatedObjectGroupCount() != kTypes.size() ||
+      data->GetSourceRealObjectGroupCount() != kTypes.size())
+    state.SkipWithError("the listener did not count every type");
 }
 
-void TypedStoreBaseline(benchmark::State& state) {
+void TypedStoreBaseline(benchmark::State& state, Arrivals arrivals) {
   KOLVObjectInfoData data;
-  ForEachArrival(state, [&data](const char* type, bool /*created*/) {
+  ForEachArrival(state, PlantTypes(arrivals), [&data](const char* type, bool /*created*/) {
     data.IncrementCreateMap(KOLVString(type, "UTF-8"));
   });
   benchmark::DoNotOptimize(data.GetSourceCreatedObjectGroupCount());
@@ -113,7 +151,7 @@ const auto fireUntyped = [](const char* /*type*/, bool created) {
 
 void UntypedFire(benchmark::State& state) {
   KOLVObjectInfoListener listener;
-  ForEachArrival(state, fireUntyped);
+  ForEachArrival(state, PlantTypes(Arrivals::kRandom), fireUntyped);
   int count = 0;
   KOLVObjectInfoData* data = nullptr;
   listener.GetObjectInfoData(data);
@@ -142,12 +180,12 @@ void UntypedFireBusy(benchmark::State& state) {
   WarningCounter others[2];
   KOLVObjectInfoListener listener;
   WarningCounter moreOthers[2];
-  ForEachArrival(state, fireUntyped);
+  ForEachArrival(state, PlantTypes(Arrivals::kRandom), fireUntyped);
 }
 
-void HandWrittenMap(benchmark::State& state) {
+void HandWrittenMap(benchmark::State& state, Arrivals arrivals) {
   std::map<std::string, unsigned long long> counts;
-  ForEachArrival(state,
+  ForEachArrival(state, PlantTypes(arrivals),
                  [&counts](const char* type, bool /*created*/) { ++counts[std::string(type)]; });
   benchmark::DoNotOptimize(counts.size());
 }
@@ -234,36 +272,23 @@ std::vector<std::string> Names(const Script& script, std::size_t bytes, bool sha
 // One cell of the matrix: its names, and the order in which objects of them arrive.
 struct Cell {
   std::vector<std::string> names;
-  std::vector<const char*> arrivals;
+  std::vector<const char*> order;
 };
 
-Cell MakeCell(const Script& script, std::size_t bytes, bool shared, int types) {
+Cell MakeCell(const Script& script, std::size_t bytes, bool shared, int types, Arrivals arrivals) {
   Cell cell{Names(script, bytes, shared, types), {}};
-  for (int round = 0; round < 16384 / types; ++round) {
-    for (const std::string& name : cell.names)
-      cell.arrivals.push_back(name.c_str());
-  }
-  std::shuffle(cell.arrivals.begin(), cell.arrivals.end(), std::mt19937(20261223));
+  std::vector<const char*> texts;
+  for (const std::string& name : cell.names)
+    texts.push_back(name.c_str());
+  cell.order = Order(texts, arrivals);
   return cell;
-}
-
-// Handles every arrival once untimed (so that every type is known), then one per iteration.
-template <class Handle>
-void RunCell(benchmark::State& state, const Cell& cell, Handle handle) {
-  for (const char* type : cell.arrivals)
-    handle(type);
-  std::size_t next = 0;
-  for (auto _ : state) {
-    handle(cell.arrivals[next]);
-    if (++next == cell.arrivals.size())
-      next = 0;
-  }
-  state.SetItemsProcessed(state.iterations());
 }
 
 void MatrixFire(benchmark::State& state, const Cell* cell) {
   KOLVObjectInfoListener listener;
-  RunCell(state, *cell, [](const char* type) { KOLVSourceCreatedObjectInfoEvent::Fire(type); });
+  ForEachArrival(state, cell->order, [](const char* type, bool /*created*/) {
+    KOLVSourceCreatedObjectInfoEvent::Fire(type);
+  });
   KOLVObjectInfoData* data = nullptr;
   listener.GetObjectInfoData(data);
   if (data->GetSourceCreatedObjectGroupCount() != cell->names.size())
@@ -272,15 +297,30 @@ void MatrixFire(benchmark::State& state, const Cell* cell) {
 
 void MatrixStore(benchmark::State& state, const Cell* cell) {
   KOLVObjectInfoData data;
-  RunCell(state, *cell,
-          [&data](const char* type) { data.IncrementCreateMap(KOLVString(type, "UTF-8")); });
+  ForEachArrival(state, cell->order, [&data](const char* type, bool /*created*/) {
+    data.IncrementCreateMap(KOLVString(type, "UTF-8"));
+  });
   benchmark::DoNotOptimize(data.GetSourceCreatedObjectGroupCount());
 }
 
 void MatrixMap(benchmark::State& state, const Cell* cell) {
   std::map<std::string, unsigned long long> counts;
-  RunCell(state, *cell, [&counts](const char* type) { ++counts[std::string(type)]; });
+  ForEachArrival(state, cell->order,
+                 [&counts](const char* type, bool /*created*/) { ++counts[std::string(type)]; });
   benchmark::DoNotOptimize(counts.size());
+}
+
+// Registers the pair in both orders of arrival, the rows of one order next to each other.
+void RegisterPair() {
+  for (const Arrivals arrivals : {Arrivals::kRandom, Arrivals::kRuns}) {
+    const std::string order = std::string("/") + ArrivalsName(arrivals);
+    benchmark::RegisterBenchmark(("TypedFire" + order).c_str(), TypedFire, arrivals);
+    benchmark::RegisterBenchmark(("TypedStoreBaseline" + order).c_str(), TypedStoreBaseline,
+                                 arrivals);
+    benchmark::RegisterBenchmark(("HandWrittenMap" + order).c_str(), HandWrittenMap, arrivals);
+  }
+  benchmark::RegisterBenchmark("UntypedFire", UntypedFire);
+  benchmark::RegisterBenchmark("UntypedFireBusy", UntypedFireBusy);
 }
 
 // Registers the three rows of every cell, the rows of one cell next to each other.
@@ -290,14 +330,17 @@ void RegisterMatrix() {
     for (const std::size_t bytes : {4, 8, 16, 24, 40, 80}) {
       for (const bool shared : {false, true}) {
         for (const int types : {64, 1024}) {
-          cells.push_back(std::make_unique<Cell>(MakeCell(script, bytes, shared, types)));
-          const std::string name = std::string("Matrix/") + script.name + "/" +
-                                   std::to_string(bytes) + (shared ? "/shared/" : "/early/") +
-                                   std::to_string(types) + "/";
-          const Cell* cell = cells.back().get();
-          benchmark::RegisterBenchmark((name + "Fire").c_str(), MatrixFire, cell);
-          benchmark::RegisterBenchmark((name + "Store").c_str(), MatrixStore, cell);
-          benchmark::RegisterBenchmark((name + "Map").c_str(), MatrixMap, cell);
+          for (const Arrivals arrivals : {Arrivals::kRandom, Arrivals::kRuns}) {
+            cells.push_back(
+                std::make_unique<Cell>(MakeCell(script, bytes, shared, types, arrivals)));
+            const std::string name = std::string("Matrix/") + script.name + "/" +
+                                     std::to_string(bytes) + (shared ? "/shared/" : "/early/") +
+                                     std::to_string(types) + "/" + ArrivalsName(arrivals) + "/";
+            const Cell* cell = cells.back().get();
+            benchmark::RegisterBenchmark((name + "Fire").c_str(), MatrixFire, cell);
+            benchmark::RegisterBenchmark((name + "Store").c_str(), MatrixStore, cell);
+            benchmark::RegisterBenchmark((name + "Map").c_str(), MatrixMap, cell);
+          }
         }
       }
     }
@@ -306,13 +349,8 @@ void RegisterMatrix() {
 
 }  // namespace
 
-BENCHMARK(TypedFire);
-BENCHMARK(TypedStoreBaseline);
-BENCHMARK(UntypedFire);
-BENCHMARK(UntypedFireBusy);
-BENCHMARK(HandWrittenMap);
-
 int main(int argc, char** argv) {
+  RegisterPair();
   RegisterMatrix();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
