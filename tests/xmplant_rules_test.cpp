@@ -233,8 +233,93 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"file name after the end of the options", "--quiet -- -missing.xml", 2,
                         "-missing.xml: error: cannot be opened [not-readable]\n"},
         CommandLineCase{"help after the end of the options is a file name", "-- --help", 2,
-                        "--help: error: cannot be opened [not-readable]\n"}),
+                        "--help: error: cannot be opened [not-readable]\n"},
+        CommandLineCase{"unknown option before an option without its value",
+                        "--frobnicate --exclude", 2,
+                        "xmplant-rules: unknown option --frobnicate (try --help)\n"},
+        CommandLineCase{"refused value before an unknown option", "--format=xml --frobnicate", 2,
+                        "xmplant-rules: unknown format xml (try --help)\n"},
+        CommandLineCase{"unknown short option", "-x rules.xml", 2,
+                        "xmplant-rules: unknown option -x (try --help)\n"},
+        CommandLineCase{"dash and a digit is an option, not a file", "-1", 2,
+                        "xmplant-rules: unknown option -1 (try --help)\n"},
+        CommandLineCase{"help answers after a refused value", "--format=xml --help", 0,
+                        "Exit status:\n"},
+        CommandLineCase{"the end of the options once, then a file named --", "--quiet -- --", 2,
+                        "--: error: cannot be opened [not-readable]\n"}),
     kolv_test::CaseNameOfRow());
+
+// Two command lines that must give the same output and exit status: the forms of one option,
+// and options given more than once.
+struct SameOutputCase {
+  const char* name;
+  std::string arguments;
+  std::string same;
+};
+void PrintTo(const SameOutputCase& c, std::ostream* os) {
+  *os << c.arguments << " | " << c.same;
+}
+
+class SameOutput : public XmplantRulesTest, public ::testing::WithParamInterface<SameOutputCase> {};
+
+TEST_P(SameOutput, AsTheOtherForm) {
+  const ProgramRun run = Run(GetParam().arguments);
+  const ProgramRun same = Run(GetParam().same);
+  EXPECT_EQ(run.status, same.status) << run.output;
+  EXPECT_EQ(run.output, same.output);
+  EXPECT_NE(run.output.find(": warning: "), std::string::npos) << run.output;
+}
+
+const std::string kSkipped = Quote(Example("skipped.xml"));
+const std::string kMisfiled = Quote(Example("misfiled.xml"));
+const std::string kTrialRules = Quote(kExamples + "/trial/Advanced_Merge.xml");
+const std::string kTrialModel = kExamples + "/trial/PlantModel.xml";
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantRules, SameOutput,
+    ::testing::Values(
+        SameOutputCase{"format after an equals sign", "--format=gcc " + kSkipped,
+                       "--format gcc " + kSkipped},
+        SameOutputCase{"model after an equals sign",
+                       "--quiet --model=" + Quote(kTrialModel) + " " + kTrialRules,
+                       "--quiet --model " + Quote(kTrialModel) + " " + kTrialRules},
+        SameOutputCase{"empty value after an equals sign", "--quiet --exclude= " + kSkipped,
+                       "--quiet " + kSkipped},
+        SameOutputCase{"last format counts", "--format json --format gcc " + kSkipped,
+                       "--format gcc " + kSkipped},
+        SameOutputCase{"format after json counts", "--json --format gcc " + kSkipped,
+                       "--format gcc " + kSkipped},
+        SameOutputCase{"exclusions add up",
+                       "--quiet --exclude duplicate-key --exclude key-blanks " + kMisfiled,
+                       "--quiet --exclude duplicate-key,key-blanks " + kMisfiled},
+        SameOutputCase{"last severity counts",
+                       "--quiet --severity error --severity=warning " + kMisfiled,
+                       "--quiet " + kMisfiled},
+        SameOutputCase{"flag twice", "--quiet --quiet " + kSkipped, "--quiet " + kSkipped},
+        SameOutputCase{"options after the file", kSkipped + " --quiet --format gcc",
+                       "--format gcc " + kSkipped}),
+    kolv_test::CaseNameOfRow());
+
+#if !defined(_WIN32)
+// A rules file whose name starts with a dash: after "--" it is read, before it it is an option
+// of none.
+TEST_F(XmplantRulesTest, FileNamedLikeAnOptionIsReadAfterTheEndOfTheOptions) {
+  kolv_test::TemporaryDirectory directory;
+  std::filesystem::copy_file(Example("skipped.xml"), directory.path() / "-rules.xml");
+  const auto runIn = [&](const std::string& arguments) {
+    return kolv_test::RunProgram("sh", "-c 'cd \"$0\" && exec \"$@\"' " +
+                                           Quote(directory.path().string()) + " " +
+                                           Quote(XMPLANT_RULES) + " " + arguments);
+  };
+  const ProgramRun read = runIn("--quiet -- -rules.xml");
+  EXPECT_EQ(read.status, 0) << read.output;
+  EXPECT_NE(read.output.find("-rules.xml:7:5: warning: rule skipped"), std::string::npos)
+      << read.output;
+  const ProgramRun refused = runIn("--quiet -rules.xml");
+  EXPECT_EQ(refused.status, 2) << refused.output;
+  EXPECT_EQ(refused.output, "xmplant-rules: unknown option -rules.xml (try --help)\n");
+}
+#endif
 
 TEST_F(XmplantRulesTest, JsonHoldsTheSameRules) {
   kolv_test::SetEnv("XMpLantHomeOVERRIDE", kExamples);

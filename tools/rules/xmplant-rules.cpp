@@ -1,12 +1,11 @@
-// xmplant-rules: the checker of advanced merge rules files and of the merge
-// switch. For each rules file (or the one the XMpLant home of the environment
-// puts in effect) it says what the library decided and why, points at every
-// mistake with file, line and column, and lists the rules filed. The findings
-// come from the library's own decisions, reported to a reporter while the merge
-// switch and Load run: the checker holds no rule of the formats itself. This
-// file holds the options and the dispatch: the checks are RulesCheck and
-// IniCheck, and each output format is a CheckFormatter of the table kFormats.
-// See kUsage for the options and exit codes.
+// xmplant-rules: the checker of advanced merge rules files and of the merge switch. For each
+// rules file (or the one the XMpLant home of the environment puts in effect) it says what the
+// library decided and why, points at every mistake with file, line and column, and lists the
+// rules filed. The findings come from the library's own decisions, reported to a reporter
+// while the merge switch and Load run: the checker holds no rule of the formats itself. This
+// file holds the options and the dispatch: the checks are RulesCheck and IniCheck, and each
+// output format is a CheckFormatter of the table kFormats. See CommandLine for the options
+// and kExitStatus for the exit codes.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "CheckFormatter.h"
 #include "CheckerOptions.h"
 #include "CheckstyleReport.h"
+#include "CommandLine.h"
 #include "IniCheck.h"
 #include "JsonDocument.h"
 #include "KOLVVisibleText.h"
@@ -26,10 +26,48 @@
 
 namespace {
 
-const char kStandardInput[] = "-";
+// The output formats by name: a new one is a row here and a CheckFormatter of its own.
+struct FormatRow {
+  const char* name;
+  std::unique_ptr<CheckFormatter> (*make)(std::ostream& out, const CheckerOptions& options);
+};
+const FormatRow kFormats[] = {
+    {"text",
+     [](std::ostream& out, const CheckerOptions& options) -> std::unique_ptr<CheckFormatter> {
+       return std::make_unique<TextDocument>(out, TextDocument::TerminalStyle(options.colour),
+                                             options.quiet);
+     }},
+    {"gcc",  // the findings alone, never in colour
+     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
+       return std::make_unique<TextDocument>(out, FindingText::Style{}, true);
+     }},
+    {"json",
+     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
+       return std::make_unique<JsonDocument>(out, KOLV_PROJECT_VERSION);
+     }},
+    {"sarif",
+     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
+       return std::make_unique<SarifLog>(out, KOLV_PROJECT_VERSION);
+     }},
+    {"checkstyle",
+     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
+       return std::make_unique<CheckstyleReport>(out);
+     }},
+};
 
-const char kUsage[] =
-    R"(usage: xmplant-rules [OPTION...] [--] [RULES_FILE...]
+// The row of the format `name`, or null.
+const FormatRow* FormatterRow(const std::string& name) {
+  for (const FormatRow& row : kFormats) {
+    if (name == row.name) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+// --- command line ---
+
+const char kPreamble[] = R"(usage: xmplant-rules [OPTION...] [--] [RULES_FILE...]
        xmplant-rules [OPTION...] --ini XMPLANT_INI
        xmplant-rules --help | --version
 
@@ -71,85 +109,15 @@ codes about rules files in docs/rules-file.md (rules-file.md#duplicate-key),
 those about XmPlant.ini and the environment in docs/configuration.md
 (configuration.md#ini-comment).
 
-Options:
-  --format FORMAT  text (the default), gcc (the findings only, one a line,
-              never in colour), json, sarif (SARIF 2.1.0) or checkstyle
-  --json      the same as --format json: one document, or an array of
-              documents for several files, each with its findings as objects
-  --strict    exit with status 3 when anything was found, warnings included
-  --quiet     print the findings only
-  --exclude CODE  do not show findings of CODE (several: CODE,CODE, or the
-              option again)
-  --severity LEVEL  show only findings of LEVEL (error or warning) and above
-  --color WHEN  colour and source lines: auto (on a terminal), always, never
-  --model MODEL  also try the rules on the plant model MODEL as the demo
-              host applies them, and point at each rule that acts on nothing
-              (with the model's nearest value), each selector no item
-              satisfies, each exclusion group that keeps nothing out and each
-              rule that an S3DType rule overrides (exit status 2: the model
-              cannot be read, or is no plant model). Given again, or naming a
-              folder (every .xml file below it), the rules are tried on every
-              model of the plant at once, and a rule is judged on all of them:
-              what it does in only some models is no finding
-  --models LIST  also try the rules on each model that the file LIST names,
-              one path a line ("-": standard input)
-  --jobs N    read the models on N workers (default: one per core); on a
-              terminal, standard error shows how many models are done
-  --ini FILE  check FILE as an XmPlant.ini (exit status 1: it names no rules
-              file, so advanced merging would be off)
-  --          end of the options: every later argument is a rules file
-  --help      print this text and exit
-  --version   print the version and exit
+)";
 
-Exit status:
+const char kExitStatus[] = R"(Exit status:
   0  every rules file was loaded (with --strict: and nothing was found)
   1  advanced merging is off, or no XMpLant home was found
   2  a rules file could not be loaded, bad usage, the output was lost, or
      memory ran out
   3  with --strict: every rules file was loaded, but something was found
 )";
-
-// The output formats by name: a new one is a row here and a CheckFormatter of
-// its own.
-struct FormatRow {
-  const char* name;
-  std::unique_ptr<CheckFormatter> (*make)(std::ostream& out, const CheckerOptions& options);
-};
-const FormatRow kFormats[] = {
-    {"text",
-     [](std::ostream& out, const CheckerOptions& options) -> std::unique_ptr<CheckFormatter> {
-       return std::make_unique<TextDocument>(out, TextDocument::TerminalStyle(options.colour),
-                                             options.quiet);
-     }},
-    {"gcc",  // the findings alone, never in colour
-     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
-       return std::make_unique<TextDocument>(out, FindingText::Style{}, true);
-     }},
-    {"json",
-     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
-       return std::make_unique<JsonDocument>(out, KOLV_PROJECT_VERSION);
-     }},
-    {"sarif",
-     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
-       return std::make_unique<SarifLog>(out, KOLV_PROJECT_VERSION);
-     }},
-    {"checkstyle",
-     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
-       return std::make_unique<CheckstyleReport>(out);
-     }},
-};
-
-// The row of the format `name`, or null.
-const FormatRow* FormatterRow(const std::string& name) {
-  for (const FormatRow& row : kFormats) {
-    if (name == row.name) {
-      return &row;
-    }
-  }
-  return nullptr;
-}
-
-// --- command line ---
 
 int BadUsage(const std::string& problem) {
   std::cerr << "xmplant-rules: " << KOLVVisibleText(problem) << " (try --help)\n";
@@ -163,83 +131,81 @@ std::optional<ColourChoice> ColourNamed(const std::string& name) {
                             : std::nullopt;
 }
 
-// Reads the command line into `options`; a problem, or empty. --help and
-// --version are answered by main before.
+// Reads the command line into `options`: the problem, or empty. Throws CommandLine::Answer for
+// --help and --version. The last value of an option counts; --exclude, --model and --models
+// add up.
 std::string ReadOptions(int argc, char** argv, CheckerOptions& options) {
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (optionsEnded || argument == kStandardInput || argument.empty() || argument[0] != '-') {
-      options.rulesFiles.push_back(argument);
-      continue;
-    }
-    // "--name=value" and "--name value" alike, for the options that take a
-    // value.
-    std::optional<std::string> value;
-    const std::size_t equals = argument.find('=');
-    if (equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-      argument.resize(equals);
-    }
-    const bool takesValue = argument == "--format" || argument == "--exclude" ||
-                            argument == "--severity" || argument == "--color" ||
-                            argument == "--ini" || argument == "--model" ||
-                            argument == "--models" || argument == "--jobs";
-    if (takesValue && !value) {
-      if (i + 1 >= argc) {
-        return argument + " needs a value";
-      }
-      value = argv[++i];
-    } else if (!takesValue && value) {
-      return "unknown option " + std::string(argv[i]);
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--json") {
-      options.format = "json";
-    } else if (argument == "--strict") {
-      options.strict = true;
-    } else if (argument == "--quiet") {
-      options.quiet = true;
-    } else if (argument == "--ini") {
-      options.ini = *value;
-    } else if (argument == "--model" || argument == "--models") {
-      try {
-        argument == "--model" ? options.models.Add(*value) : options.models.AddListed(*value);
-      } catch (const std::runtime_error& problem) {
-        return problem.what();
-      }
-    } else if (argument == "--jobs") {
-      const std::optional<unsigned> jobs = ModelWorkers::JobsNamed(*value);
-      if (!jobs) {
-        return "--jobs takes a number of workers from 1, not " + *value;
-      }
-      options.jobs = *jobs;
-    } else if (argument == "--exclude") {
-      options.filter.Exclude(*value);
-    } else if (argument == "--format") {
-      if (FormatterRow(*value) == nullptr) {
-        return "unknown format " + *value;
-      }
-      options.format = *value;
-    } else if (argument == "--severity") {
-      const auto least = FindingFilter::SeverityNamed(*value);
-      if (!least) {
-        return "unknown severity " + *value;
-      }
-      options.filter.SetLeast(*least);
-      options.severityChosen = true;
-    } else if (argument == "--color") {
-      const std::optional<ColourChoice> colour = ColourNamed(*value);
-      if (!colour) {
-        return "--color takes auto, always or never, not " + *value;
-      }
-      options.colour = *colour;
-    } else {
-      return "unknown option " + argument;
-    }
-  }
-  return {};
+  CommandLine line("xmplant-rules", kPreamble,
+                   "end of the options: every later argument is a rules file", kExitStatus);
+  line.Value("--format", "FORMAT",
+             "text (the default), gcc (the findings only, one a line, never in colour), json, "
+             "sarif (SARIF 2.1.0) or checkstyle",
+             [&options](const std::string& name) {
+               options.format = name;
+               return FormatterRow(name) != nullptr ? "" : "unknown format " + name;
+             });
+  line.Flag("--json",
+            "the same as --format json: one document, or an array of documents for several files, "
+            "each with its findings as objects",
+            [&options] { options.format = "json"; });
+  line.Flag("--strict", "exit with status 3 when anything was found, warnings included",
+            [&options] { options.strict = true; });
+  line.Flag("--quiet", "print the findings only", [&options] { options.quiet = true; });
+  line.Value("--exclude", "CODE",
+             "do not show findings of CODE (several: CODE,CODE, or the option again)",
+             [&options](const std::string& codes) {
+               options.filter.Exclude(codes);
+               return "";
+             });
+  line.Value("--severity", "LEVEL", "show only findings of LEVEL (error or warning) and above",
+             [&options](const std::string& level) {
+               const auto least = FindingFilter::SeverityNamed(level);
+               options.filter.SetLeast(least.value_or(FindingFilter::Severity::kWarning));
+               options.severityChosen = true;
+               return least ? "" : "unknown severity " + level;
+             });
+  line.Value("--color", "WHEN", "colour and source lines: auto (on a terminal), always, never",
+             [&options](const std::string& when) {
+               const std::optional<ColourChoice> colour = ColourNamed(when);
+               options.colour = colour.value_or(ColourChoice::kAuto);
+               return colour ? "" : "--color takes auto, always or never, not " + when;
+             });
+  line.Value("--model", "MODEL",
+             "also try the rules on the plant model MODEL as the demo host applies them, and point "
+             "at each rule that acts on nothing (with the model's nearest value), each selector no "
+             "item satisfies, each exclusion group that keeps nothing out and each rule that an "
+             "S3DType rule overrides (exit status 2: the model cannot be read, or is no plant "
+             "model). Given again, or naming a folder (every .xml file below it), the rules are "
+             "tried on every model of the plant at once, and a rule is judged on all of them: what "
+             "it does in only some models is no finding",
+             [&options](const std::string& path) {
+               return CommandLine::Guarded([&] { options.models.Add(path); });
+             });
+  line.Value("--models", "LIST",
+             "also try the rules on each model that the file LIST names, one path a line (\"-\": "
+             "standard input)",
+             [&options](const std::string& list) {
+               return CommandLine::Guarded([&] { options.models.AddListed(list); });
+             });
+  line.Value("--jobs", "N",
+             "read the models on N workers (default: one per core); on a terminal, standard error "
+             "shows how many models are done",
+             [&options](const std::string& count) {
+               const std::optional<unsigned> jobs = ModelWorkers::JobsNamed(count);
+               options.jobs = jobs.value_or(options.jobs);
+               return jobs ? "" : "--jobs takes a number of workers from 1, not " + count;
+             });
+  line.Value("--ini", "FILE",
+             "check FILE as an XmPlant.ini (exit status 1: it names no rules file, so advanced "
+             "merging would be off)",
+             [&options](const std::string& path) {
+               options.ini = path;
+               return "";
+             });
+  line.Answering("--help,-h", "print this text and exit", [&line] { return line.Help(); });
+  line.Answering("--version", "print the version and exit",
+                 [] { return std::string("xmplant-rules ") + KOLV_PROJECT_VERSION + "\n"; });
+  return line.Read(argc, argv, options.rulesFiles);
 }
 
 // Checks what the options name and writes it in their format to `out`.
@@ -268,8 +234,8 @@ int Check(const CheckerOptions& options, std::ostream& out) {
   return run.Status();
 }
 
-// The output is lost when writing or flushing standard output failed (a full
-// disk, a closed pipe): then the status must not say that all went well.
+// The output is lost when writing or flushing standard output failed (a full disk, a closed
+// pipe): then the status must not say that all went well.
 int Delivered(int status) {
   std::cout.flush();
   if (!std::cout || std::ferror(stdout) != 0) {
@@ -281,23 +247,17 @@ int Delivered(int status) {
 
 }  // namespace
 
-// Running out of memory anywhere (a huge model, a worker's trial) ends the run
-// with a message and the status of a failed run, as the demo ends, rather than
-// an abort.
+// Running out of memory anywhere (a huge model, a worker's trial) ends the run with a message
+// and the status of a failed run, as the demo ends, rather than an abort.
 int main(int argc, char** argv) try {
-  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::cout << kUsage;
-      return Delivered(kLoaded);
-    }
-    if (argument == "--version") {
-      std::cout << "xmplant-rules " << KOLV_PROJECT_VERSION << "\n";
-      return Delivered(kLoaded);
-    }
-  }
   CheckerOptions options;
-  const std::string problem = ReadOptions(argc, argv, options);
+  std::string problem;
+  try {
+    problem = ReadOptions(argc, argv, options);
+  } catch (const CommandLine::Answer& answer) {
+    std::cout << answer.text;
+    return Delivered(kLoaded);
+  }
   if (!problem.empty()) {
     return BadUsage(problem);
   }
