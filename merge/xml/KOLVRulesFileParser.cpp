@@ -325,6 +325,24 @@ class KOLVRulesFileParser::State {
   std::unique_ptr<xercesc::DOMLSParser, Release> parser;
 };
 
+// Entity references are bounded by the text they make; Xerces' count of expansions stays as
+// a backstop. A 2 MiB file holds at most 699,050 references and the text bound leaves room for
+// 349,525 more inside entities' text and 1,048,576 in attribute values that each make a
+// character: kEntityExpansionLimit lies above all of them together. Xerces' own default
+// (50,000) would refuse such files sooner, and lets a short file expand one long entity into
+// gigabytes.
+//
+// A load of rules takes 14 to 18 bytes of memory per byte of file (1.9 MB of 16,000 rules:
+// 29 MB), a file within every bound at most 40 (64 attributes on each element), and a parser
+// with a tiny document about 0.4 MB; at the size limit the cap is 88 MB. The smaller the base,
+// the sooner a short file that expands entity values in attribute defaults and parameter
+// entities (which escape every count) fails.
+//
+// A parse allocates little beyond what it keeps (measured: at most 1.4 times its peak), but
+// every entity expansion allocates and frees a reader of some 166 kB. Entity values expanded
+// in the DOCTYPE thus made Xerces allocate 127 GB, for seconds, before 8 MB were in use.
+// Capping what is allocated stops them within milliseconds, and leaves room for a thousand
+// expansions in the DOCTYPE, far more than a rules file makes there.
 std::size_t KOLVRulesFileParser::MemoryCapFor(std::uintmax_t fileBytes) {
   const std::uintmax_t limit = (SIZE_MAX - kBaseMemoryCap) / kMemoryCapPerFileByte;
   return kBaseMemoryCap +

@@ -27,32 +27,20 @@ XERCES_CPP_NAMESPACE_END
 
 class KOLVRulesFileParser {
  public:
-  // Entity references are bounded by the text they make (KOLVRulesFileLimits::kMaxEntityText);
-  // Xerces' count of expansions is kept as a backstop for references whose text that bound
-  // does not see (entities that make no text, in attribute values). A 2 MiB file holds at most
-  // 699,050 references and the text bound leaves room for 349,525 more inside entities' text
-  // and 1,048,576 in attribute values that each make a character: the limit lies above all of
-  // them together, so a file meets it only through references that make no text of their own.
-  // Xerces' own default (50,000) would refuse such files sooner, and lets a short file expand one
-  // long entity into gigabytes.
+  // Xerces' count of entity expansions, a backstop behind the bound on the text they make
+  // (KOLVRulesFileLimits::kMaxEntityText) for references whose text that bound does not see:
+  // above every reference a file within the size limit can hold together with those the text
+  // bound lets through, so only references that make no text of their own meet it.
   static constexpr XMLSize_t kEntityExpansionLimit = XMLSize_t{1} << 21;
-  // Parser memory in use allowed for a file of `fileBytes` bytes. A load of rules takes 14 to
-  // 18 bytes of memory per byte of file (1.9 MB of 16,000 rules: 29 MB), a file within every
-  // bound at most 40 (64 attributes on each element), and a parser with a tiny document about
-  // 0.4 MB; at the size limit the cap is 88 MB.
-  // The base also bounds what a short file can make the parser expand in the DOCTYPE (entity
-  // values in attribute defaults and parameter entities escape every count): the smaller it
-  // is, the sooner such a file fails.
+  // Parser memory in use allowed for a file of `fileBytes` bytes: the base and so much a byte
+  // of file, room for any file within every bound. The base also bounds what a short file can
+  // make the parser expand in the DOCTYPE, where no count sees every expansion.
   static constexpr std::size_t kBaseMemoryCap = std::size_t{8} << 20;
   static constexpr std::size_t kMemoryCapPerFileByte = 40;
   static std::size_t MemoryCapFor(std::uintmax_t fileBytes);
   // All parser memory allocated over the parse of a file of `fileBytes` bytes, freed or not,
-  // while the parser reads the DOCTYPE. A parse allocates little beyond what it keeps
-  // (measured: at most 1.4 times its peak), but every entity expansion allocates and frees a
-  // reader of some 166 kB. Entity values expanded in attribute defaults and parameter
-  // entities, which no count sees, thus made Xerces allocate 127 GB, for seconds, before 8 MB
-  // were in use. Capping what is allocated stops them within milliseconds, and leaves room
-  // for a thousand expansions in the DOCTYPE, far more than a rules file makes there.
+  // while the parser reads the DOCTYPE: kAllocatedPerCap times the memory cap, and room for a
+  // thousand entity expansions, each of which allocates and frees a reader.
   static constexpr std::size_t kAllocatedPerCap = 8;
   static constexpr std::size_t kExpansionBytes = 256 << 10;  // a reader, with room
   static constexpr std::size_t kExpansionAllowance = 1000 * kExpansionBytes;
