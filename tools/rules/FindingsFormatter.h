@@ -18,15 +18,15 @@ class FindingsFormatter : public CheckFormatter {
 
   void Begin(const SwitchCheck* switchCheck, bool) override {
     if (switchCheck != nullptr) {
-      AddAll(switchCheck->reports);
+      AddAll(switchCheck->findings);
     }
   }
   void OnFile(const FileCheck& file, ExitStatus) override {
     AddFile(file.path);
-    AddAll(file.reports);
+    AddAll(file.findings);
   }
   void OnIni(const IniCheck& ini) override {
-    AddAll(ini.reports);
+    AddAll(ini.findings);
     End(ini.status);
   }
 

@@ -17,11 +17,11 @@ IniCheck IniCheck::Of(const CheckerOptions& options, const std::string& path) {
     collector.reports.push_back(
         FindingList::AboutFile(path, KOLVFindingKind::kNotReadable, "cannot be opened"));
   }
-  check.reports = std::move(collector.reports);
-  FindingList::Filter(check.reports, options.filter);
-  check.status = !opened || check.scan.unreadable                           ? kFailed
-                 : !check.scan.value                                        ? kNoRules
-                 : options.strict && FindingList::AnyFinding(check.reports) ? kFound
-                                                                            : kLoaded;
+  check.findings = std::move(collector.reports);
+  FindingList::Filter(check.findings, options.filter);
+  check.status = !opened || check.scan.unreadable                            ? kFailed
+                 : !check.scan.value                                         ? kNoRules
+                 : options.strict && FindingList::AnyFinding(check.findings) ? kFound
+                                                                             : kLoaded;
   return check;
 }

@@ -17,8 +17,8 @@ struct IniCheck {
   static IniCheck Of(const CheckerOptions& options, const std::string& path);
 
   std::string path;
-  KOLVMergeSwitch::IniScan scan;             // value: the rules file's name; line: its line
-  std::vector<KOLVAdvMergeFinding> reports;  // every step and finding shown, in order
+  KOLVMergeSwitch::IniScan scan;              // value: the rules file's name; line: its line
+  std::vector<KOLVAdvMergeFinding> findings;  // every step and finding shown, in order
   ExitStatus status = kLoaded;
 };
 

@@ -9,12 +9,12 @@ namespace {
 using Json = JsonDocument::Json;
 using Findings = FindingList::Findings;
 
-// The reports as objects: the findings only, or every report.
-Json ReportsJson(const Findings& reports, bool withNotes) {
+// The findings as objects, or with notes every step too.
+Json ListJson(const Findings& findings, bool withNotes) {
   Json list = Json::array();
-  for (const KOLVAdvMergeFinding& report : reports) {
-    if (withNotes || !FindingList::IsNote(report)) {
-      list.push_back(FindingJson::Of(report));
+  for (const KOLVAdvMergeFinding& finding : findings) {
+    if (withNotes || !FindingList::IsNote(finding)) {
+      list.push_back(FindingJson::Of(finding));
     }
   }
   return list;
@@ -53,7 +53,7 @@ Json SwitchJson(const SwitchCheck& check) {
           {"homeFound", check.answer.reason != KOLVMergeSwitch::Reason::kNoHome},
           {"home", check.HomeText()},
           {"merging", check.MergingOn()},
-          {"steps", ReportsJson(check.reports, true)}};
+          {"steps", ListJson(check.findings, true)}};
 }
 
 // The models a rule acted in, by path: the trial numbers only the models that were read.
@@ -118,7 +118,7 @@ void AddLoadJson(const FileCheck& check, Json& document) {
 void JsonDocument::Begin(const SwitchCheck* switchCheck, bool) {
   if (switchCheck != nullptr) {
     switch_ = SwitchJson(*switchCheck);
-    switchFindings_ = ReportsJson(switchCheck->reports, false);
+    switchFindings_ = ListJson(switchCheck->findings, false);
   }
 }
 
@@ -132,7 +132,7 @@ Json JsonDocument::Document(const FileCheck* file, ExitStatus status) const {
   Json findings = switchFindings_;
   document["rulesFile"] = file != nullptr ? Json(file->path) : Json();
   if (file != nullptr) {
-    for (Json& finding : ReportsJson(file->reports, false)) {
+    for (Json& finding : ListJson(file->findings, false)) {
       findings.push_back(std::move(finding));
     }
     if (file->readable) {
@@ -163,7 +163,7 @@ void JsonDocument::OnIni(const IniCheck& ini) {
                {"ini", ini.path},
                {"rulesFileName", ini.scan.value ? Json(*ini.scan.value) : Json()},
                {"line", FindingJson::Number(ini.scan.line)},
-               {"steps", ReportsJson(ini.reports, true)},
-               {"findings", ReportsJson(ini.reports, false)},
+               {"steps", ListJson(ini.findings, true)},
+               {"findings", ListJson(ini.findings, false)},
                {"exitStatus", ini.status}});
 }

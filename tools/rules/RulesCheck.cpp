@@ -33,8 +33,8 @@ SwitchCheck CheckSwitch(const FindingFilter& filter) {
   }
   ReportCollector collector;
   check.answer = KOLVMergeSwitch(&collector).Decide();
-  check.reports = std::move(collector.reports);
-  FindingList::Filter(check.reports, filter);
+  check.findings = std::move(collector.reports);
+  FindingList::Filter(check.findings, filter);
   return check;
 }
 
@@ -42,7 +42,7 @@ SwitchCheck CheckSwitch(const FindingFilter& filter) {
 // found; each model that cannot be read, or is no plant model, is named with its reason.
 void TryOnModels(const CheckerOptions& options, FileCheck& check) {
   const std::vector<std::string>& models = options.models.Paths();
-  const RulePositions positions = RulePositions::Of(check.path, check.reports);
+  const RulePositions positions = RulePositions::Of(check.path, check.findings);
   const RuleTrial blank(check.rules, positions);
   const std::vector<std::string> copied = blank.AttributeNames();
   std::vector<std::optional<RuleTrial>> trials(models.size());
@@ -70,7 +70,7 @@ void TryOnModels(const CheckerOptions& options, FileCheck& check) {
     if (trials[i]) {
       check.plant.trial->Add(*trials[i]);
     } else {
-      check.reports.push_back(std::move(*refusals[i]));
+      check.findings.push_back(std::move(*refusals[i]));
     }
   }
   if (check.plant.trial->Counted().models == 0) {
@@ -78,7 +78,7 @@ void TryOnModels(const CheckerOptions& options, FileCheck& check) {
     return;
   }
   for (KOLVAdvMergeFinding& finding : ModelFindings::Of(*check.plant.trial)) {
-    check.reports.push_back(std::move(finding));
+    check.findings.push_back(std::move(finding));
   }
 }
 
@@ -90,7 +90,7 @@ void Load(FileCheck& check, const CheckerOptions& options) {
   const bool standardInput = check.path == kStandardInput;
   std::string bytes;
   if (standardInput && !StandardInputText::Read(bytes)) {
-    check.reports.push_back(
+    check.findings.push_back(
         FindingList::AboutFile(check.path, KOLVFindingKind::kNotReadable, "cannot be read"));
     return;
   }
@@ -98,11 +98,11 @@ void Load(FileCheck& check, const CheckerOptions& options) {
   check.load = standardInput ? ReportedLoadOfBytes(check.rules, bytes, kStandardInput, collector,
                                                    check.readable)
                              : ReportedLoad(check.rules, check.path, collector, check.readable);
-  check.reports = std::move(collector.reports);
+  check.findings = std::move(collector.reports);
   // The reader names the file by the host string's text, which stands U+FFFD for bytes of a
   // name that are not UTF-8: its findings are filed under the path as it was given, with the
   // checker's own.
-  for (KOLVAdvMergeFinding& finding : check.reports) {
+  for (KOLVAdvMergeFinding& finding : check.findings) {
     finding.file = check.path;
   }
   // The lines under the findings and the suppression comments: the lines the load read, so
@@ -113,10 +113,10 @@ void Load(FileCheck& check, const CheckerOptions& options) {
     TryOnModels(options, check);
   }
   // In the order of the file, as a rule author reads it; the reader decides in another order.
-  ReportCollector::SortByPlace(check.reports);
-  if (check.load.result < 0 && !FindingList::AnyError(check.reports)) {
-    check.reports.push_back(FindingList::AboutFile(check.path, KOLVFindingKind::kLoadFailed,
-                                                   "the reader refused the file"));
+  ReportCollector::SortByPlace(check.findings);
+  if (check.load.result < 0 && !FindingList::AnyError(check.findings)) {
+    check.findings.push_back(FindingList::AboutFile(check.path, KOLVFindingKind::kLoadFailed,
+                                                    "the reader refused the file"));
   }
 }
 
@@ -135,9 +135,9 @@ std::unique_ptr<FileCheck> CheckFile(const CheckerOptions& options, const std::s
   Load(*check, options);
   // Decided before the filter: a hidden error (a model that cannot be read) still fails.
   check->failed =
-      !check->readable || check->load.result < 0 || FindingList::AnyError(check->reports);
+      !check->readable || check->load.result < 0 || FindingList::AnyError(check->findings);
   filter.SetSuppressions(Suppressions::Of(check->source));
-  FindingList::Filter(check->reports, filter);
+  FindingList::Filter(check->findings, filter);
   return check;
 }
 
@@ -186,12 +186,12 @@ RulesCheck RulesCheck::Of(const CheckerOptions& options, std::string& problem) {
 // that was read by the path as the switch gave it.
 void RulesCheck::ShowSwitchPaths() {
   std::vector<std::string> paths{switch_->answer.rulesFilePath};
-  for (const KOLVAdvMergeFinding& report : switch_->reports) {
-    paths.push_back(report.file);
+  for (const KOLVAdvMergeFinding& finding : switch_->findings) {
+    paths.push_back(finding.file);
   }
-  ShowPathsClean(switch_->reports, paths);
+  ShowPathsClean(switch_->findings, paths);
   for (const std::unique_ptr<FileCheck>& file : files_) {
-    ShowPathsClean(file->reports, {file->path});
+    ShowPathsClean(file->findings, {file->path});
     file->path = KOLVShownPath(file->path);
   }
 }
@@ -209,12 +209,12 @@ ExitStatus RulesCheck::StatusOf(const FileCheck& file) const {
 }
 
 ExitStatus RulesCheck::StatusOf(const std::vector<const FileCheck*>& files) const {
-  bool found = switch_ && FindingList::AnyFinding(switch_->reports);
+  bool found = switch_ && FindingList::AnyFinding(switch_->findings);
   for (const FileCheck* file : files) {
     if (file->failed) {
       return kFailed;
     }
-    found = found || FindingList::AnyFinding(file->reports);
+    found = found || FindingList::AnyFinding(file->findings);
   }
   if (MergingOff()) {
     return kNoRules;

@@ -24,7 +24,7 @@ struct SwitchCheck {
 
   std::vector<std::optional<std::string>> variables;  // values of kHomeVariables
   KOLVMergeSwitch::Answer answer;
-  std::vector<KOLVAdvMergeFinding> reports;  // every step and finding, in order
+  std::vector<KOLVAdvMergeFinding> findings;  // every step and finding, in order
 
   bool MergingOn() const { return answer.reason == KOLVMergeSwitch::Reason::kOn; }
   // "found", or why no home was found, as the switch says.
@@ -46,9 +46,9 @@ struct FileCheck {
   bool failed = false;    // it could not be loaded, or an error was found, shown or not
   hostrules::LoadOutcome load;
   hostrules::RuleSet rules;
-  SourceText source;                         // its lines, shown under the findings
-  std::vector<KOLVAdvMergeFinding> reports;  // those shown, in the order of the file
-  PlantCheck plant;                          // what its rules did to the models, when there are any
+  SourceText source;                          // its lines, shown under the findings
+  std::vector<KOLVAdvMergeFinding> findings;  // those shown, in the order of the file
+  PlantCheck plant;  // what its rules did to the models, when there are any
 };
 
 class RulesCheck {

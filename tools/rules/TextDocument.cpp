@@ -31,11 +31,11 @@ FindingText::Style TextDocument::TerminalStyle(ColourChoice colour) {
   return {painted, terminal, Terminal::OutputColumns()};
 }
 
-void TextDocument::PrintReports(const std::vector<KOLVAdvMergeFinding>& reports, bool withNotes,
-                                const SourceText* source) {
-  for (const KOLVAdvMergeFinding& report : reports) {
-    if (withNotes || !FindingList::IsNote(report)) {
-      out_ << findingText_.Of(report, source);
+void TextDocument::PrintFindings(const std::vector<KOLVAdvMergeFinding>& findings, bool withNotes,
+                                 const SourceText* source) {
+  for (const KOLVAdvMergeFinding& finding : findings) {
+    if (withNotes || !FindingList::IsNote(finding)) {
+      out_ << findingText_.Of(finding, source);
     }
   }
 }
@@ -53,7 +53,7 @@ void TextDocument::PrintSwitch(const SwitchCheck& check) {
   PrintField("XMpLant home", check.HomeText());
   PrintField("Advanced merging", check.MergingOn() ? "on" : "off");
   out_ << "\nHow the merge switch decided\n";
-  PrintReports(check.reports, true);
+  PrintFindings(check.findings, true);
   out_ << "\n";
 }
 
@@ -94,7 +94,7 @@ void TextDocument::PrintTotals(const FileCheck& check) {
 
 void TextDocument::PrintFile(const FileCheck& check) {
   PrintField("Rules file", check.path);
-  PrintReports(check.reports, false, &check.source);
+  PrintFindings(check.findings, false, &check.source);
   if (!check.readable) {
     return;
   }
@@ -112,7 +112,7 @@ void TextDocument::PrintFile(const FileCheck& check) {
 void TextDocument::Begin(const SwitchCheck* switchCheck, bool mergingOff) {
   if (findingsOnly_) {
     if (switchCheck != nullptr) {
-      PrintReports(switchCheck->reports, false);
+      PrintFindings(switchCheck->findings, false);
     }
     return;
   }
@@ -126,7 +126,7 @@ void TextDocument::Begin(const SwitchCheck* switchCheck, bool mergingOff) {
 
 void TextDocument::OnFile(const FileCheck& file, ExitStatus) {
   if (findingsOnly_) {
-    PrintReports(file.reports, false, &file.source);
+    PrintFindings(file.findings, false, &file.source);
     return;
   }
   out_ << (afterFile_ ? "\n" : "");
@@ -135,7 +135,7 @@ void TextDocument::OnFile(const FileCheck& file, ExitStatus) {
 }
 
 void TextDocument::OnIni(const IniCheck& ini) {
-  PrintReports(ini.reports, !findingsOnly_);
+  PrintFindings(ini.findings, !findingsOnly_);
   if (!findingsOnly_) {
     PrintField("Rules file named",
                ini.scan.value ? *ini.scan.value : "none: advanced merging is off");

@@ -31,8 +31,8 @@ class TextDocument : public CheckFormatter {
 
  private:
   // The findings, or with notes every step too.
-  void PrintReports(const std::vector<KOLVAdvMergeFinding>& reports, bool withNotes,
-                    const SourceText* source = nullptr);
+  void PrintFindings(const std::vector<KOLVAdvMergeFinding>& findings, bool withNotes,
+                     const SourceText* source = nullptr);
   void PrintField(const std::string& label, const std::string& value);
   void PrintSwitch(const SwitchCheck& check);
   void PrintRule(const std::string& key, const KOLVAdvMerge& rule);
