@@ -51,32 +51,41 @@ inline std::string RulesFile(int count) {
 }
 
 // How a generated file is laid out: indented, one element a line (as an editor writes it),
-// each line without its indentation (compact), or the whole file on one line (as many
-// generators write it).
-enum class Layout { kIndented, kCompact, kOneLine };
+// each line without its indentation (compact), each Merge element on a line of its own, or the
+// whole file on one line (as many generators write it).
+enum class Layout { kIndented, kCompact, kOneLine, kMergeLines };
+
+// `text` without the indentation of its lines, and without its line ends unless `keepLineEnds`.
+inline std::string Unindented(const std::string& text, bool keepLineEnds) {
+  std::string unindented;
+  unindented.reserve(text.size());
+  bool lineStart = true;
+  for (char c : text) {
+    if (c == '\n') {
+      lineStart = true;
+      if (keepLineEnds) {
+        unindented += c;
+      }
+    } else if (!(lineStart && c == ' ')) {
+      lineStart = false;
+      unindented += c;
+    }
+  }
+  return unindented;
+}
 
 // An ordinary rules file of `count` rules laid out as `layout`. The text between elements is
 // the only difference: the elements, their attributes and the rules are the same.
 inline std::string RulesFile(int count, Layout layout) {
-  const std::string indented = RulesFile(count);
-  if (layout == Layout::kIndented) {
-    return indented;
-  }
-  std::string text;
-  text.reserve(indented.size());
-  bool lineStart = false;
-  for (char c : indented) {
-    if (c == '\n') {
-      lineStart = true;
-      if (layout == Layout::kCompact) {
-        text += c;
-      }
-    } else if (!(lineStart && c == ' ')) {
-      lineStart = false;
-      text += c;
+  if (layout == Layout::kMergeLines) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MergeSet>\n";
+    for (int i = 0; i < count; ++i) {
+      text += Unindented(MergeElement(i), false) + "\n";
     }
+    return text + "</MergeSet>\n";
   }
-  return text;
+  const std::string indented = RulesFile(count);
+  return layout == Layout::kIndented ? indented : Unindented(indented, layout == Layout::kCompact);
 }
 
 // One rule that loads: a merge of S3DType "Pipe".
