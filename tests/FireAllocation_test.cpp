@@ -1,7 +1,7 @@
 // Heap use on the statistics path, counted exactly by a replaced global operator new (hence a
 // program of its own): with a statistics listener on the bus, Fire of an untyped event, and a
-// typed Fire of a type already in the store whose name fits the string's inline storage,
-// allocate nothing in the library or in the host's bus; a new type allocates its map entry;
+// typed Fire of a type already in the store, whatever its length, allocate nothing in the
+// library or in the host's bus; a new type allocates its map entry;
 // and a listener whose construction fails on an allocation is not left on the bus.
 #include <gtest/gtest.h>
 
@@ -128,6 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
         FireCase{"RealLongestInline", [] { KOLVSourceRealObjectInfoEvent::Fire(kLongestInline); }},
         FireCase{"DiscardedLongestInline",
                  [] { KOLVSourceDiscardedObjectInfoEvent::Fire(kLongestInline); }}),
+    NameOf);
+
+// Longer than the string's inline storage, where a string of the type would take a heap block:
+// Fire's event makes no string of a type the store knows.
+constexpr char kPastInline[] = "PipingComponent.Valve.GateValve.Flanged.Class300.RaisedFace";
+static_assert(sizeof kPastInline - 1 > KOLVString::kInlineBytes, "longer than the inline size");
+
+INSTANTIATE_TEST_SUITE_P(
+    TypesLongerThanTheString, KnownTypeFireAllocationTest,
+    ::testing::Values(
+        FireCase{"Created", [] { KOLVSourceCreatedObjectInfoEvent::Fire(kPastInline); }},
+        FireCase{"Real", [] { KOLVSourceRealObjectInfoEvent::Fire(kPastInline); }},
+        FireCase{"Discarded", [] { KOLVSourceDiscardedObjectInfoEvent::Fire(kPastInline); }}),
     NameOf);
 
 TEST(NewTypeFireAllocationTest, IsCounted) {
