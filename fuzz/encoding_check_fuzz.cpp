@@ -1,6 +1,8 @@
 // The encoding check over arbitrary bytes, whole and in chunks: the first input byte chooses
 // the chunk size, and the check must find the same first fault, and note the same oddities, at
-// the same places, however the bytes come. A difference traps; the sanitizers judge the rest.
+// the same places, and count the same text of attribute values, however the bytes come (chunks
+// shorter than 16 bytes are looked at byte by byte, the whole input 16 bytes at a time). A
+// difference traps; the sanitizers judge the rest.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KOLVEncodingCheck whole;
   whole.Feed(data, size);
   whole.Finish();
-  if (!Same(whole.GetResult(), chunked.GetResult())) {
+  if (!Same(whole.GetResult(), chunked.GetResult()) ||
+      whole.AttributeText() != chunked.AttributeText()) {
     __builtin_trap();
   }
   using Oddity = KOLVEncodingCheck::Oddity;

@@ -313,6 +313,43 @@ TEST(EncodingCheck, ExplainsAMarkOverADeclarationWithBothNames) {
   }
 }
 
+// The characters that the start tags write in their attribute values, as the parser keeps
+// them: whatever the encoding and however the bytes come, in short values and in values longer
+// than the check takes at once.
+TEST(EncodingCheck, CountsTheTextOfAttributeValues) {
+  const std::string kValue(40, 'v');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::uint64_t text;
+  } kFiles[] = {
+      {"quotes and apostrophes", "<a b=\"xy\" c='z'/>", 3},
+      {"markup inside values", "<a b=\"'<>/!?-[]\" c='\"\"'/>", 11},
+      {"long values", "<a b=\"" + kValue + "\"><c d='" + kValue + kValue + "'/></a>", 120},
+      {"predefined entities and character references", "<a b=\"x&lt;y&amp;&quot;\" c='&#65;'/>", 7},
+      {"a reference to an entity of the DOCTYPE", "<a b=\"" + kValue + "&ent;" + kValue + "\"/>",
+       80},
+      {"a long reference name", "<a b=\"&" + kValue + ";\"/>", 0},
+      {"a line end in a value", "<a b=\"x\r\ny\"/>", 3},
+      {"a character beyond U+FFFF", "<a b=\"\xF0\x9F\x98\x80\xC3\xA9\"/>", 3},
+      {"no start tag", "<!-- \"" + kValue + "\" --><?p \"x\"?><a>\"" + kValue + "\"</a>", 0},
+      {"Latin-1 declared",
+       "<?xml version='1.0' encoding='ISO-8859-1'?><a b=\"" + kValue + "\xE9&lt;\"/>", 42},
+      {"UTF-16", Utf16LE(u"<a b=\"x&lt;\xD83D\xDE00\" c='" + std::u16string(40, u'v') + u"'/>"),
+       44},
+  };
+  for (const auto& file : kFiles) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{17}, file.bytes.size()}) {
+      KOLVEncodingCheck check;
+      for (std::size_t at = 0; at < file.bytes.size(); at += chunk) {
+        check.Feed(file.bytes.data() + at, std::min(chunk, file.bytes.size() - at));
+      }
+      ASSERT_TRUE(check.Finish()) << file.name;
+      EXPECT_EQ(check.AttributeText(), file.text) << file.name << ", chunks of " << chunk;
+    }
+  }
+}
+
 // Bytes after the first fault are not looked at: the result stays that of the first.
 TEST(EncodingCheck, KeepsTheFirstFault) {
   KOLVEncodingCheck check;

@@ -129,6 +129,11 @@ const Case kCases[] = {
     {"entity text in an attribute at the limit", AttributeEntityReferences(2048, 512), 1, 1, 0, ""},
     {"entity text in an attribute past the limit", AttributeEntityReferences(2049, 512), -1, 0, 0,
      Limit(Limits::kMaxEntityText, "characters of text produced by entity references") + "1"},
+    // Character references and the predefined entities write their text in the file itself.
+    {"entity text at the limit beside character references",
+     "<!DOCTYPE MergeSet [<!ENTITY e \"" + std::string(2048, 'x') + "\">]><MergeSet>" + kRule +
+         "<x a=\"" + Repeated("&e;", 512) + "\" b=\"&lt;&amp;&#65;&#x1F600;&quot;\"/></MergeSet>",
+     1, 1, 0, ""},
     {"entity text in content and attributes past the limit",
      "<!DOCTYPE MergeSet [<!ENTITY e \"" + std::string(1024, 'x') + "\">]><MergeSet>" + kRule +
          "<x a=\"" + Repeated("&e;", 512) + "\">" + Repeated("&e;", 513) + "</x></MergeSet>",

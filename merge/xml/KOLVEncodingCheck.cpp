@@ -353,19 +353,9 @@ std::size_t KOLVEncodingCheck::CheckUtf8(const unsigned char* p, std::size_t siz
       continue;
     }
     if (needed_ == 0 && declaration_.Done()) {
-      // A run of printable ASCII that the start-tag count need not see: no line end, NUL or
-      // multi-byte character. Nearly all of a rules file passes here.
-      const bool* plain = tags_.Plain();
-      const unsigned char* run = p;
-      while (run < end && plain[*run]) {
-        ++run;
-      }
-      if (run != p) {
-        tags_.TakePlain(static_cast<std::uint64_t>(run - p));
-        offset_ += static_cast<std::uint64_t>(run - p);
-        column_ += static_cast<std::uint64_t>(run - p);
-        afterCr_ = false;
-        p = run;
+      const std::size_t run = CheckPrintable(p, end);
+      if (run > 0) {
+        p += run;
         continue;
       }
     }
@@ -456,17 +446,39 @@ void KOLVEncodingCheck::CheckUtf16Unit(char16_t unit) {
 
 void KOLVEncodingCheck::CheckNoNul(const unsigned char* p, std::size_t size) {
   const unsigned char* const end = p + size;
-  for (; p < end && result_.Ok(); ++p, ++offset_) {
+  while (p < end && result_.Ok()) {
     if (padding_) {
       CheckPadding(p, end);
       return;
+    }
+    // This form begins after the declaration, which has been read by then.
+    if (const std::size_t run = CheckPrintable(p, end)) {
+      p += run;
+      continue;
     }
     if (*p == 0) {
       Nul(offset_);
     } else {
       Advance(*p);
     }
+    ++p;
+    ++offset_;
   }
+}
+
+std::size_t KOLVEncodingCheck::CheckPrintable(const unsigned char* p, const unsigned char* end) {
+  const KOLVStartTagCount::Run run = tags_.TakePrintable(p, static_cast<std::size_t>(end - p));
+  if (run.length == 0) {
+    return 0;
+  }
+  offset_ += run.length;
+  column_ += run.length;
+  afterCr_ = false;
+  if (run.passed) {
+    // At the quote that opened the value past the limit: the last character taken.
+    Fail(Fault::kTooManyAttributes, offset_ - 1, line_, column_ - 1);
+  }
+  return run.length;
 }
 
 void KOLVEncodingCheck::Nul(std::uint64_t at) {

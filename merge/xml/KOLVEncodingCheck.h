@@ -111,6 +111,10 @@ class KOLVEncodingCheck {
   std::size_t CheckUtf8(const unsigned char* p, std::size_t size);
   void CheckUtf16(const unsigned char* p, std::size_t size);
   void CheckNoNul(const unsigned char* p, std::size_t size);
+  // Checks the run of printable ASCII at `p` (no line end, NUL or multi-byte character), which
+  // only the start-tag count needs to see, once the declaration has been read; returns its
+  // length. Nearly all of a rules file passes here.
+  std::size_t CheckPrintable(const unsigned char* p, const unsigned char* end);
   void CheckUtf16Unit(char16_t unit);
   // A NUL at `at`: padding, unless a byte other than NUL follows (see CheckPadding).
   void Nul(std::uint64_t at);

@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define KOLV_START_TAG_SSE2 1
+#endif
+
 namespace {
 
 // In a well-formed document each attribute has one quoted value, so the values opened in one
@@ -100,9 +105,14 @@ constexpr std::uint8_t kValue = 0x80;
 constexpr std::uint8_t kStateBits = 0x3F;
 static_assert(kStates <= kStateBits, "flags above the states");
 
+// What a character of no markup does in a state: nothing, add to the value text, or more (it
+// leaves a state that lasts one character, or adds to a reference's name).
+enum Other : std::uint8_t { kKeeps, kCounts, kMoves };
+
 struct Transitions {
   std::uint8_t next[kStates][kClasses] = {};
-  bool plain[kStates][256] = {};  // bytes that leave the state as it is and need no other look
+  bool counted[kStates] = {};  // in an attribute value or a reference: Take counts characters
+  Other other[kStates] = {};
 };
 
 constexpr Transitions MakeTransitions() {
@@ -179,14 +189,82 @@ constexpr Transitions MakeTransitions() {
   comment(kSubsetCommentOpen, kSubsetComment, kSubsetCommentDash, kSubsetCommentEnd, kSubset);
   pi(kSubsetPi, kSubsetPiEnd, kSubset);
   for (int s = 0; s < kStates; ++s) {
-    for (int b = 0x20; b < 0x80; ++b) {
-      t.plain[s][b] = t.next[s][ClassOf(static_cast<char32_t>(b))] == s;
-    }
+    const bool value = s == kInQuotes || s == kInApostrophes;
+    t.counted[s] = value || s == kQuotesReference || s == kApostrophesReference;
+    t.other[s] = t.next[s][kOther] != s || (t.counted[s] && !value) ? kMoves
+                 : value                                            ? kCounts
+                                                                    : kKeeps;
   }
   return t;
 }
 
 constexpr Transitions kTransitions = MakeTransitions();
+
+// The characters that open or close markup, the only ones whose class is not kOther.
+constexpr char kMarkup[] = {'<', '>', '"', '\'', '!', '?', '/', '-', '[', ']', '&', ';'};
+
+struct ByteClasses {
+  Class of[256] = {};
+};
+
+constexpr ByteClasses MakeByteClasses() {
+  ByteClasses classes;
+  for (int b = 0; b < 256; ++b) {
+    classes.of[b] = ClassOf(static_cast<char32_t>(b));
+  }
+  return classes;
+}
+
+constexpr ByteClasses kByteClasses = MakeByteClasses();
+
+// What the 16 bytes (or fewer) from a block's start are: a bit for each byte outside 0x20 to
+// 0x7F, and one for each character of markup.
+struct BlockBits {
+  std::uint32_t unprintable;
+  std::uint32_t markup;
+};
+
+BlockBits ScanEach(const unsigned char* bytes, std::size_t size) {
+  BlockBits bits{0, 0};
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char b = bytes[i];
+    bits.unprintable |= static_cast<std::uint32_t>(b < 0x20 || b > 0x7F) << i;
+    bits.markup |= static_cast<std::uint32_t>(kByteClasses.of[b] != kOther) << i;
+  }
+  return bits;
+}
+
+constexpr std::size_t kBlock = 16;
+
+BlockBits ScanBlock(const unsigned char* bytes) {
+#ifdef KOLV_START_TAG_SSE2
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // As signed bytes, those from 0x80 up are negative: one comparison finds them and the
+  // control characters together.
+  const __m128i unprintable = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+  __m128i markup = _mm_setzero_si128();
+  for (char c : kMarkup) {
+    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+  }
+  return {static_cast<std::uint32_t>(_mm_movemask_epi8(unprintable)),
+          static_cast<std::uint32_t>(_mm_movemask_epi8(markup))};
+#else
+  return ScanEach(bytes, kBlock);
+#endif
+}
+
+// The index of the lowest bit set in `bits`, which is not 0.
+unsigned LowestBit(std::uint32_t bits) {
+#if defined(__GNUC__) || defined(__clang__)
+  return static_cast<unsigned>(__builtin_ctz(bits));
+#else
+  unsigned i = 0;
+  for (; (bits & 1) == 0; bits >>= 1) {
+    ++i;
+  }
+  return i;
+#endif
+}
 
 }  // namespace
 
@@ -213,8 +291,20 @@ constexpr std::uint32_t Packed(const char* name) {
 
 bool KOLVStartTagCount::Take(char32_t c) {
   const std::uint8_t before = state_;
-  const std::uint8_t next = kTransitions.next[state_][ClassOf(c)];
+  const std::uint8_t next = kTransitions.next[before][c < 0x100 ? kByteClasses.of[c] : kOther];
   state_ = next & kStateBits;
+  if (kTransitions.counted[before] || kTransitions.counted[state_]) {
+    Count(before, c);
+  }
+  if (next & kStartTag) {
+    attributes_ = 0;
+  } else if ((next & kValue) && ++attributes_ > kMaxAttributes) {
+    return false;
+  }
+  return true;
+}
+
+void KOLVStartTagCount::Count(std::uint8_t before, char32_t c) {
   if (InValue(before) && state_ == before) {
     valueText_ += c > 0xFFFF ? 2 : 1;  // in UTF-16 code units, as the parser keeps values
   } else if (InReference(state_)) {
@@ -227,20 +317,41 @@ bool KOLVStartTagCount::Take(char32_t c) {
   } else if (InReference(before)) {
     valueText_ += ReferenceText();
   }
-  if (next & kStartTag) {
-    attributes_ = 0;
-  } else if ((next & kValue) && ++attributes_ > kMaxAttributes) {
-    return false;
+}
+
+KOLVStartTagCount::Run KOLVStartTagCount::TakePrintable(const unsigned char* bytes,
+                                                        std::size_t size) {
+  std::size_t at = 0;
+  while (at < size) {
+    const std::size_t block = std::min(size - at, kBlock);
+    BlockBits bits = block == kBlock ? ScanBlock(bytes + at) : ScanEach(bytes + at, block);
+    const std::size_t printable = bits.unprintable != 0 ? LowestBit(bits.unprintable) : block;
+    bits.markup &= (std::uint32_t{1} << printable) - 1;
+    std::size_t i = 0;  // of the block's characters taken
+    for (; bits.markup != 0; bits.markup &= bits.markup - 1) {
+      const std::size_t markup = LowestBit(bits.markup);
+      TakeOthers(bytes + at + i, markup - i);
+      i = markup + 1;
+      if (!Take(bytes[at + markup])) {
+        return {at + i, true};
+      }
+    }
+    TakeOthers(bytes + at + i, printable - i);
+    at += printable;
+    if (printable < block) {
+      break;
+    }
   }
-  return true;
+  return {at, false};
 }
 
-const bool* KOLVStartTagCount::Plain() const {
-  return kTransitions.plain[state_];
-}
-
-void KOLVStartTagCount::TakePlain(std::uint64_t count) {
-  if (InValue(state_)) {
+void KOLVStartTagCount::TakeOthers(const unsigned char* bytes, std::size_t count) {
+  // A reference keeps the first characters of its name; a state that lasts one character
+  // leaves on the first. Neither opens a value, so the count cannot pass the limit here.
+  for (; count > 0 && kTransitions.other[state_] == kMoves; --count) {
+    Take(*bytes++);
+  }
+  if (kTransitions.other[state_] == kCounts) {
     valueText_ += count;
   }
 }
