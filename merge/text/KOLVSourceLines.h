@@ -16,8 +16,8 @@
 class KOLVSourceLines {
  public:
   KOLVSourceLines() = default;
-  // The lines of `bytes`; text converts, as the lines it holds.
-  KOLVSourceLines(std::string bytes);  // NOLINT(google-explicit-constructor)
+  // The lines of `bytes`.
+  explicit KOLVSourceLines(std::string bytes);
 
   // Room for `size` bytes in all, so that the bytes appended up to there are copied once.
   void Reserve(std::size_t size);
