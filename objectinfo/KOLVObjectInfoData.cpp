@@ -77,6 +77,7 @@ KOLVObjectInfoData::TypeIndex& KOLVObjectInfoData::TypeIndex::operator=(
     slots_.clear();
     bytes_.clear();
     used_ = 0;
+    mask_ = 0;
     shift_ = 64;
   }
   return *this;
@@ -125,9 +126,8 @@ inline unsigned long long* KOLVObjectInfoData::TypeIndex::Find(const char* text,
                                                                const Key& key) const {
   if (slots_.empty())
     return nullptr;
-  const std::size_t mask = slots_.size() - 1;
   for (std::size_t probe = 0, i = key.hash >> shift_; probe < kMostProbes;
-       ++probe, i = (i + 1) & mask) {
+       ++probe, i = (i + 1) & mask_) {
     const Slot& slot = slots_[i];
     if (slot.count == nullptr)
       return nullptr;
@@ -161,14 +161,14 @@ void KOLVObjectInfoData::TypeIndex::Rehash(std::size_t slots) {
     rehashed[i] = slot;
   }
   slots_.swap(rehashed);
+  mask_ = mask;
   shift_ = shift;
 }
 
 void KOLVObjectInfoData::TypeIndex::Add(const char* text, const Key& key,
                                         unsigned long long* count) noexcept {
-  const std::size_t mask = slots_.size() - 1;
   for (std::size_t probe = 0, i = key.hash >> shift_; probe < kMostProbes;
-       ++probe, i = (i + 1) & mask) {
+       ++probe, i = (i + 1) & mask_) {
     Slot& slot = slots_[i];
     if (slot.count != nullptr)
       continue;

@@ -155,7 +155,8 @@ class KOLVXMPLANTUTILS_EXPORT KOLVObjectInfoData {
     std::vector<Slot> slots_;  // empty, or a power of two of which at most half are in use
     std::vector<char> bytes_;  // the texts of more than 16 bytes, one after the other
     std::size_t used_ = 0;
-    unsigned shift_ = 64;  // a hash shifted right by it is the slot it points to
+    std::size_t mask_ = 0;  // the number of slots - 1
+    unsigned shift_ = 64;   // a hash shifted right by it is the slot it points to
   };
 
   // Adds 1 to the type spelled by the UTF-8 `text` (not null, not empty) in `tally`, found

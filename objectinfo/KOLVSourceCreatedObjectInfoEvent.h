@@ -34,7 +34,7 @@ class KOLVXMPLANTUTILS_EXPORT KOLVSourceCreatedObjectInfoEvent : public KOLVObje
 
   // The type, or the empty string when none was given.
   KOLVString GetType() const;
-  bool HasType() const;
+  bool HasType() const { return inPlaceText != nullptr || type.length() > 0; }
 
  protected:
   KOLVSourceCreatedObjectInfoEvent(const KOLVSourceCreatedObjectInfoEvent& other);

@@ -39,7 +39,7 @@ class KOLVXMPLANTUTILS_EXPORT KOLVSourceDiscardedObjectInfoEvent : public KOLVOb
   int GetDiscardedObjCount() { return discardedObjCount; }
   // The type, or the empty string when none was given.
   KOLVString GetType() const;
-  bool HasType() const;
+  bool HasType() const { return inPlaceText != nullptr || type.length() > 0; }
 
  protected:
   KOLVSourceDiscardedObjectInfoEvent(const KOLVSourceDiscardedObjectInfoEvent& other);

@@ -34,7 +34,7 @@ class KOLVXMPLANTUTILS_EXPORT KOLVSourceRealObjectInfoEvent : public KOLVObjectI
 
   // The type, or the empty string when none was given.
   KOLVString GetType() const;
-  bool HasType() const;
+  bool HasType() const { return inPlaceText != nullptr || type.length() > 0; }
 
  protected:
   KOLVSourceRealObjectInfoEvent(const KOLVSourceRealObjectInfoEvent& other);

@@ -68,8 +68,8 @@ void PostOnStack(Args&&... args) {
 
 // What the three typed events define alike: the constructor of Fire's own event, which
 // reads the caller's type text in place (inline: only Fire calls it, and so not through the
-// library's symbol table); Fire with a type text; and the type's accessors, which make the
-// string of an in-place text only when asked.
+// library's symbol table); Fire with a type text; and GetType, which makes the string of an
+// in-place text only when asked.
 #define KOLV_OBJECTINFO_TYPED_EVENT_MEMBERS(Event, eventName) \
   inline Event::Event(const char* typeText, InPlace)          \
       : inPlaceText(kolv_objectinfo::InPlaceText(typeText)) { \
@@ -81,9 +81,6 @@ void PostOnStack(Args&&... args) {
   }                                                           \
   KOLVString Event::GetType() const {                         \
     return kolv_objectinfo::TypeOf(inPlaceText, type);        \
-  }                                                           \
-  bool Event::HasType() const {                               \
-    return inPlaceText != nullptr || type.length() > 0;       \
   }
 
 // The same with the protected copy that carries name and payload over as they are: for the
