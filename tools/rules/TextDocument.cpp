@@ -1,25 +1,15 @@
 #include "TextDocument.h"
 
 #include <iomanip>
-#include <string_view>
 
 #include "FindingList.h"
+#include "KOLVVisibleLines.h"
 #include "KOLVVisibleText.h"
 #include "Terminal.h"
 
 namespace {
 
 constexpr int kLabelWidth = 25;  // the column where the values of the text output start
-
-// Every line of `text` escaped, the line ends kept.
-std::string VisibleLines(const std::string& text) {
-  std::string shown;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    shown += KOLVVisibleText(std::string_view(text).substr(start, end - start)) + "\n";
-  }
-  return shown + KOLVVisibleText(std::string_view(text).substr(start));
-}
 
 }  // namespace
 
@@ -99,7 +89,7 @@ void TextDocument::PrintFile(const FileCheck& check) {
     return;
   }
   if (!check.load.parserReport.empty()) {
-    out_ << "\nParser report\n" << VisibleLines(check.load.parserReport);
+    out_ << "\nParser report\n" << KOLVVisibleLines(check.load.parserReport);
   }
   if (check.load.result < 0) {
     out_ << "\nLoad failed (" << check.load.result << "): no rules were filed.\n";
