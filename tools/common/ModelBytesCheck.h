@@ -1,10 +1,9 @@
 // Checks the bytes of a model as they are handed to the parser, for what the parser passes
 // over without a word: a NUL (the parser stops reading at one after the root element, so what
 // follows is never seen), a UTF-8 sequence cut off at the end of the file, and UTF-16 that ends
-// in half a code unit. Everything else about the encoding is the parser's to check, and all of
-// it in UCS-4. Fed in
-// chunks of any size; one object per model, one thread; it keeps no pointer into what it is
-// fed.
+// in half a code unit. Everything else about the encoding, and everything about a model in
+// UCS-4, is the parser's to check. Fed in chunks of any size; one object per model, one
+// thread; it keeps no pointer into what it is fed.
 #ifndef KOLV_TOOLS_MODEL_BYTES_CHECK_H
 #define KOLV_TOOLS_MODEL_BYTES_CHECK_H
 
