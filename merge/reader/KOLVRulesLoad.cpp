@@ -4,7 +4,6 @@
 // no text.
 #include "KOLVRulesLoad.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 
 #include "KOLVRulesGrammar.h"
 #include "KOLVRulesReport.h"
+#include "KOLVSourceLines.h"
 #include "KOLVStringUtf8.h"
 #include "KOLVVisibleText.h"
 #include "KOLVWarningEvent.h"
@@ -24,11 +24,6 @@ constexpr std::size_t kPathBytes = 255;
 // The most characters of the refusal's message line.
 constexpr std::size_t kRefusalCharacters = 127;
 
-std::size_t CharactersIn(std::string_view utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
-}
-
 // `message` as it may be printed, shortened to `room` characters between characters of the
 // message, so that no escape is cut in half.
 std::string VisiblePrefix(std::string_view message, std::size_t room) {
@@ -36,11 +31,11 @@ std::string VisiblePrefix(std::string_view message, std::size_t room) {
   std::size_t characters = 0;
   for (std::size_t at = 0; at < message.size();) {
     std::size_t next = at + 1;
-    while (next < message.size() && (message[next] & 0xC0) == 0x80) {
+    while (next < message.size() && !KOLVSourceLines::StartsCharacter(message[next])) {
       ++next;
     }
     const std::string piece = KOLVVisibleText(message.substr(at, next - at));
-    characters += CharactersIn(piece);
+    characters += KOLVSourceLines::Characters(piece);
     if (characters > room) {
       break;
     }
