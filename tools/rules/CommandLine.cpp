@@ -21,6 +21,7 @@ void CommandLine::Value(const char* name, const char* type, const char* descript
   app_.add_option_function<std::string>(
           name,
           [this, take = std::move(take)](const std::string& value) {
+            Note("");  // an unknown option before this one is the problem
             if (problem_.empty()) {
               Note(take(value));
             }

@@ -27,7 +27,8 @@ class CommandLine {
               std::string footer);
 
   // An option that takes a value: `take` files each value when it is read and returns what is
-  // wrong with it, or empty. After a first problem no value is filed any more.
+  // wrong with it, or empty. After a first problem (an unknown option too) no value is filed
+  // any more, so that no folder or list is read for a run that will not be.
   void Value(const char* name, const char* type, const char* description,
              std::function<std::string(const std::string&)> take);
   // An option without a value.
