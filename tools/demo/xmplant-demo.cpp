@@ -25,6 +25,7 @@
 #include "KOLVObjectInfoData.h"
 #include "KOLVShownPath.h"
 #include "KOLVString.h"
+#include "KOLVVisibleLines.h"
 #include "KOLVVisibleText.h"
 #include "ModelProgress.h"
 #include "ModelTranslation.h"
@@ -55,18 +56,6 @@ using Output = DemoOptions::Output;
 enum ExitStatus { kTranslated = 0, kBadUsage = 2, kChanged = 3 };
 
 // --- the rules ---
-
-// A text of several lines, each made printable.
-std::string VisibleLines(const std::string& text) {
-  std::string shown;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    KOLVAppendVisibleText(shown, std::string_view(text).substr(start, end - start));
-    shown += '\n';
-  }
-  KOLVAppendVisibleText(shown, std::string_view(text).substr(start));
-  return shown;
-}
 
 // A text of several lines on one, its lines' ends and leading blanks as one space each.
 std::string OneLine(const std::string& text) {
@@ -171,7 +160,7 @@ RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& 
   }
   // The refusal goes into the log, once: standard output, or standard error when a JSON or
   // CSV document is to stand alone on standard output.
-  log << VisibleLines(outcome.parserReport);
+  log << KOLVVisibleLines(outcome.parserReport);
   if (outcome.result < 0) {
     // As the host does with the file its switch names: it translates on, without rules.
     log << "The rules file is refused: the translation goes on without rules, as the host's "
