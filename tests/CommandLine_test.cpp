@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  ""},
         ReadCase{"flag given a value", {"--on=yes"}, "unknown option --on=yes", {}, ""},
+        ReadCase{"flag given an empty value", {"--on=", "f"}, "unknown option --on=", {}, ""},
         ReadCase{"refused value before an unknown option",
                  {"--name=bad", "--off"},
                  "bad name bad",

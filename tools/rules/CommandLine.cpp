@@ -79,20 +79,24 @@ std::string CommandLine::Leftovers(std::vector<std::string>& operands) const {
   return {};
 }
 
-std::vector<std::string> CommandLine::Arguments(int argc, char** argv) const {
+std::vector<std::string> CommandLine::Arguments(int argc, char** argv,
+                                                std::vector<std::string>& given) const {
   std::vector<std::string> arguments;
   bool ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    // CLI11 would take "--name=" as "--name" followed by its value in the next argument.
+    // CLI11 reads "--name=" as "--name" alone: an option's value is then the next argument,
+    // and a flag takes it as given no value. It is an empty value, which a flag refuses.
     const CLI::Option* option =
         !ended && argument.size() > 3 && argument.back() == '='
             ? app_.get_option_no_throw(argument.substr(0, argument.size() - 1))
             : nullptr;
-    if (option != nullptr && option->get_type_size() != 0) {
+    if (option != nullptr && option->get_items_expected_max() != 0) {
       arguments.insert(arguments.end(), {argument.substr(0, argument.size() - 1), ""});
+      given.insert(given.end(), {argument, argument});
     } else {
-      arguments.push_back(argument);
+      arguments.push_back(option != nullptr ? argument + "-" : argument);
+      given.push_back(argument);
     }
     ended = ended || argument == "--";
   }
@@ -100,14 +104,15 @@ std::vector<std::string> CommandLine::Arguments(int argc, char** argv) const {
 }
 
 std::string CommandLine::Read(int argc, char** argv, std::vector<std::string>& operands) {
-  const std::vector<std::string> arguments = Arguments(argc, argv);
+  std::vector<std::string> given;  // as given, for each argument CLI11 reads
+  const std::vector<std::string> arguments = Arguments(argc, argv, given);
   std::vector<std::string> unread(arguments.rbegin(), arguments.rend());  // as CLI11 takes them
   try {
     app_.parse(unread);
   } catch (const CLI::ParseError&) {
     // CLI11 refuses an option without its value and a flag given one: the argument it read
     // last, before those still unread.
-    const std::string& refused = arguments[arguments.size() - 1 - unread.size()];
+    const std::string& refused = given[arguments.size() - 1 - unread.size()];
     Note(refused.find('=') != std::string::npos ? "unknown option " + refused
                                                 : refused + " needs a value");
     return problem_;

@@ -52,8 +52,9 @@ class CommandLine {
   // The arguments CLI11 left: the operands into `operands`, and the first before "--" that
   // looks like an option, or empty.
   std::string Leftovers(std::vector<std::string>& operands) const;
-  // The arguments, with each "--name=" of an option that takes a value as "--name" and "".
-  std::vector<std::string> Arguments(int argc, char** argv) const;
+  // The arguments as CLI11 is to read them: "--name=" of an option as "--name" and "", of a
+  // flag as a value it refuses; `given` holds what each was on the command line.
+  std::vector<std::string> Arguments(int argc, char** argv, std::vector<std::string>& given) const;
 
   CLI::App app_;
   std::string problem_;  // the first problem; empty while there is none

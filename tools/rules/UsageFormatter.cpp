@@ -30,7 +30,7 @@ std::string UsageFormatter::Items(const CLI::App& app, const char* group) const 
       continue;
     }
     std::string label = "--" + option->get_lnames().front();
-    if (option->get_type_size() != 0) {
+    if (option->get_items_expected_max() != 0) {
       label += " " + option->get_type_name();
     }
     text += Item(label, option->get_description());

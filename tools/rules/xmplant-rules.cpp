@@ -4,7 +4,7 @@
 // rules filed. The findings come from the library's own decisions, reported to a reporter
 // while the merge switch and Load run: the checker holds no rule of the formats itself. This
 // file holds the options and the dispatch: the checks are RulesCheck and IniCheck, and each
-// output format is a CheckFormatter of the table kFormats. See CommandLine for the options
+// output format is a CheckFormatter of the table kFormats. See ReadOptions for the options
 // and kExitStatus for the exit codes.
 #include <cstdio>
 #include <iostream>
