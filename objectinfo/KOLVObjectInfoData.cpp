@@ -65,8 +65,9 @@ std::uint64_t Mix(std::uint64_t word) {
   return word ^ (word >> 29);
 }
 
-// How far from where its hash points a text may be filed. Names that differ only where the
-// hash does not look are as good as unknown there: past this distance the tally finds them.
+// How far from where its hash points a text may be filed. Long runs of used slots form only
+// where many texts share the upper bits of their hashes, as crafted texts may: such a text is
+// left to the tally, so that no lookup of the index walks further than this.
 constexpr std::size_t kMostProbes = 32;
 
 }  // namespace
