@@ -1,6 +1,9 @@
 #include "KOLVObjectInfoListener.h"
 
 #include <chrono>
+#include <cstddef>
+#include <iterator>
+#include <utility>
 
 #include "KOLCEvent.h"
 #include "KOLCEventBus.h"
@@ -138,6 +141,17 @@ constexpr Row kRows[] = {
     {kolv_objectinfo::kFailureName, RecordFailure},
 };
 
+// Tests `event` against the rows in table order, up to the first whose name matches: no later
+// row could match as well. Written out row by row (a fold over the rows' indices) rather than
+// as a loop, so that each name is a constant where IsA is inlined: a name of another length
+// is refused without being measured first, and the row's function is called directly. IsA
+// writes nothing through the name it is given.
+template <std::size_t... I>
+void Dispatch(KOLCEvent& event, Data& data, std::index_sequence<I...> /*rows*/) {
+  (void)((event.IsA(const_cast<char*>(kRows[I].name)) && (kRows[I].record(event, data), true)) ||
+         ...);
+}
+
 }  // namespace
 
 KOLVObjectInfoListener::KOLVObjectInfoListener() : objectInfoData(nullptr) {
@@ -178,14 +192,7 @@ void KOLVObjectInfoListener::Attach(const KOLVObjectInfoData* source) {
 void KOLVObjectInfoListener::HandleEvent(KOLCEvent& event) {
   if (objectInfoData == nullptr)
     return;  // an event posted while the store is being made
-  // In table order, up to the first name that matches: no later row could match as well.
-  // IsA writes nothing through the name it is given.
-  for (const Row& row : kRows) {
-    if (event.IsA(const_cast<char*>(row.name))) {
-      row.record(event, *objectInfoData);
-      return;
-    }
-  }
+  Dispatch(event, *objectInfoData, std::make_index_sequence<std::size(kRows)>());
 }
 
 void KOLVObjectInfoListener::GetObjectInfoData(KOLVObjectInfoData*& data) {
