@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <utility>
 #include <vector>
+
+#include "HelpLayout.h"
 
 namespace {
 
@@ -83,42 +84,9 @@ std::vector<std::string> MainUsage(const Options& options, const Options& positi
   return words;
 }
 
-// `words` after `start`, wrapped at HelpFormatter::kWidth, each line after the first indented
-// to `indent` columns.
-std::string Wrapped(std::string start, const std::vector<std::string>& words, std::size_t indent) {
-  std::string text;
-  std::string line = std::move(start);
-  bool first = true;
-  for (const std::string& word : words) {
-    if (!first && line.size() + 1 + word.size() > HelpFormatter::kWidth) {
-      text += line + "\n";
-      line = std::string(indent, ' ') + word;
-    } else {
-      line += (first ? "" : " ") + word;
-    }
-    first = false;
-  }
-  return text + line + "\n";
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) {
-    words.push_back(word);
-  }
-  return words;
-}
-
-// "  --model FILE    text", the text beside the name, or after two spaces when the name
-// reaches into its column.
+// "  --model FILE    text" in the demo's columns.
 std::string Item(const std::string& name, const std::string& description) {
-  std::string start = "  " + name;
-  start += std::string(start.size() + 2 <= HelpFormatter::kTextColumn
-                           ? HelpFormatter::kTextColumn - start.size()
-                           : 2,
-                       ' ');
-  return Wrapped(start, Words(description), HelpFormatter::kTextColumn);
+  return HelpItem(name, description, HelpFormatter::kTextColumn, HelpFormatter::kWidth);
 }
 
 }  // namespace
@@ -134,14 +102,14 @@ std::string HelpFormatter::make_help(const CLI::App* app, std::string name,
     (option->get_group() == main ? first : others).push_back(option);
   }
   const std::string usage = "usage: " + name + " ";
-  std::string help = Wrapped(usage, MainUsage(first, positionals), usage.size());
+  std::string help = HelpFilled(usage, MainUsage(first, positionals), usage.size(), kWidth);
   std::vector<std::string> answers;
   for (const CLI::Option* option : others) {
     answers.push_back((answers.empty() ? "" : "| ") + Usage(*option));
   }
   if (!answers.empty()) {
-    help += Wrapped(std::string(usage.size() - name.size() - 1, ' ') + name + " ", answers,
-                    usage.size());
+    help += HelpFilled(std::string(usage.size() - name.size() - 1, ' ') + name + " ", answers,
+                       usage.size(), kWidth);
   }
   help += "\n" + app->get_description() + "\nOptions:\n";
   for (const CLI::Option* option : first) {

@@ -1,26 +1,9 @@
 #include "UsageFormatter.h"
 
-#include <sstream>
+#include "HelpLayout.h"
 
 std::string UsageFormatter::Item(const std::string& label, const std::string& description) {
-  std::string text = "  " + label;
-  // A short label is padded to the column of the descriptions, a longer one set off by two.
-  text += text.size() + 2 <= kDescriptionColumn ? std::string(kDescriptionColumn - text.size(), ' ')
-                                                : "  ";
-  std::size_t lineStart = 0;
-  bool first = true;
-  std::istringstream words(description);
-  for (std::string word; words >> word; first = false) {
-    if (!first && text.size() - lineStart + 1 + word.size() > kWidth) {
-      text += "\n";
-      lineStart = text.size();
-      text += std::string(kDescriptionColumn, ' ');
-    } else if (!first) {
-      text += " ";
-    }
-    text += word;
-  }
-  return text + "\n";
+  return HelpItem(label, description, kDescriptionColumn, kWidth);
 }
 
 std::string UsageFormatter::Items(const CLI::App& app, const char* group) const {
