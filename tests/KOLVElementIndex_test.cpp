@@ -31,7 +31,6 @@ class IndexedParse : public KOLVRulesFileParser::ElementSink {
     if (!linesRead) {
       Keep(index.StopReadingLines());
     }
-    KOLVRulesFileParser parser;
     parser.SetElementSink(this);
     parsed = parser.ParseBytes(text.data(), text.size(), "t.xml") ==
              KOLVRulesFileParser::Outcome::kParsed;
@@ -74,6 +73,7 @@ class IndexedParse : public KOLVRulesFileParser::ElementSink {
   };
 
   const KOLVXercesInit platform;
+  KOLVRulesFileParser parser;  // owns the document, so the elements outlive the parse
   KOLVSourceLines lines;
   KOLVElementNames names;
   KOLVElementIndex index{lines, names};
