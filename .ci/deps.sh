@@ -16,7 +16,7 @@ packages_of() {
     build) echo cmake g++ ninja-build pkg-config libxerces-c-dev nlohmann-json3-dev \
                 googletest libgtest-dev libbenchmark-dev libcli11-dev ;;
     test) echo chromium libpng-dev dpkg-dev fakeroot lintian file binutils man-db libxml2-utils strace \
-               python3-jsonschema ;;
+               python3-jsonschema vim ;;
     format) echo clang-format git ;;
     coverage) echo gcovr ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;

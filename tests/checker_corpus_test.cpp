@@ -12,10 +12,12 @@
 #include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ProgramRun.h"
@@ -183,20 +185,67 @@ TEST(CheckerCorpus, EveryLabelledFindingAndNoOther) {
   EXPECT_EQ(recall, 1.0);
 }
 
-// The SARIF log names, for each code, the anchor that explains it: that anchor exists.
-TEST(CheckerCorpus, EveryCodeSeenHasItsAnchorInTheDocs) {
+// The SARIF log describes the tool and each code as its consumers read them: the driver's
+// informationUri, and per rule a short and a full description, the level of its results as
+// its default, and helpUri and help naming the anchor that explains it, which exists. Every
+// result is located in a file (sarif-junit reads each one's physical location).
+TEST(CheckerCorpus, EveryRuleIsDescribedAndAnchoredInTheDocs) {
+  const std::string docs = "file:///usr/share/doc/KOLVXMpLantUtils/";
   for (const Labelled& labelled : Corpus()) {
+    SCOPED_TRACE(labelled.path);
     const Json log = Json::parse(Check(labelled, "--format=sarif").output);
-    for (const Json& rule : log["runs"][0]["tool"]["driver"]["rules"]) {
+    const Json& run = log["runs"][0];
+    EXPECT_EQ(run["tool"]["driver"]["informationUri"], docs + "README.md");
+    for (const Json& rule : run["tool"]["driver"]["rules"]) {
       const std::string help = rule["help"]["text"];
       const std::regex anchor("^See (docs/[a-z-]+\\.md)#([a-z0-9-]+)\\.$");
       std::smatch match;
       ASSERT_TRUE(std::regex_match(help, match, anchor)) << help;
       EXPECT_EQ(match[2], rule["id"].get<std::string>());
+      EXPECT_EQ(rule["helpUri"], docs + match[1].str() + "#" + match[2].str());
       std::ifstream doc(std::string(KOLV_SOURCE_DIR) + "/" + match[1].str());
       const std::string text((std::istreambuf_iterator<char>(doc)), {});
       EXPECT_NE(text.find("<a id=\"" + match[2].str() + "\"></a>"), std::string::npos) << help;
+      EXPECT_FALSE(rule["shortDescription"]["text"].get<std::string>().empty());
+      EXPECT_NE(rule["fullDescription"]["text"], rule["shortDescription"]["text"]);
     }
+    for (const Json& result : run["results"]) {
+      const Json& rule = run["tool"]["driver"]["rules"][result["ruleIndex"].get<std::size_t>()];
+      EXPECT_EQ(rule["id"], result["ruleId"]);
+      EXPECT_EQ(rule["defaultConfiguration"]["level"], result["level"]);
+      EXPECT_TRUE(result["locations"][0]["physicalLocation"]["artifactLocation"].contains("uri"));
+    }
+  }
+}
+
+// A finding about the environment is about no file: it is a notification of the invocation,
+// with the variable as its place and its code described among the driver's notifications, and
+// no result.
+TEST(CheckerCorpus, EnvironmentFindingsAreNotificationsOfTheRun) {
+  for (const auto& [variable, value, code] :
+       {std::tuple<const char*, std::string, const char*>{
+            "XMpLantHomeOVERRIDE", kCorpus + "/no-such-home", "override-missing"},
+        {"QABInstallPath", kCorpus + "/no-such-install", "no-home"}}) {
+    SCOPED_TRACE(variable);
+    kolv_test::ScopedEnv home(variable, value);
+    kolv_test::ScopedEnv other(
+        std::string(variable) == "QABInstallPath" ? "XMpLantHomeOVERRIDE" : "QABInstallPath",
+        std::nullopt);
+    const Json log = Json::parse(kolv_test::RunProgram(XMPLANT_RULES, "--format=sarif").output);
+    const Json& run = log["runs"][0];
+    EXPECT_EQ(run["results"], Json::array());
+    const Json& notifications = run["invocations"][0]["toolExecutionNotifications"];
+    ASSERT_EQ(notifications.size(), 1u) << log.dump(2);
+    const Json& notification = notifications[0];
+    EXPECT_EQ(notification["level"], "warning");
+    EXPECT_EQ(notification["locations"][0]["logicalLocations"][0]["name"], variable);
+    EXPECT_EQ(notification["descriptor"]["id"], code);
+    const Json& descriptor =
+        run["tool"]["driver"]["notifications"][notification["descriptor"]["index"].get<int>()];
+    EXPECT_EQ(descriptor["id"], code);
+    EXPECT_EQ(descriptor["helpUri"],
+              std::string("file:///usr/share/doc/KOLVXMpLantUtils/docs/configuration.md#") + code);
+    EXPECT_TRUE(run["invocations"][0]["executionSuccessful"].get<bool>());
   }
 }
 

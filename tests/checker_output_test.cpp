@@ -191,7 +191,7 @@ TEST_F(CheckerOutput, CheckstyleListsEachFindingOfEachFile) {
                 path +
                 "\">\n"
                 "    <error line=\"6\" column=\"3\" severity=\"warning\" message=\"S3DType "
-                "&quot;Pipe&quot; is filed already by the rule at line 2: this rule is counted "
+                "&quot;Pipe&quot; is filed already by the rule at line 2; this rule is counted "
                 "and not filed\" source=\"xmplant-rules.duplicate-key\"/>\n"
                 "    <error line=\"9\" column=\"5\" severity=\"warning\" message=\"&lt;Note&gt; is "
                 "not an element of rules files and is not read\" "
@@ -233,7 +233,7 @@ TEST_F(CheckerOutput, ColourAndACaretUnderTheColumnWhenAsked) {
   EXPECT_EQ(Run("--quiet --color=always --exclude=unknown-element", path).output,
             "\x1B[1m" + path +
                 ":6:3:\x1B[0m \x1B[1;35mwarning:\x1B[0m S3DType \"Pipe\" is filed already by the "
-                "rule at line 2: this rule is counted and not filed [duplicate-key]\n"
+                "rule at line 2; this rule is counted and not filed [duplicate-key]\n"
                 "  <Merge>\n  \x1B[1;32m^\x1B[0m\n");
   // Piped, with the default: plain lines; gcc is plain whatever is asked.
   EXPECT_EQ(RawControl(Run("--quiet", path).output), "");

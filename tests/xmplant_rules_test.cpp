@@ -388,7 +388,7 @@ TEST_F(XmplantRulesTest, DashReadsTheRulesFileFromStandardInput) {
   const ProgramRun quiet = Run("--quiet - < " + Quote(Example("duplicate_key.xml")));
   EXPECT_EQ(quiet.status, 0) << quiet.output;
   EXPECT_EQ(quiet.output,
-            "-:9:3: warning: S3DType \"Pipe\" is filed already by the rule at line 5: this rule is "
+            "-:9:3: warning: S3DType \"Pipe\" is filed already by the rule at line 5; this rule is "
             "counted and not filed [duplicate-key]\n");
   const nlohmann::json document = Json(Run("--json - < " + Quote(kSampleRules)));
   EXPECT_EQ(document["rulesFile"], "-");

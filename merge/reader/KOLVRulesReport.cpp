@@ -524,7 +524,7 @@ void KOLVRulesReport::Duplicate(Map map, const KOLVAdvMergeSelection& firstSelec
                         " is filed already (by its first reading), so it is counted again and "
                         "not filed"
                   : std::string(MapName(map)) + " " + KOLVShown(text) + " is filed already by " +
-                        where + ": this rule is counted and not filed");
+                        where + "; this rule is counted and not filed");
   if (!rereading_) {
     CheckKeySource(map, firstSelector);
   }

@@ -6,11 +6,59 @@
 
 #include "FindingHelp.h"
 #include "JsonDocument.h"
+#include "KOLVFindingKind.h"
 
 namespace {
 
 const char* LevelOf(KOLVAdvMergeFinding::Severity severity) {
   return severity == KOLVAdvMergeFinding::Severity::kError ? "error" : "warning";
+}
+
+// "duplicate-key" as "DuplicateKey": the friendly name consumers show beside the id.
+std::string NameOf(const std::string& code) {
+  std::string name;
+  bool wordStarts = true;
+  for (const char c : code) {
+    if (c == '-') {
+      wordStarts = true;
+    } else {
+      name += wordStarts ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      wordStarts = false;
+    }
+  }
+  return name;
+}
+
+// A summary of the table of kinds as a sentence of plain text: no Markdown code marks, the
+// first letter capital, a full stop at the end.
+std::string SentenceOf(std::string_view summary) {
+  std::string sentence;
+  for (const char c : summary) {
+    if (c != '`') {
+      sentence += c;
+    }
+  }
+  if (!sentence.empty()) {
+    sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+  }
+  return sentence + ".";
+}
+
+// What the table of kinds says of `code`; every code a finding carries is one of its rows.
+SarifLog::Json DescriptorOf(const std::string& code) {
+  const auto row = std::find_if(std::begin(kKOLVFindingKinds), std::end(kKOLVFindingKinds),
+                                [&](const KOLVFindingKindRow& kind) { return code == kind.code; });
+  const std::string anchor = FindingHelp::AnchorOf(code);
+  SarifLog::Json descriptor = {{"id", code}, {"name", NameOf(code)}};
+  if (row != std::end(kKOLVFindingKinds)) {
+    const std::string summary = SentenceOf(row->summary);
+    descriptor["shortDescription"] = {{"text", summary}};
+    descriptor["fullDescription"] = {{"text", summary + " Explained in " + anchor + "."}};
+    descriptor["defaultConfiguration"] = {{"level", LevelOf(row->severity)}};
+  }
+  descriptor["helpUri"] = SarifLog::kDocsUri + anchor;
+  descriptor["help"] = {{"text", "See " + anchor + "."}};
+  return descriptor;
 }
 
 }  // namespace
@@ -36,33 +84,35 @@ std::string SarifLog::UriOf(const std::string& path) {
   return uri;
 }
 
-std::size_t SarifLog::RuleIndex(const std::string& code) {
-  const auto found = std::find(codes_.begin(), codes_.end(), code);
-  if (found != codes_.end()) {
-    return static_cast<std::size_t>(found - codes_.begin());
+std::size_t SarifLog::Codes::IndexOf(const std::string& code) {
+  const auto found = std::find(seen.begin(), seen.end(), code);
+  if (found != seen.end()) {
+    return static_cast<std::size_t>(found - seen.begin());
   }
-  codes_.push_back(code);
-  return codes_.size() - 1;
+  seen.push_back(code);
+  return seen.size() - 1;
+}
+
+SarifLog::Json SarifLog::Codes::Descriptors() const {
+  Json descriptors = Json::array();
+  for (const std::string& code : seen) {
+    descriptors.push_back(DescriptorOf(code));
+  }
+  return descriptors;
 }
 
 void SarifLog::Add(const KOLVAdvMergeFinding& finding) {
   if (finding.severity == KOLVAdvMergeFinding::Severity::kNote) {
     return;
   }
-  results_.push_back(Result(finding, RuleIndex(finding.code)));
+  if (finding.file.empty()) {
+    notifications_.push_back(Notification(finding, notificationKinds_.IndexOf(finding.code)));
+  } else {
+    results_.push_back(Result(finding, rules_.IndexOf(finding.code)));
+  }
 }
 
-SarifLog::Json SarifLog::Result(const KOLVAdvMergeFinding& finding, std::size_t ruleIndex) const {
-  Json result = {{"ruleId", finding.code},
-                 {"ruleIndex", ruleIndex},
-                 {"level", LevelOf(finding.severity)},
-                 {"message", {{"text", finding.message}}}};
-  if (!finding.variable.empty()) {
-    result["locations"] =
-        Json::array({{{"logicalLocations",
-                       Json::array({{{"name", finding.variable}, {"kind", "variable"}}})}}});
-    return result;
-  }
+SarifLog::Json SarifLog::Result(const KOLVAdvMergeFinding& finding, std::size_t ruleIndex) {
   Json physical = {{"artifactLocation", {{"uri", UriOf(finding.file)}}}};
   if (finding.line != 0) {
     physical["region"] = {{"startLine", finding.line}};
@@ -70,22 +120,49 @@ SarifLog::Json SarifLog::Result(const KOLVAdvMergeFinding& finding, std::size_t 
       physical["region"]["startColumn"] = finding.column;
     }
   }
-  result["locations"] = Json::array({{{"physicalLocation", physical}}});
-  return result;
+  return {{"ruleId", finding.code},
+          {"ruleIndex", ruleIndex},
+          {"level", LevelOf(finding.severity)},
+          {"message", {{"text", finding.message}}},
+          {"locations", Json::array({{{"physicalLocation", physical}}})}};
 }
 
-SarifLog::Json SarifLog::Document() const {
-  Json rules = Json::array();
-  for (const std::string& code : codes_) {
-    rules.push_back(
-        {{"id", code}, {"help", {{"text", "See " + FindingHelp::AnchorOf(code) + "."}}}});
+// A finding about the environment the checker ran in: the variable as a logical location.
+SarifLog::Json SarifLog::Notification(const KOLVAdvMergeFinding& finding,
+                                      std::size_t descriptorIndex) {
+  Json notification = {{"descriptor", {{"id", finding.code}, {"index", descriptorIndex}}},
+                       {"level", LevelOf(finding.severity)},
+                       {"message", {{"text", finding.message}}}};
+  if (!finding.variable.empty()) {
+    notification["locations"] =
+        Json::array({{{"logicalLocations",
+                       Json::array({{{"name", finding.variable}, {"kind", "variable"}}})}}});
   }
-  Json driver = {{"name", "xmplant-rules"}, {"version", version_}, {"rules", rules}};
+  return notification;
+}
+
+SarifLog::Json SarifLog::Document(ExitStatus status) const {
+  Json driver = {{"name", "xmplant-rules"},
+                 {"version", version_},
+                 {"semanticVersion", version_},
+                 {"informationUri", std::string(kDocsUri) + "README.md"},
+                 {"rules", rules_.Descriptors()}};
+  if (!notificationKinds_.seen.empty()) {
+    driver["notifications"] = notificationKinds_.Descriptors();
+  }
+  // The analysis ran to its end whenever there is a log: its findings, errors among them,
+  // are what the exit status reports.
+  Json invocation = {{"executionSuccessful", true}, {"exitCode", static_cast<int>(status)}};
+  if (!notifications_.empty()) {
+    invocation["toolExecutionNotifications"] = notifications_;
+  }
   return {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
           {"version", "2.1.0"},
-          {"runs", Json::array({{{"tool", {{"driver", driver}}}, {"results", results_}}})}};
+          {"runs", Json::array({{{"tool", {{"driver", driver}}},
+                                 {"invocations", Json::array({invocation})},
+                                 {"results", results_}}})}};
 }
 
-void SarifLog::End(ExitStatus) {
-  JsonDocument::Print(out_, Document());
+void SarifLog::End(ExitStatus status) {
+  JsonDocument::Print(out_, Document(status));
 }
