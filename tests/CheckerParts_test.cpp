@@ -2,7 +2,7 @@
 // logs, which positions a rules file's suppression comments cover (many on one line too), the
 // byte of a column in a long line, the window of a long source line under a finding, the
 // checkstyle report's attribute text, the config file of a folder, in each state it can be,
-// and the nearest value of a model.
+// its models, the codes that config and comments misspell, and the nearest value of a model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +138,71 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string("<MergeSet>") + kOff + "<!-- open <Merge/>",
                       {},
                       {At("key-blanks", 1, 60)}}),
+    kolv_test::CaseNameOfRow());
+
+// What a misspelt code gives, in a config's exclude line and in a comment: a finding at the
+// code's column, or at the comment's "<", with the nearest code; a known code gives none.
+struct UnknownCodeCase {
+  const char* name;
+  bool config;  // the text is a config file's; else a rules file's
+  std::string text;
+  std::vector<std::string> found;  // each finding as "LINE:COLUMN: message"
+};
+void PrintTo(const UnknownCodeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnknownCode : public ::testing::TestWithParam<UnknownCodeCase> {};
+
+TEST_P(UnknownCode, IsAFindingWithTheNearestCode) {
+  const UnknownCodeCase& c = GetParam();
+  const std::vector<KOLVAdvMergeFinding> findings =
+      c.config ? CheckerConfig::FromText("cfg", c.text).Findings()
+               : Suppressions::Of(SourceText::Of(c.text)).Findings();
+  std::vector<std::string> found;
+  for (const KOLVAdvMergeFinding& finding : findings) {
+    EXPECT_EQ(finding.code, "unknown-code");
+    EXPECT_EQ(finding.file, c.config ? "cfg" : "");
+    found.push_back(std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
+                    finding.message);
+  }
+  EXPECT_EQ(found, c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checker, UnknownCode,
+    ::testing::Values(
+        UnknownCodeCase{"known codes", true, "exclude = key-blanks,duplicate-key\n", {}},
+        UnknownCodeCase{"config, one letter short",
+                        true,
+                        "# ours\nexclude = key-blank\n",
+                        {"2:11: unknown code key-blank: did you mean key-blanks?"}},
+        UnknownCodeCase{
+            "config, among known ones, blanks and a tab",
+            true,
+            "exclude=duplicate-key ,\t emptykey,, xyzzy\n",
+            {"1:26: unknown code emptykey: did you mean empty-key?", "1:37: unknown code xyzzy"}},
+        UnknownCodeCase{"config, column in characters",
+                        true,
+                        "exclude = \xC3\xA4,nul-paddin\n",
+                        {"1:11: unknown code \xC3\xA4",
+                         "1:13: unknown code nul-paddin: did you "
+                         "mean nul-padding?"}},
+        UnknownCodeCase{"comment before an element",
+                        false,
+                        "<MergeSet>\n  <!-- xmplant-rules: disable=duplicate-ky -->\n  <Merge/>\n",
+                        {"2:3: unknown code duplicate-ky: did you mean duplicate-key?"}},
+        UnknownCodeCase{"comment for the file, and one with no element after it",
+                        false,
+                        "<!-- xmplant-rules: disable-file=key-blanks,unknown-elements -->\n"
+                        "<MergeSet/>\n<!-- xmplant-rules: disable=parse-eror -->\n",
+                        {"1:1: unknown code unknown-elements: did you mean unknown-element?",
+                         "3:1: unknown code parse-eror: did you mean parse-error?"}},
+        UnknownCodeCase{"known codes in comments",
+                        false,
+                        "<!-- xmplant-rules: disable-file=key-blanks -->\n<MergeSet>\n"
+                        "<!-- xmplant-rules: disable=empty-key -->\n<Merge/></MergeSet>\n",
+                        {}}),
     kolv_test::CaseNameOfRow());
 
 // Thousands of directives on one line, each before an element of its own, the elements' columns
@@ -366,7 +431,8 @@ TEST_P(ConfigText, GivesItsSettingsOrOneProblem) {
   EXPECT_EQ(settings.showsA, GetParam().showsA);
 }
 
-const char kExpected[] = ": expected \"exclude = CODE,...\" or \"severity = error|warning\"";
+const char kExpected[] =
+    ": expected \"exclude = CODE,...\", \"severity = error|warning\" or \"model = PATH\"";
 
 INSTANTIATE_TEST_SUITE_P(
     Checker, ConfigText,
@@ -488,6 +554,31 @@ INSTANTIATE_TEST_SUITE_P(
                                      },
                                      ":1: a NUL byte", true}),
     kolv_test::CaseNameOfRow());
+
+// A config's model lines: each adds its model, a relative path from the config's folder, in
+// the order of the lines; a folder without a model is a problem at its line.
+TEST(ConfigModelLines, AreTakenFromTheConfigsFolder) {
+  kolv_test::TemporaryDirectory folder;
+  const std::filesystem::path models = folder.path() / "models";
+  std::filesystem::create_directory(models);
+  std::filesystem::create_directory(folder.path() / "empty");
+  WriteFile(models / "b.xml", "<PlantModel/>");
+  WriteFile(models / "a.xml", "<PlantModel/>");
+  const std::string absolute = (folder.path() / "elsewhere.xml").u8string();
+  const std::string config = (folder.path() / CheckerConfig::kFileName).u8string();
+  const CheckerConfig read = CheckerConfig::FromText(
+      config, "model = plant.xml\nmodel = models\n  model=" + absolute + "\n");
+  EXPECT_EQ(read.Problem(), "");
+  EXPECT_EQ(read.Models(), (std::vector<std::string>{(folder.path() / "plant.xml").u8string(),
+                                                     (models / "a.xml").u8string(),
+                                                     (models / "b.xml").u8string(), absolute}));
+
+  const CheckerConfig refused =
+      CheckerConfig::FromText(config, "model = plant.xml\nmodel = empty\n");
+  EXPECT_EQ(refused.Problem().rfind(config + ":2: ", 0), 0u) << refused.Problem();
+  EXPECT_NE(refused.Problem().find("empty"), std::string::npos) << refused.Problem();
+  EXPECT_EQ(CheckerConfig::FromText(config, "model =\n").Problem(), config + ":1" + kExpected);
+}
 
 }  // namespace
 

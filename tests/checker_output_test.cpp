@@ -374,35 +374,160 @@ TEST_F(CheckerOutput, BadConfigIsBadUsage) {
   Write("exclude = a\nseverity = loud\n", ".xmplant-rules");
   const ProgramRun run = Run("--quiet", path);
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.output.find(".xmplant-rules:2: expected \"exclude = CODE,...\" or \"severity = "
-                            "error|warning\""),
+  EXPECT_NE(run.output.find(".xmplant-rules:2: expected \"exclude = CODE,...\", \"severity = "
+                            "error|warning\" or \"model = PATH\""),
             std::string::npos)
       << run.output;
 }
 
-// The hook that repositories of rules files run on commit: its command, with the names of the
-// staged files after it, passes a clean file and stops on one with a finding, even one whose
-// name begins with "-".
-TEST_F(CheckerOutput, PreCommitHookStopsOnAFinding) {
+const char kCleanRules[] =
+    "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection "
+    "ComponentClass=\"Pipe\"/>\n  </Merge>\n</MergeSet>\n";
+// The rules of kCleanRules for a class that no item of kPipeModel has.
+const char kValveRules[] =
+    "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection "
+    "ComponentClass=\"Valve\"/>\n  </Merge>\n</MergeSet>\n";
+const char kPipeModel[] =
+    "<?xml version=\"1.0\"?>\n<!-- two pipes -->\n<PlantModel>\n  <Equipment ID=\"E-1\" "
+    "ComponentClass=\"Pipe\"/>\n  <Equipment ID=\"E-2\" ComponentClass=\"Pipe\"/>\n"
+    "</PlantModel>\n";
+
+// The models of a folder's config, found from the config's folder wherever the checker runs,
+// and those of the command line added to them: the rules are judged on all of them at once.
+struct ConfigModelCase {
+  const char* name;
+  std::string config;
+  std::string options;  // {OTHER}: a model outside the config's lines
+  int status;
+  std::string shown;  // a piece of the output
+};
+void PrintTo(const ConfigModelCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ConfigModels : public CheckerOutput, public ::testing::WithParamInterface<ConfigModelCase> {};
+
+TEST_P(ConfigModels, GiveTheModelFindings) {
+  Write(kPipeModel, "plant.xml");
+  std::filesystem::create_directory(Folder() + "/more");
+  std::filesystem::create_directory(Folder() + "/empty");
+  Write(kPipeModel, "more/other.xml");
+  Write(GetParam().config, ".xmplant-rules");
+  std::string options = GetParam().options;
+  if (const std::size_t at = options.find("{OTHER}"); at != std::string::npos) {
+    options.replace(at, 7, Quote(Folder() + "/more/other.xml"));
+  }
+  const ProgramRun run = Run(options + " --quiet", Write(kValveRules));
+  EXPECT_EQ(run.status, GetParam().status) << run.output;
+  EXPECT_NE(run.output.find(GetParam().shown), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checker, ConfigModels,
+    ::testing::Values(
+        ConfigModelCase{"one model", "model = plant.xml\n", "", 0,
+                        ":2:3: warning: the rule acts on nothing: no item of the model has "
+                        "ComponentClass \"Valve\""},
+        ConfigModelCase{"a line each", "model = plant.xml\nmodel = more\n", "", 0,
+                        "no item of the 2 models has"},
+        ConfigModelCase{"the command line adds to them", "model = plant.xml\n", "--model {OTHER}",
+                        0, "no item of the 2 models has"},
+        ConfigModelCase{"a model that is not there", "model = gone.xml\n", "", 2,
+                        "gone.xml: error: "},
+        ConfigModelCase{"a folder without a model", "model = plant.xml\nmodel = empty\n", "", 2,
+                        ".xmplant-rules:2: "}),
+    kolv_test::CaseNameOfRow());
+
+// The hook that repositories of rules files run on commit, run as pre-commit runs it: from the
+// repository's top, its entry, then its args (the hook's own, or a config's in their place),
+// then the staged files' names. A clean file passes, even one whose name begins with "-"; a
+// finding stops the commit; a plant model among the files is no rules file and is skipped;
+// args can give a model to try the rules on.
+struct HookCase {
+  const char* name;
+  std::vector<std::string> args;  // empty: the hook's own
+  std::vector<std::string> files;
+  int status;
+  std::string shown;  // a piece of the output; empty: the output is empty
+};
+void PrintTo(const HookCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The value of `key` in the hook's definition, a list's items separated by blanks.
+std::string HookSetting(const std::string& key) {
   std::ifstream hooks(std::string(KOLV_SOURCE_DIR) + "/.pre-commit-hooks.yaml");
-  std::string entry;
   for (std::string line; std::getline(hooks, line);) {
-    const std::string key = "  entry: xmplant-rules ";
-    if (line.rfind(key, 0) == 0) {
-      entry = line.substr(key.size());
+    if (line.rfind("  " + key + ": ", 0) == 0) {
+      std::string value = line.substr(key.size() + 4);
+      if (!value.empty() && value.front() == '[') {
+        value = value.substr(1, value.size() - 2);
+        value.erase(std::remove(value.begin(), value.end(), ','), value.end());
+      }
+      return value;
     }
   }
-  ASSERT_FALSE(entry.empty()) << "no entry: xmplant-rules ... in .pre-commit-hooks.yaml";
-  const std::string clean = Write(
-      "<MergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    <Selection "
-      "S3DType=\"Pipe\"/>\n  </Merge>\n</MergeSet>\n",
-      "-clean.xml");
-  const std::string faulty = Write(kTwoRules);
-  EXPECT_EQ(kolv_test::RunProgram(XMPLANT_RULES, entry + " " + Quote(clean)).status, 0);
-  const ProgramRun run =
-      kolv_test::RunProgram(XMPLANT_RULES, entry + " " + Quote(clean) + " " + Quote(faulty));
-  EXPECT_EQ(run.status, 3);
-  EXPECT_NE(run.output.find(faulty + ":6:3: warning: "), std::string::npos) << run.output;
+  return {};
 }
+
+class PreCommitHook : public CheckerOutput, public ::testing::WithParamInterface<HookCase> {
+ protected:
+  PreCommitHook() : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(Folder());
+  }
+  ~PreCommitHook() override { std::filesystem::current_path(before_); }
+
+ private:
+  const std::filesystem::path before_;
+};
+
+TEST_P(PreCommitHook, RunsAsPreCommitPutsItTogether) {
+  const std::string entry = HookSetting("entry");
+  const std::string prefix = "xmplant-rules ";
+  ASSERT_EQ(entry.rfind(prefix, 0), 0u) << "no entry: xmplant-rules ... in .pre-commit-hooks.yaml";
+  Write(kCleanRules, "-clean.xml");
+  Write(kTwoRules, "faulty.xml");
+  Write(kPipeModel, "plant.xml");
+  Write(kValveRules, "valve.xml");
+  std::string command = entry.substr(prefix.size()) + " ";
+  if (GetParam().args.empty()) {
+    command += HookSetting("args");
+  }
+  for (const std::string& arg : GetParam().args) {
+    command += " " + arg;
+  }
+  for (const std::string& file : GetParam().files) {
+    command += " " + Quote(file);
+  }
+  const ProgramRun run = kolv_test::RunProgram(XMPLANT_RULES, command);
+  EXPECT_EQ(run.status, GetParam().status) << run.output;
+  if (GetParam().shown.empty()) {
+    EXPECT_EQ(run.output, "");
+  } else {
+    EXPECT_NE(run.output.find(GetParam().shown), std::string::npos) << run.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checker, PreCommitHook,
+    ::testing::Values(HookCase{"a clean file named with a dash", {}, {"-clean.xml"}, 0, ""},
+                      HookCase{"a finding stops the commit",
+                               {},
+                               {"-clean.xml", "faulty.xml"},
+                               3,
+                               "faulty.xml:6:3: warning: "},
+                      HookCase{
+                          "a plant model beside the rules", {}, {"-clean.xml", "plant.xml"}, 0, ""},
+                      HookCase{"a model in args, the rules act on it",
+                               {"--model", "plant.xml", "--"},
+                               {"-clean.xml", "plant.xml"},
+                               0,
+                               ""},
+                      HookCase{"a model in args, a rule acts on nothing",
+                               {"--model", "plant.xml", "--"},
+                               {"valve.xml", "plant.xml"},
+                               3,
+                               "valve.xml:2:3: warning: the rule acts on nothing"}),
+    kolv_test::CaseNameOfRow());
 
 }  // namespace

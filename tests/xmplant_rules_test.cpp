@@ -178,6 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "xmplant-rules: unknown format xml (try --help)\n"},
         CommandLineCase{"unknown severity", "--severity info rules.xml", 2,
                         "xmplant-rules: unknown severity info (try --help)\n"},
+        CommandLineCase{"misspelt code excluded", "--exclude key-blank rules.xml", 2,
+                        "xmplant-rules: unknown code key-blank: did you mean key-blanks? (try "
+                        "--help)\n"},
+        CommandLineCase{"misspelt code among known ones", "--exclude=duplicate-key,,emptykey", 2,
+                        "xmplant-rules: unknown code emptykey: did you mean empty-key? (try "
+                        "--help)\n"},
+        CommandLineCase{"code near none", "--exclude xyzzy rules.xml", 2,
+                        "xmplant-rules: unknown code xyzzy (try --help)\n"},
         CommandLineCase{"option without its value", "--exclude", 2,
                         "xmplant-rules: --exclude needs a value (try --help)\n"},
         CommandLineCase{"value for an option without one", "--strict=yes", 2,
@@ -397,8 +405,8 @@ TEST_F(XmplantRulesTest, DashReadsTheRulesFileFromStandardInput) {
 
 #if !defined(_WIN32)
 // A rules file that is no regular file gives an error at once: the checker neither waits on a
-// named pipe nor reads a device without end. A program that hangs is ended by `timeout`, and
-// then fails the case with its status.
+// named pipe nor reads a device without end, and names a folder as one. A program that hangs
+// is ended by `timeout`, and then fails the case with its status.
 struct HostileCase {
   const char* name;
   kolv_test::HostileFile kind;
@@ -434,7 +442,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"endless device", kolv_test::HostileFile::kEndlessDevice, kRefusedUnopened},
         HostileCase{"symbolic link loop", kolv_test::HostileFile::kSymlinkLoop,
                     "cannot be opened [not-readable]"},
-        HostileCase{"directory", kolv_test::HostileFile::kDirectory, kRefusedUnopened}),
+        HostileCase{"directory", kolv_test::HostileFile::kDirectory,
+                    "a folder, not a rules file [not-readable]"}),
     kolv_test::CaseNameOfRow());
 #endif
 

@@ -1,7 +1,10 @@
 #include "CheckerConfig.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 #include "KOLVLocalFile.h"
 #include "KOLVTextPieces.h"
@@ -28,6 +31,18 @@ bool IsDirectory(const std::string& path) {
 std::string Trimmed(const std::string& text) {
   return std::string(KOLVTrimmed(text, " \t\r"));
 }
+
+// The characters of `line` before byte `byte`: UTF-8 continuation bytes start none.
+unsigned long CharactersBefore(const std::string& line, std::size_t byte) {
+  unsigned long characters = 0;
+  for (std::size_t i = 0; i < byte && i < line.size(); ++i) {
+    characters += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return characters;
+}
+
+const char kExpected[] =
+    ": expected \"exclude = CODE,...\", \"severity = error|warning\" or \"model = PATH\"";
 
 std::string WithoutBlanks(const std::string& text) {
   std::string out;
@@ -86,22 +101,58 @@ CheckerConfig CheckerConfig::FromText(const std::string& path, const std::string
       config.problem_ = where + ": a NUL byte: not a config file of the checker";
       continue;
     }
-    line = Trimmed(line);
-    if (line.empty() || line[0] == '#') {
+    const std::string trimmed = Trimmed(line);
+    if (trimmed.empty() || trimmed[0] == '#') {
       continue;
     }
     const std::size_t equals = line.find('=');
     const std::string key = Trimmed(line.substr(0, equals));
-    const std::string value = equals == std::string::npos ? "" : Trimmed(line.substr(equals + 1));
-    if (key == "exclude" && equals != std::string::npos) {
-      config.excluded_ += "," + WithoutBlanks(value);
-    } else if (key == "severity" && FindingFilter::SeverityNamed(value)) {
-      config.least_ = FindingFilter::SeverityNamed(value);
-    } else {
-      config.problem_ = where + ": expected \"exclude = CODE,...\" or \"severity = error|warning\"";
+    if (equals == std::string::npos || !config.Take(path, number, key, line, equals + 1)) {
+      config.problem_ = where + kExpected;
     }
   }
   return config;
+}
+
+bool CheckerConfig::Take(const std::string& path, unsigned long number, const std::string& key,
+                         const std::string& line, std::size_t valueAt) {
+  const std::string value = Trimmed(line.substr(valueAt));
+  if (key == "exclude") {
+    AddExcluded(path, number, line, valueAt);
+  } else if (key == "severity" && FindingFilter::SeverityNamed(value)) {
+    least_ = FindingFilter::SeverityNamed(value);
+  } else if (key == "model" && !value.empty()) {
+    const std::filesystem::path model = std::filesystem::u8path(value);
+    const std::string resolved =
+        model.is_absolute() ? value
+                            : (std::filesystem::u8path(path).parent_path() / model).u8string();
+    try {
+      models_.Add(resolved);
+    } catch (const std::runtime_error& refused) {
+      problem_ = path + ":" + std::to_string(number) + ": " + refused.what();
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CheckerConfig::AddExcluded(const std::string& path, unsigned long number,
+                                const std::string& line, std::size_t valueAt) {
+  for (std::size_t start = valueAt; start <= line.size();) {
+    const std::size_t comma = std::min(line.find(',', start), line.size());
+    const std::string code = WithoutBlanks(Trimmed(line.substr(start, comma - start)));
+    excluded_ += "," + code;
+    std::optional<KOLVAdvMergeFinding> unknown =
+        code.empty() ? std::nullopt : FindingFilter::UnknownCode(code);
+    if (unknown) {
+      unknown->file = path;
+      unknown->line = number;
+      unknown->column = CharactersBefore(line, line.find_first_not_of(" \t", start)) + 1;
+      findings_.push_back(std::move(*unknown));
+    }
+    start = comma + 1;
+  }
 }
 
 void CheckerConfig::ApplyTo(FindingFilter& filter, bool severityChosen) const {

@@ -3,17 +3,23 @@
 // the first is skipped:
 //   exclude = duplicate-key, key-blanks
 //   severity = error
+//   model = ../models/plant.xml
 // Nothing at that name (or a directory, a named pipe, a device there) gives no settings; a
 // file that is there but cannot be read (a link to nothing, no right, larger than 64 KiB) or
-// is no text (a NUL byte) is a problem, never taken for no settings. The command line adds to
-// the excluded codes and overrides the severity. A plain value.
+// is no text (a NUL byte) is a problem, never taken for no settings. An excluded code that is
+// no code of a finding is a finding about the config file. Each model line adds a model, its
+// path taken from the config's folder, as --model does (a folder is read at once). The command
+// line adds to the excluded codes and the models and overrides the severity. A plain value.
 #ifndef KOLV_TOOLS_CHECKER_CONFIG_H
 #define KOLV_TOOLS_CHECKER_CONFIG_H
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FindingFilter.h"
+#include "KOLVAdvMergeFinding.h"
+#include "ModelPaths.h"
 
 class CheckerConfig {
  public:
@@ -29,9 +35,23 @@ class CheckerConfig {
 
   // What is wrong with the config file ("FILE: ..." or "FILE:LINE: ..."), or empty.
   const std::string& Problem() const { return problem_; }
+  // The unknown codes that it excludes, each at its line and column.
+  const std::vector<KOLVAdvMergeFinding>& Findings() const { return findings_; }
+  // The models of its model lines, in their order.
+  const std::vector<std::string>& Models() const { return models_.Paths(); }
 
  private:
+  // Takes the setting `key = value` of the line `number` of the config at `path`, whose value
+  // begins at byte `valueAt` of `line`; false when it is no setting.
+  bool Take(const std::string& path, unsigned long number, const std::string& key,
+            const std::string& line, std::size_t valueAt);
+  // Adds the codes of the value at byte `valueAt` of `line`, and a finding for each unknown one.
+  void AddExcluded(const std::string& path, unsigned long number, const std::string& line,
+                   std::size_t valueAt);
+
   std::string excluded_;  // codes separated by commas
+  ModelPaths models_;
+  std::vector<KOLVAdvMergeFinding> findings_;
   std::optional<FindingFilter::Severity> least_;
   std::string problem_;
 };

@@ -23,6 +23,7 @@ struct CheckerOptions {
   ColourChoice colour = ColourChoice::kAuto;
   bool strict = false;
   bool quiet = false;
+  bool rulesFilesOnly = false;          // --rules-files-only: skip the files that are models
   FindingFilter filter;                 // from the command line; each folder's config adds to it
   bool severityChosen = false;          // --severity was given
   std::vector<std::string> rulesFiles;  // none: ask the merge switch

@@ -1,13 +1,40 @@
 #include "FindingFilter.h"
 
 #include <sstream>
+#include <string_view>
+
+#include "KOLVFindingKind.h"
+#include "KOLVFindingMessage.h"
+#include "NearestValue.h"
+
+namespace {
+
+// The codes of every kind, in the table's order, and their index for "did you mean".
+struct KnownCodes {
+  std::vector<std::string_view> codes;
+  NearestValue nearest;
+
+  static const KnownCodes& Get() {
+    static const KnownCodes known(Codes());
+    return known;
+  }
+
+ private:
+  explicit KnownCodes(std::vector<std::string_view> all) : codes(std::move(all)), nearest(codes) {}
+  static std::vector<std::string_view> Codes() {
+    std::vector<std::string_view> all;
+    for (const KOLVFindingKindRow& row : kKOLVFindingKinds) {
+      all.emplace_back(row.code);
+    }
+    return all;
+  }
+};
+
+}  // namespace
 
 void FindingFilter::Exclude(const std::string& codes) {
-  std::istringstream list(codes);
-  for (std::string code; std::getline(list, code, ',');) {
-    if (!code.empty()) {
-      excluded_.insert(code);
-    }
+  for (std::string& code : CodesOf(codes)) {
+    excluded_.insert(std::move(code));
   }
 }
 
@@ -27,4 +54,28 @@ std::optional<FindingFilter::Severity> FindingFilter::SeverityNamed(const std::s
     return Severity::kWarning;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> FindingFilter::CodesOf(const std::string& codes) {
+  std::vector<std::string> list;
+  std::istringstream in(codes);
+  for (std::string code; std::getline(in, code, ',');) {
+    if (!code.empty()) {
+      list.push_back(std::move(code));
+    }
+  }
+  return list;
+}
+
+std::optional<KOLVAdvMergeFinding> FindingFilter::UnknownCode(const std::string& code) {
+  const KnownCodes& known = KnownCodes::Get();
+  for (const std::string_view each : known.codes) {
+    if (each == code) {
+      return std::nullopt;
+    }
+  }
+  const std::size_t nearest = known.nearest.Find(code);
+  const std::string_view suggested = nearest != NearestValue::kNone ? known.codes[nearest] : "";
+  return KOLVFindingOf<KOLVFindingKind::kUnknownCode>(kolv_slot::kWritten = code,
+                                                      kolv_slot::kNearest = suggested);
 }

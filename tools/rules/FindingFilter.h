@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "KOLVAdvMergeFinding.h"
 #include "Suppressions.h"
@@ -24,6 +25,12 @@ class FindingFilter {
 
   // "error" or "warning" as a severity; nullopt for any other word.
   static std::optional<Severity> SeverityNamed(const std::string& name);
+
+  // The codes of `codes`, separated by commas, the empty ones left out.
+  static std::vector<std::string> CodesOf(const std::string& codes);
+  // Null when `code` is the code of a kind of finding; else an unknown-code finding, with the
+  // nearest code as "did you mean", and no place yet.
+  static std::optional<KOLVAdvMergeFinding> UnknownCode(const std::string& code);
 
  private:
   std::set<std::string> excluded_;

@@ -1,6 +1,10 @@
 #include "RulesCheck.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "CheckerConfig.h"
@@ -26,6 +30,32 @@ std::optional<std::string> Variable(const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
+// The name of the root element of the file at `path`, as its first 64 KiB show it: the name
+// after the first "<" that opens no declaration, instruction or comment. Empty when there is
+// none there, or the file cannot be read.
+std::string RootElementOf(const std::string& path) {
+  std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+  std::string start(64 * 1024, '\0');
+  file.read(&start[0], static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(file.gcount()));
+  for (std::size_t at = start.find('<'); at != std::string::npos; at = start.find('<', at)) {
+    const std::string_view rest = std::string_view(start).substr(at + 1);
+    const char* end = rest.rfind("?", 0) == 0     ? "?>"
+                      : rest.rfind("!--", 0) == 0 ? "-->"
+                      : rest.rfind("!", 0) == 0   ? ">"
+                                                  : nullptr;
+    if (end == nullptr) {
+      return std::string(rest.substr(0, rest.find_first_of(" \t\r\n/>")));
+    }
+    // A document type's internal subset ends in "]>", past the ">" of its declarations.
+    const std::size_t subset = rest.find('[');
+    const bool internalSubset =
+        *end == '>' && subset != std::string_view::npos && subset < rest.find('>');
+    at = start.find(internalSubset ? "]>" : end, at + 1);
+  }
+  return {};
+}
+
 SwitchCheck CheckSwitch(const FindingFilter& filter) {
   SwitchCheck check;
   for (const char* name : SwitchCheck::kHomeVariables) {
@@ -40,8 +70,8 @@ SwitchCheck CheckSwitch(const FindingFilter& filter) {
 
 // Tries the loaded rules on each model, on the workers, and adds what the trial of the plant
 // found; each model that cannot be read, or is no plant model, is named with its reason.
-void TryOnModels(const CheckerOptions& options, FileCheck& check) {
-  const std::vector<std::string>& models = options.models.Paths();
+void TryOnModels(const CheckerOptions& options, const std::vector<std::string>& models,
+                 FileCheck& check) {
   const RulePositions positions = RulePositions::Of(check.path, check.findings);
   const RuleTrial blank(check.rules, positions);
   const std::vector<std::string> copied = blank.AttributeNames();
@@ -83,11 +113,17 @@ void TryOnModels(const CheckerOptions& options, FileCheck& check) {
 }
 
 // Loads the file the way a host does, through the same load, with a reporter passed (from
-// `path`, or for standard input from its bytes), and tries it on the model when there is one.
-// A refusal that the reader did not explain itself still becomes a finding, so that no failure
-// goes unnamed.
-void Load(FileCheck& check, const CheckerOptions& options) {
+// `path`, or for standard input from its bytes), and tries it on the `models` when there are
+// any. A refusal that the reader did not explain itself still becomes a finding, so that no
+// failure goes unnamed. A folder is named as one, not opened.
+void Load(FileCheck& check, const CheckerOptions& options, const std::vector<std::string>& models) {
   const bool standardInput = check.path == kStandardInput;
+  std::error_code error;
+  if (!standardInput && std::filesystem::is_directory(std::filesystem::u8path(check.path), error)) {
+    check.findings.push_back(FindingList::AboutFile(check.path, KOLVFindingKind::kNotReadable,
+                                                    "a folder, not a rules file"));
+    return;
+  }
   std::string bytes;
   if (standardInput && !StandardInputText::Read(bytes)) {
     check.findings.push_back(
@@ -109,8 +145,8 @@ void Load(FileCheck& check, const CheckerOptions& options) {
   // that the file is read once, and a pipe or a device is never opened again.
   check.source = standardInput ? SourceText::Of(std::move(bytes))
                                : SourceText::Of(std::move(collector.rulesFile));
-  if (!options.models.Empty() && check.load.result >= 0) {
-    TryOnModels(options, check);
+  if (!models.empty() && check.load.result >= 0) {
+    TryOnModels(options, models, check);
   }
   // In the order of the file, as a rule author reads it; the reader decides in another order.
   ReportCollector::SortByPlace(check.findings);
@@ -121,22 +157,36 @@ void Load(FileCheck& check, const CheckerOptions& options) {
 }
 
 // Checks one rules file and keeps the findings that the options, the folder's config file and
-// the file's own comments let through. A config file that cannot be read is bad usage.
+// the file's own comments let through; the config's models come before those of the command
+// line. A config file that cannot be read is bad usage. What the config and the comments
+// name that is no code is shown with the findings: the config's first, as it is read first.
 std::unique_ptr<FileCheck> CheckFile(const CheckerOptions& options, const std::string& path,
                                      std::string& problem) {
   auto check = std::make_unique<FileCheck>();
   check->path = path;
   FindingFilter filter = options.filter;
+  Findings configFindings;
+  std::vector<std::string> models;
   if (path != kStandardInput) {
     const CheckerConfig config = CheckerConfig::ForRulesFile(path);
     problem = config.Problem();
     config.ApplyTo(filter, options.severityChosen);
+    configFindings = config.Findings();
+    models = config.Models();
   }
-  Load(*check, options);
+  models.insert(models.end(), options.models.Paths().begin(), options.models.Paths().end());
+  Load(*check, options, models);
   // Decided before the filter: a hidden error (a model that cannot be read) still fails.
   check->failed =
       !check->readable || check->load.result < 0 || FindingList::AnyError(check->findings);
-  filter.SetSuppressions(Suppressions::Of(check->source));
+  Suppressions suppressions = Suppressions::Of(check->source);
+  for (KOLVAdvMergeFinding finding : suppressions.Findings()) {
+    finding.file = path;
+    check->findings.push_back(std::move(finding));
+  }
+  ReportCollector::SortByPlace(check->findings);
+  check->findings.insert(check->findings.begin(), configFindings.begin(), configFindings.end());
+  filter.SetSuppressions(std::move(suppressions));
   FindingList::Filter(check->findings, filter);
   return check;
 }
@@ -170,6 +220,9 @@ RulesCheck RulesCheck::Of(const CheckerOptions& options, std::string& problem) {
     }
   }
   for (const std::string& path : paths) {
+    if (options.rulesFilesOnly && path != kStandardInput && RootElementOf(path) == "PlantModel") {
+      continue;
+    }
     run.files_.push_back(CheckFile(options, path, problem));
     if (!problem.empty()) {
       return run;

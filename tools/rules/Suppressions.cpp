@@ -1,9 +1,12 @@
 #include "Suppressions.h"
 
 #include <cctype>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
+
+#include "FindingFilter.h"
 
 namespace {
 
@@ -16,18 +19,12 @@ bool StartsName(char c) {
   return std::isalpha(byte) || c == '_' || c == ':' || byte >= 0x80;
 }
 
-// The codes of "KEY=a,b" when the word starts with KEY=.
-bool CodesOf(const std::string& word, const std::string& key, std::set<std::string>& codes) {
+// The codes of "KEY=a,b" when the word starts with KEY=; nullopt when it does not.
+std::optional<std::vector<std::string>> CodesOf(const std::string& word, const std::string& key) {
   if (word.rfind(key + "=", 0) != 0) {
-    return false;
+    return std::nullopt;
   }
-  std::istringstream list(word.substr(key.size() + 1));
-  for (std::string code; std::getline(list, code, ',');) {
-    if (!code.empty()) {
-      codes.insert(code);
-    }
-  }
-  return true;
+  return FindingFilter::CodesOf(word.substr(key.size() + 1));
 }
 
 // One forward walk over the markup of the source: every byte is looked at a bounded number of
@@ -66,7 +63,7 @@ struct Cursor {
 // instruction, whose text is no comment.
 Suppressions Suppressions::Of(const SourceText& source) {
   Suppressions suppressions;
-  std::vector<std::string> waiting;  // the words of directives not yet given their element
+  std::vector<Directive> waiting;  // the directives not yet given their element
   Cursor cursor{source};
   bool ended = true;
   while (ended && cursor.Find("<")) {
@@ -80,34 +77,49 @@ Suppressions Suppressions::Of(const SourceText& source) {
         const std::string_view body = text.substr(start + 3, cursor.byte - start - 6);
         const std::size_t marker = body.find(kMarker);
         if (marker != std::string_view::npos) {
-          waiting.emplace_back(body.substr(marker + sizeof kMarker - 1));
+          waiting.push_back({std::string(body.substr(marker + sizeof kMarker - 1)),
+                             Position{line, source.ColumnOf(line, start - 1)}});
         }
       }
     } else if (start < text.size() && StartsName(text[start])) {
       const Position element{cursor.line, source.ColumnOf(cursor.line, start - 1)};
-      for (const std::string& words : waiting) {
-        suppressions.AddDirective(words, element);
+      for (const Directive& directive : waiting) {
+        suppressions.AddDirective(directive, element);
       }
       waiting.clear();
     } else {
       ended = cursor.SkipMarkup();
     }
   }
-  for (const std::string& words : waiting) {
-    suppressions.AddDirective(words, Position{0, 0});
+  for (const Directive& directive : waiting) {
+    suppressions.AddDirective(directive, Position{0, 0});
   }
   return suppressions;
 }
 
-void Suppressions::AddDirective(const std::string& words, Position element) {
-  std::istringstream stream(words);
+void Suppressions::AddDirective(const Directive& directive, Position element) {
+  std::istringstream stream(directive.words);
   for (std::string word; stream >> word;) {
-    std::set<std::string> codes;
-    if (!CodesOf(word, "disable-file", wholeFile_) && CodesOf(word, "disable", codes)) {
-      for (const std::string& code : codes) {
+    if (const auto wholeFile = CodesOf(word, "disable-file")) {
+      for (const std::string& code : *wholeFile) {
+        NoteUnknown(code, directive);
+        wholeFile_.insert(code);
+      }
+    } else if (const auto atElement = CodesOf(word, "disable")) {
+      for (const std::string& code : *atElement) {
+        NoteUnknown(code, directive);
         atElement_.emplace(element, code);
       }
     }
+  }
+}
+
+void Suppressions::NoteUnknown(const std::string& code, const Directive& directive) {
+  std::optional<KOLVAdvMergeFinding> unknown = FindingFilter::UnknownCode(code);
+  if (unknown) {
+    unknown->line = directive.comment.line;
+    unknown->column = directive.comment.column;
+    findings_.push_back(std::move(*unknown));
   }
 }
 

@@ -103,6 +103,10 @@ and a file .xmplant-rules in the rules file's folder can hold the lines
 
   exclude = CODE,CODE
   severity = error
+  model = PATH
+
+(a model's PATH taken from that folder, each line one more model, before
+those of --model). A code that is none is named with the nearest code.
 
 Each code is explained in the documentation at the anchor of its name: the
 codes about rules files in docs/rules-file.md (rules-file.md#duplicate-key),
@@ -151,10 +155,19 @@ std::string ReadOptions(int argc, char** argv, CheckerOptions& options) {
   line.Flag("--strict", "exit with status 3 when anything was found, warnings included",
             [&options] { options.strict = true; });
   line.Flag("--quiet", "print the findings only", [&options] { options.quiet = true; });
+  line.Flag("--rules-files-only",
+            "skip each RULES_FILE whose root element is PlantModel, without a word: a plant model "
+            "among the files, as the pre-commit hook may be given one, is not checked",
+            [&options] { options.rulesFilesOnly = true; });
   line.Value("--exclude", "CODE",
              "do not show findings of CODE (several: CODE,CODE, or the option again)",
-             [&options](const std::string& codes) {
+             [&options](const std::string& codes) -> std::string {
                options.filter.Exclude(codes);
+               for (const std::string& code : FindingFilter::CodesOf(codes)) {
+                 if (const auto unknown = FindingFilter::UnknownCode(code)) {
+                   return unknown->message;
+                 }
+               }
                return "";
              });
   line.Value("--severity", "LEVEL", "show only findings of LEVEL (error or warning) and above",

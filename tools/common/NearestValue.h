@@ -1,7 +1,9 @@
-// "Did you mean": the value of a model nearest to a rule's key that no item has. The values of
-// one map are indexed once by length, and each candidate is compared with a distance bounded
-// by the best so far, so that a trial's rules cost time in the values near each key's length
-// and distance, not in every value for every rule. It keeps its own copy of the values.
+// "Did you mean": of many values, the one nearest to a name that is none of them (a model's
+// value to a rule's key that no item has, a finding's code to a misspelt one, an item's ID to
+// one that no item has). The values are indexed once by length, and each candidate is compared with
+// a distance bounded by the best so far, so that a trial's rules cost time in the values near each
+// key's length and distance, not in every value for every rule. It keeps its own copy of the
+// values.
 #ifndef KOLV_TOOLS_NEAREST_VALUE_H
 #define KOLV_TOOLS_NEAREST_VALUE_H
 
