@@ -703,8 +703,55 @@ INSTANTIATE_TEST_SUITE_P(
         ExplainCase{"discarded",
                     "LB-5",
                     {"  the ComponentClass map has no rule under \"InstrumentLabel\"",
-                     "  outcome: converted"}},
-        ExplainCase{"unknown", "NO-SUCH-ID", {"No item has the ID NO-SUCH-ID"}}),
+                     "  outcome: converted"}}),
+    kolv_test::CaseNameOfRow());
+
+// --explain given several times: each item in the order asked, whatever the model's order;
+// an ID that no item has is named, with the nearest ID when one is near, and the status is 2
+// though the rest is reported.
+struct ExplainIdsCase {
+  std::string name;
+  std::string explain;  // the --explain options
+  int status;
+  std::vector<std::string> pieces;  // in this order in the output
+};
+
+void PrintTo(const ExplainIdsCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class XmplantDemoExplainIdsTest : public XmplantDemoTest,
+                                  public ::testing::WithParamInterface<ExplainIdsCase> {};
+
+TEST_P(XmplantDemoExplainIdsTest, AreExplainedInOrderOrNamed) {
+  const ProgramRun run = kolv_test::RunProgram(XMPLANT_DEMO, TrialArguments(GetParam().explain));
+  EXPECT_EQ(run.status, GetParam().status) << run.output;
+  std::size_t at = 0;
+  for (const std::string& piece : GetParam().pieces) {
+    at = run.output.find(piece, at);
+    ASSERT_NE(at, std::string::npos) << piece << " (in this order) in\n" << run.output;
+  }
+  EXPECT_NE(run.output.find("Statistics report"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoExplainIdsTest,
+    ::testing::Values(
+        ExplainIdsCase{"unknown", "--explain NO-SUCH-ID", 2, {"\nNo item has the ID NO-SUCH-ID\n"}},
+        ExplainIdsCase{"against the model's order",
+                       "--explain PC-1 --explain EQ-1",
+                       0,
+                       {"What became of item PC-1", "What became of item EQ-1"}},
+        ExplainIdsCase{
+            "one letter too many",
+            "--explain EQ-1 --explain NZ-22",
+            2,
+            {"What became of item EQ-1", "No item has the ID NZ-22: did you mean NZ-2?"}},
+        ExplainIdsCase{
+            "in the wrong case, then one near none",
+            "--explain lb-5 --explain QQQQQQ",
+            2,
+            {"No item has the ID lb-5: did you mean LB-5?\n", "\nNo item has the ID QQQQQQ\n"}}),
     kolv_test::CaseNameOfRow());
 
 // A hostile or broken model: a message and status 2, or a translation; never an abort, and

@@ -29,8 +29,8 @@ the program.
 const char kExitStatus[] = R"(Exit status:
   0  translated
   2  a model could not be read or is no plant model (the others are reported),
-     the rules file of --rules or the document OLD of --compare is refused, an
-     output could not be written, or bad usage
+     the rules file of --rules or the document OLD of --compare is refused, no
+     item has an ID of --explain, an output could not be written, or bad usage
   3  with --fail-on-change: translated, and something changed since OLD
 )";
 
@@ -153,8 +153,10 @@ void Declare(CLI::App& app, DemoOptions& options, Unsettled& unsettled) {
   value("--home", options.home, "DIR",
         "take DIR as the XMpLant home instead of the environment's; without EXAMPLES_DIR, "
         "DIR/model/SamplePlant.xml is the model");
-  value("--explain", options.explain, "ID",
-        "print, step by step, what became of the item with that ID");
+  repeated("--explain", options.explain, "ID",
+           "print, step by step, what became of the item with that ID; given again, of each "
+           "item in the order given (exit status 2: no item has the ID, and the nearest ID is "
+           "named)");
   CLI::Option* compare =
       value("--compare", options.compare, "OLD",
             "print what changed since the run whose --json document is OLD: the rules that came, "

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ModelPaths.h"
 
@@ -20,7 +21,7 @@ struct DemoOptions {
   unsigned jobs = 0;                 // --jobs: the workers that read the models (at least one)
   std::optional<std::string> rules;  // --rules: this rules file, not the merge switch's
   std::optional<std::string> home;   // --home: this XMpLant home, not the environment's
-  std::optional<std::string> explain;  // --explain: the ID of the items to explain
+  std::vector<std::string> explain;  // --explain: the IDs of the items to explain, in order
   std::optional<std::string> compare;  // --compare: the --json document of an earlier run
   bool failOnChange = false;
   bool stable = false;  // --stable: the report without paths and times

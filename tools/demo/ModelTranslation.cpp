@@ -1,5 +1,6 @@
 #include "ModelTranslation.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -106,7 +107,7 @@ ModelTranslation::ModelTranslation(std::string path)
 }
 
 void ModelTranslation::Translate(const RuleTrial& blank, const std::string& rulesFile,
-                                 const std::optional<std::string>& explain) {
+                                 const std::vector<std::string>& explain) {
   Translator translator(*listener);
   translator.PostHostInfo(path, rulesFile);
   RuleTrial tried = blank;
@@ -118,11 +119,15 @@ void ModelTranslation::Translate(const RuleTrial& blank, const std::string& rule
         path,
         [&](const PlantItem& item) {
           std::vector<std::string>* steps = nullptr;
-          if (explain && item.Attribute("ID") == *explain) {
-            steps = &explanations.emplace_back();
+          const std::string& id = item.Attribute("ID");
+          if (!explain.empty()) {
+            ids.push_back(id);
+            if (std::find(explain.begin(), explain.end(), id) != explain.end()) {
+              steps = &explanations.emplace_back(Explanation{id, {}}).steps;
+            }
           }
           const RuleTrial::Decision decision = tried.Decide(item, steps);
-          fates.Add(item.Attribute("ID"), decision);
+          fates.Add(id, decision);
           translator.Fire(item, decision);
         },
         &copied);

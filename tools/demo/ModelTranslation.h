@@ -15,8 +15,12 @@
 #include "RuleTrial.h"
 
 struct ModelTranslation {
-  // The explanation of each item with the ID asked for, step by step.
-  using Explanations = std::vector<std::vector<std::string>>;
+  // The explanation of an item with an ID asked for, step by step.
+  struct Explanation {
+    std::string id;
+    std::vector<std::string> steps;
+  };
+  using Explanations = std::vector<Explanation>;  // in the order of the model
 
   // The translation of the model at `path`, not done yet. Its listener is made here and
   // taken off the process's bus: the bus cannot tell apart the translations of models read
@@ -25,18 +29,19 @@ struct ModelTranslation {
 
   // Reads the model as a stream and translates each item as it comes, with a trial of its own
   // made from `blank`, firing the statistics events as a translator does; explains each item
-  // whose ID is `explain`. On a model that cannot be read, or is no plant model, keeps why
-  // instead. Called once.
+  // whose ID is one of `explain`, and with any keeps every ID for "did you mean". On a model
+  // that cannot be read, or is no plant model, keeps why instead. Called once.
   void Translate(const RuleTrial& blank, const std::string& rulesFile,
-                 const std::optional<std::string>& explain);
+                 const std::vector<std::string>& explain);
 
   std::string path;
   std::unique_ptr<KOLVObjectInfoListener> listener;
   std::optional<RuleTrial> trial;  // set when the model was translated
   Explanations explanations;
-  ItemFates fates;         // what became of its items, for a comparison with another run
-  std::string problem;     // why it was not translated; empty when it was
-  bool notAModel = false;  // it was not, because it is no plant model
+  std::vector<std::string> ids;  // with --explain: the ID of every item, in the model's order
+  ItemFates fates;               // what became of its items, for a comparison with another run
+  std::string problem;           // why it was not translated; empty when it was
+  bool notAModel = false;        // it was not, because it is no plant model
 };
 
 #endif

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(_WIN32)
@@ -30,6 +32,7 @@
 #include "ModelProgress.h"
 #include "ModelTranslation.h"
 #include "ModelWorkers.h"
+#include "NearestValue.h"
 #include "OutputFile.h"
 #include "ReportCollector.h"
 #include "ReportedLoad.h"
@@ -192,14 +195,51 @@ void PrintTranslated(const RuleTrial& trial, const std::string& of, std::ostream
   log << "\n";
 }
 
-void PrintExplanations(const std::string& id, const std::string& of,
+// The explanations of the items with the IDs `asked`, in the order asked.
+void PrintExplanations(const std::vector<std::string>& asked, const std::string& of,
                        const ModelTranslation::Explanations& explanations, std::ostream& log) {
-  for (const std::vector<std::string>& steps : explanations) {
-    log << "\nWhat became of item " << KOLVVisibleText(id) << of << "\n";
-    for (const std::string& step : steps) {
-      log << "  " << step << "\n";
+  for (const std::string& id : asked) {
+    for (const ModelTranslation::Explanation& explanation : explanations) {
+      if (explanation.id != id) {
+        continue;
+      }
+      log << "\nWhat became of item " << KOLVVisibleText(id) << of << "\n";
+      for (const std::string& step : explanation.steps) {
+        log << "  " << step << "\n";
+      }
     }
   }
+}
+
+// Names each ID of `asked` that no item of the models has, with the nearest ID of theirs when
+// one is near; false when there is one.
+bool EveryIdFound(const std::vector<std::string>& asked,
+                  const std::vector<ModelTranslation>& translations, std::ostream& log) {
+  std::set<std::string> found;
+  std::vector<std::string_view> ids;
+  for (const ModelTranslation& translation : translations) {
+    for (const ModelTranslation::Explanation& explanation : translation.explanations) {
+      found.insert(explanation.id);
+    }
+    ids.insert(ids.end(), translation.ids.begin(), translation.ids.end());
+  }
+  std::optional<NearestValue> nearest;
+  bool every = true;
+  for (const std::string& id : asked) {
+    if (found.count(id) != 0) {
+      continue;
+    }
+    if (!nearest) {
+      nearest.emplace(ids);
+    }
+    const std::size_t near = nearest->Find(id);
+    log << "\nNo item has the ID " << KOLVVisibleText(id)
+        << (near != NearestValue::kNone ? ": did you mean " + KOLVVisibleText(ids[near]) + "?"
+                                        : std::string())
+        << "\n";
+    every = false;
+  }
+  return every;
 }
 
 // Prints what changed since the earlier run, whose document is at `earlier`.
@@ -307,9 +347,7 @@ bool PrintOutcomes(const DemoOptions& options, const std::vector<ModelTranslatio
     }
     const std::string of = several ? " of " + path : std::string();
     PrintTranslated(*translation.trial, of, log);
-    if (options.explain) {
-      PrintExplanations(*options.explain, of, translation.explanations, log);
-    }
+    PrintExplanations(options.explain, of, translation.explanations, log);
   }
   return all;
 }
@@ -376,11 +414,7 @@ int Run(const DemoOptions& options) {
   if (reports.translated.empty()) {
     return kBadUsage;  // no model to report on
   }
-  if (options.explain &&
-      std::all_of(translations.begin(), translations.end(),
-                  [](const ModelTranslation& t) { return t.explanations.empty(); })) {
-    log << "\nNo item has the ID " << KOLVVisibleText(*options.explain) << "\n";
-  }
+  const bool explained = EveryIdFound(options.explain, translations, log);
   if (plant) {
     PrintTranslated(*plant, " of " + std::to_string(reports.translated.size()) + " models", log);
     std::vector<const StatisticsReport*> models;
@@ -410,8 +444,8 @@ int Run(const DemoOptions& options) {
   if (options.htmlFile && !WritePage(reports.Shown(), *options.htmlFile)) {
     return kBadUsage;
   }
-  if (!all) {
-    return kBadUsage;  // some model was not translated, and the others were reported
+  if (!all || !explained) {
+    return kBadUsage;  // some model was not translated or ID not found, the rest reported
   }
   return changed && options.failOnChange ? kChanged : kTranslated;
 }
