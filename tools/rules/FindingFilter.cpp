@@ -2,6 +2,8 @@
 
 #include <sstream>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 
 #include "KOLVFindingKind.h"
 #include "KOLVFindingMessage.h"
@@ -9,9 +11,11 @@
 
 namespace {
 
-// The codes of every kind, in the table's order, and their index for "did you mean".
+// The codes of every kind, in the table's order, looked up by hash (a file may name codes in
+// thousands of comments), and their index for "did you mean".
 struct KnownCodes {
   std::vector<std::string_view> codes;
+  std::unordered_set<std::string_view> set;
   NearestValue nearest;
 
   static const KnownCodes& Get() {
@@ -20,7 +24,8 @@ struct KnownCodes {
   }
 
  private:
-  explicit KnownCodes(std::vector<std::string_view> all) : codes(std::move(all)), nearest(codes) {}
+  explicit KnownCodes(std::vector<std::string_view> all)
+      : codes(std::move(all)), set(codes.begin(), codes.end()), nearest(codes) {}
   static std::vector<std::string_view> Codes() {
     std::vector<std::string_view> all;
     for (const KOLVFindingKindRow& row : kKOLVFindingKinds) {
@@ -69,10 +74,8 @@ std::vector<std::string> FindingFilter::CodesOf(const std::string& codes) {
 
 std::optional<KOLVAdvMergeFinding> FindingFilter::UnknownCode(const std::string& code) {
   const KnownCodes& known = KnownCodes::Get();
-  for (const std::string_view each : known.codes) {
-    if (each == code) {
-      return std::nullopt;
-    }
+  if (known.set.count(code) != 0) {
+    return std::nullopt;
   }
   const std::size_t nearest = known.nearest.Find(code);
   const std::string_view suggested = nearest != NearestValue::kNone ? known.codes[nearest] : "";

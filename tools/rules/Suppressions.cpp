@@ -77,14 +77,14 @@ Suppressions Suppressions::Of(const SourceText& source) {
         const std::string_view body = text.substr(start + 3, cursor.byte - start - 6);
         const std::size_t marker = body.find(kMarker);
         if (marker != std::string_view::npos) {
-          waiting.push_back({std::string(body.substr(marker + sizeof kMarker - 1)),
-                             Position{line, source.ColumnOf(line, start - 1)}});
+          waiting.push_back(
+              {std::string(body.substr(marker + sizeof kMarker - 1)), line, start - 1});
         }
       }
     } else if (start < text.size() && StartsName(text[start])) {
       const Position element{cursor.line, source.ColumnOf(cursor.line, start - 1)};
       for (const Directive& directive : waiting) {
-        suppressions.AddDirective(directive, element);
+        suppressions.AddDirective(source, directive, element);
       }
       waiting.clear();
     } else {
@@ -92,33 +92,35 @@ Suppressions Suppressions::Of(const SourceText& source) {
     }
   }
   for (const Directive& directive : waiting) {
-    suppressions.AddDirective(directive, Position{0, 0});
+    suppressions.AddDirective(source, directive, Position{0, 0});
   }
   return suppressions;
 }
 
-void Suppressions::AddDirective(const Directive& directive, Position element) {
+void Suppressions::AddDirective(const SourceText& source, const Directive& directive,
+                                Position element) {
   std::istringstream stream(directive.words);
   for (std::string word; stream >> word;) {
     if (const auto wholeFile = CodesOf(word, "disable-file")) {
       for (const std::string& code : *wholeFile) {
-        NoteUnknown(code, directive);
+        NoteUnknown(source, code, directive);
         wholeFile_.insert(code);
       }
     } else if (const auto atElement = CodesOf(word, "disable")) {
       for (const std::string& code : *atElement) {
-        NoteUnknown(code, directive);
+        NoteUnknown(source, code, directive);
         atElement_.emplace(element, code);
       }
     }
   }
 }
 
-void Suppressions::NoteUnknown(const std::string& code, const Directive& directive) {
+void Suppressions::NoteUnknown(const SourceText& source, const std::string& code,
+                               const Directive& directive) {
   std::optional<KOLVAdvMergeFinding> unknown = FindingFilter::UnknownCode(code);
   if (unknown) {
-    unknown->line = directive.comment.line;
-    unknown->column = directive.comment.column;
+    unknown->line = directive.line;
+    unknown->column = source.ColumnOf(directive.line, directive.byte);
     findings_.push_back(std::move(*unknown));
   }
 }

@@ -36,15 +36,17 @@ class Suppressions {
       return line != other.line ? line < other.line : column < other.column;
     }
   };
-  // The words of a directive, and where its comment begins.
+  // The words of a directive, and the line and byte of source where its comment begins: its
+  // column is counted only for a finding, as most directives name known codes.
   struct Directive {
     std::string words;
-    Position comment;
+    unsigned long line;
+    std::size_t byte;
   };
-  // The codes of one directive; `element` is where the next start tag begins.
-  void AddDirective(const Directive& directive, Position element);
+  // The codes of one directive of `source`; `element` is where the next start tag begins.
+  void AddDirective(const SourceText& source, const Directive& directive, Position element);
   // A finding at the comment of `directive` when `code` is no code.
-  void NoteUnknown(const std::string& code, const Directive& directive);
+  void NoteUnknown(const SourceText& source, const std::string& code, const Directive& directive);
 
   std::set<std::string> wholeFile_;                       // codes off for the file
   std::set<std::pair<Position, std::string>> atElement_;  // codes off at one element
