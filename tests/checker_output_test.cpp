@@ -438,6 +438,28 @@ INSTANTIATE_TEST_SUITE_P(
                         ".xmplant-rules:2: "}),
     kolv_test::CaseNameOfRow());
 
+// --recursive: a folder as every .xml file below it, in the order of their paths, whatever
+// the case of the extension; a folder without one is bad usage.
+TEST_F(CheckerOutput, RecursiveTakesTheXmlFilesBelowAFolder) {
+  std::filesystem::create_directories(Folder() + "/rules/b");
+  std::filesystem::create_directory(Folder() + "/empty");
+  Write(kTwoRules, "rules/b/second.XML");
+  Write(kTwoRules, "rules/a.xml");
+  Write(kTwoRules, "rules/notes.txt");
+  const ProgramRun run = Run("--recursive --format=gcc", Folder() + "/rules");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string first = Folder() + "/rules/a.xml:6:3: ";
+  const std::string second = Folder() + "/rules/b/second.XML:6:3: ";
+  ASSERT_NE(run.output.find(first), std::string::npos) << run.output;
+  EXPECT_GT(run.output.find(second), run.output.find(first)) << run.output;
+  EXPECT_EQ(run.output.find("notes.txt"), std::string::npos) << run.output;
+
+  const ProgramRun empty = Run("--recursive", Folder() + "/empty");
+  EXPECT_EQ(empty.status, 2) << empty.output;
+  EXPECT_NE(empty.output.find("holds no .xml file (try --help)"), std::string::npos)
+      << empty.output;
+}
+
 // The hook that repositories of rules files run on commit, run as pre-commit runs it: from the
 // repository's top, its entry, then its args (the hook's own, or a config's in their place),
 // then the staged files' names. A clean file passes, even one whose name begins with "-"; a

@@ -442,8 +442,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"endless device", kolv_test::HostileFile::kEndlessDevice, kRefusedUnopened},
         HostileCase{"symbolic link loop", kolv_test::HostileFile::kSymlinkLoop,
                     "cannot be opened [not-readable]"},
-        HostileCase{"directory", kolv_test::HostileFile::kDirectory,
-                    "a folder, not a rules file [not-readable]"}),
+        HostileCase{
+            "directory", kolv_test::HostileFile::kDirectory,
+            "a folder, not a rules file (--recursive: the .xml files below it) [not-readable]"}),
     kolv_test::CaseNameOfRow());
 #endif
 

@@ -24,9 +24,10 @@ struct CheckerOptions {
   bool strict = false;
   bool quiet = false;
   bool rulesFilesOnly = false;          // --rules-files-only: skip the files that are models
+  bool recursive = false;               // --recursive: a folder as its .xml files
   FindingFilter filter;                 // from the command line; each folder's config adds to it
   bool severityChosen = false;          // --severity was given
-  std::vector<std::string> rulesFiles;  // none: ask the merge switch
+  std::vector<std::string> rulesFiles;  // none: ask the merge switch; folders expanded
   std::optional<std::string> ini;       // --ini: check this XmPlant.ini alone
   ModelPaths models;                    // --model, --models: try the rules on these models
   unsigned jobs = ModelWorkers::DefaultJobs();  // --jobs: the workers that read the models

@@ -120,8 +120,9 @@ void Load(FileCheck& check, const CheckerOptions& options, const std::vector<std
   const bool standardInput = check.path == kStandardInput;
   std::error_code error;
   if (!standardInput && std::filesystem::is_directory(std::filesystem::u8path(check.path), error)) {
-    check.findings.push_back(FindingList::AboutFile(check.path, KOLVFindingKind::kNotReadable,
-                                                    "a folder, not a rules file"));
+    check.findings.push_back(FindingList::AboutFile(
+        check.path, KOLVFindingKind::kNotReadable,
+        "a folder, not a rules file (--recursive: the .xml files below it)"));
     return;
   }
   std::string bytes;

@@ -20,6 +20,7 @@
 #include "IniCheck.h"
 #include "JsonDocument.h"
 #include "KOLVVisibleText.h"
+#include "ModelPaths.h"
 #include "RulesCheck.h"
 #include "SarifLog.h"
 #include "TextDocument.h"
@@ -155,6 +156,10 @@ std::string ReadOptions(int argc, char** argv, CheckerOptions& options) {
   line.Flag("--strict", "exit with status 3 when anything was found, warnings included",
             [&options] { options.strict = true; });
   line.Flag("--quiet", "print the findings only", [&options] { options.quiet = true; });
+  line.Flag("--recursive",
+            "a RULES_FILE that is a folder stands for every .xml file below it, in the order of "
+            "their paths (without it, a folder is an error)",
+            [&options] { options.recursive = true; });
   line.Flag("--rules-files-only",
             "skip each RULES_FILE whose root element is PlantModel, without a word: a plant model "
             "among the files, as the pre-commit hook may be given one, is not checked",
@@ -218,7 +223,18 @@ std::string ReadOptions(int argc, char** argv, CheckerOptions& options) {
   line.Answering("--help,-h", "print this text and exit", [&line] { return line.Help(); });
   line.Answering("--version", "print the version and exit",
                  [] { return std::string("xmplant-rules ") + KOLV_PROJECT_VERSION + "\n"; });
-  return line.Read(argc, argv, options.rulesFiles);
+  std::string problem = line.Read(argc, argv, options.rulesFiles);
+  if (problem.empty() && options.recursive) {
+    // The models' rule for a folder: every .xml file below it, sorted; one without is refused.
+    problem = CommandLine::Guarded([&options] {
+      ModelPaths files;
+      for (const std::string& path : options.rulesFiles) {
+        files.Add(path);
+      }
+      options.rulesFiles = files.Paths();
+    });
+  }
+  return problem;
 }
 
 // Checks what the options name and writes it in their format to `out`.
