@@ -235,6 +235,14 @@ TEST_F(CheckerOutput, ColourAndACaretUnderTheColumnWhenAsked) {
                 ":6:3:\x1B[0m \x1B[1;35mwarning:\x1B[0m S3DType \"Pipe\" is filed already by the "
                 "rule at line 2; this rule is counted and not filed [duplicate-key]\n"
                 "  <Merge>\n  \x1B[1;32m^\x1B[0m\n");
+  // A finding about the folder's config has no line of the rules file under it.
+  Write("exclude = unknown-element,duplicate-ky\n", ".xmplant-rules");
+  const std::string config = (std::filesystem::path(Folder()) / ".xmplant-rules").string();
+  EXPECT_EQ(Run("--quiet --color=always --exclude=duplicate-key", path).output,
+            "\x1B[1m" + config +
+                ":1:27:\x1B[0m \x1B[1;35mwarning:\x1B[0m unknown code duplicate-ky: did you mean "
+                "duplicate-key? [unknown-code]\n");
+  std::filesystem::remove(config);
   // Piped, with the default: plain lines; gcc is plain whatever is asked.
   EXPECT_EQ(RawControl(Run("--quiet", path).output), "");
   EXPECT_EQ(RawControl(Run("--format=gcc --color=always", path).output), "");

@@ -22,10 +22,11 @@ FindingText::Style TextDocument::TerminalStyle(ColourChoice colour) {
 }
 
 void TextDocument::PrintFindings(const std::vector<KOLVAdvMergeFinding>& findings, bool withNotes,
-                                 const SourceText* source) {
+                                 const FileCheck* file) {
   for (const KOLVAdvMergeFinding& finding : findings) {
     if (withNotes || !FindingList::IsNote(finding)) {
-      out_ << findingText_.Of(finding, source);
+      const bool ofFile = file != nullptr && finding.file == file->path;
+      out_ << findingText_.Of(finding, ofFile ? &file->source : nullptr);
     }
   }
 }
@@ -84,7 +85,7 @@ void TextDocument::PrintTotals(const FileCheck& check) {
 
 void TextDocument::PrintFile(const FileCheck& check) {
   PrintField("Rules file", check.path);
-  PrintFindings(check.findings, false, &check.source);
+  PrintFindings(check.findings, false, &check);
   if (!check.readable) {
     return;
   }
@@ -116,7 +117,7 @@ void TextDocument::Begin(const SwitchCheck* switchCheck, bool mergingOff) {
 
 void TextDocument::OnFile(const FileCheck& file, ExitStatus) {
   if (findingsOnly_) {
-    PrintFindings(file.findings, false, &file.source);
+    PrintFindings(file.findings, false, &file);
     return;
   }
   out_ << (afterFile_ ? "\n" : "");

@@ -30,9 +30,10 @@ class TextDocument : public CheckFormatter {
   void OnIni(const IniCheck& ini) override;
 
  private:
-  // The findings, or with notes every step too.
+  // The findings, or with notes every step too; those about `file` with its source lines (a
+  // file's findings may be about its folder's config too).
   void PrintFindings(const std::vector<KOLVAdvMergeFinding>& findings, bool withNotes,
-                     const SourceText* source = nullptr);
+                     const FileCheck* file = nullptr);
   void PrintField(const std::string& label, const std::string& value);
   void PrintSwitch(const SwitchCheck& check);
   void PrintRule(const std::string& key, const KOLVAdvMerge& rule);
