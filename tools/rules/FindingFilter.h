@@ -1,7 +1,8 @@
 // Which findings the checker shows: not those of an excluded code, not those below the
 // chosen severity, not those the rules file suppresses in its own comments. Notes (the steps
 // of a decision) are always shown. Built from the command line and the folder's config file;
-// borrows nothing.
+// borrows nothing. Its static part reads the lists of codes that these give, and names a code
+// that no kind of finding has.
 #ifndef KOLV_TOOLS_FINDING_FILTER_H
 #define KOLV_TOOLS_FINDING_FILTER_H
 
