@@ -648,4 +648,40 @@ TEST(NearestValue, FindsWhatComparingEveryValueFinds) {
   EXPECT_EQ(index.Find("Pump"), 5u);  // "Pum" and "Pumps" tie; the earlier wins
 }
 
+// As EveryValueCompared, but none when another value is as near as the nearest.
+std::size_t OnlyValueCompared(const std::string& key, const std::vector<std::string_view>& values) {
+  const std::size_t nearest = EveryValueCompared(key, values);
+  if (nearest == NearestValue::kNone) {
+    return nearest;
+  }
+  const std::size_t distance = KOLVEditDistance(key, values[nearest]);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i != nearest && values[i].size() <= NearestValue::kLongestCompared &&
+        KOLVEditDistance(key, values[i]) == distance) {
+      return NearestValue::kNone;
+    }
+  }
+  return nearest;
+}
+
+// A suggestion that becomes a fix is never a guess between two values as near.
+TEST(NearestValue, FindOnlyFindsNoneWhereAnotherIsAsNear) {
+  const std::vector<std::string_view> values = {"75HB13", "75HB14", "73HG12",        "Nozzle",
+                                                "NOZZLE", "Pum",    "MANHOLE_SHAPE", "Pumps"};
+  const std::string keys[] = {"75HB31", "75HB1", "73hg12",        "nozzle", "Nozle",
+                              "Pump",   "XX",    "MANHOLE-SHAPE", "75HB13", "Pumpss"};
+  const NearestValue index(values);
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(index.FindOnly(key), OnlyValueCompared(key, values));
+  }
+  EXPECT_EQ(index.FindOnly("75HB31"), 0u);
+  EXPECT_EQ(index.FindOnly("MANHOLE-SHAPE"), 6u);
+  EXPECT_EQ(index.FindOnly("75HB1"), NearestValue::kNone);   // 75HB13 and 75HB14
+  EXPECT_EQ(index.FindOnly("nozzle"), NearestValue::kNone);  // Nozzle and NOZZLE
+  // "Pum" and "Pumps" tie for "Pump", but "Pumps" alone is nearest to "Pumpss".
+  EXPECT_EQ(index.FindOnly("Pump"), NearestValue::kNone);
+  EXPECT_EQ(index.FindOnly("Pumpss"), 7u);
+}
+
 }  // namespace nearest_value

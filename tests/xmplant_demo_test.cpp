@@ -688,14 +688,20 @@ INSTANTIATE_TEST_SUITE_P(
              "  an Equipment element with ComponentClass \"Vessel\" and no S3DType",
              "  no S3DType: the S3DType map is not looked up",
              "  the ComponentClass map has no rule under \"Vessel\"", "  outcome: converted"}},
-        ExplainCase{
-            "selector fails",
-            "PC-5",
-            {"  found the merge rule filed under ComponentClass \"Flange\" (line 48); "
-             "its selectors:",
-             "    ComponentClass=\"Flange\": matches", "    Insulation=\"Hot\": does not match",
-             "  not every selector matches: the rule does not select the item",
-             "  outcome: converted"}},
+        ExplainCase{"selector fails",
+                    "PC-5",
+                    {"  found the merge rule filed under ComponentClass \"Flange\" (line 48); "
+                     "its selectors:",
+                     "    ComponentClass=\"Flange\": matches",
+                     "    Insulation=\"Hot\": does not match (the item has none)",
+                     "  not every selector matches: the rule does not select the item",
+                     "  outcome: converted"}},
+        // Where a selector does not match, the value the item has instead.
+        ExplainCase{"exclusion does not match",
+                    "NZ-1",
+                    {"  exclusion group 1 (line 33) of the rule:",
+                     "    ComponentName=\"N2\": does not match (the item has \"N1\")",
+                     "  outcome: merged"}},
         ExplainCase{
             "no rule",
             "PC-1",

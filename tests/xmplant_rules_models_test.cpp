@@ -122,6 +122,123 @@ INSTANTIATE_TEST_SUITE_P(
                          "under S3DType \"Nozzle\" at line 6 takes"}),
     kolv_test::CaseNameOfRow());
 
+// Suggestions from the model: a selector's or an exclusion's value that no item has, where
+// one value of the items it looks at is near enough to be what was meant and no other is as
+// near. The model: four ball valves with the piping class 75HB13, one with 73HG12 and one
+// with 75HB14; two nozzles, one of them with the shape MANHOLE_SHAPE.
+const char* const kSuggestionModel = R"(<PlantModel>
+  <PipingComponent ID="BV-1" ComponentClass="BallValve"><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="75HB13"/></PipingComponent>
+  <PipingComponent ID="BV-2" ComponentClass="BallValve"><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="75HB13"/></PipingComponent>
+  <PipingComponent ID="BV-3" ComponentClass="BallValve"><GenericAttributes><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="75HB13"/></GenericAttributes></PipingComponent>
+  <PipingComponent ID="BV-4" ComponentClass="BallValve" PipingClassCodeAssignmentClass="75HB13"/>
+  <PipingComponent ID="BV-5" ComponentClass="BallValve"><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="73HG12"/></PipingComponent>
+  <PipingComponent ID="BV-6" ComponentClass="BallValve"><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="75HB14"/></PipingComponent>
+  <PipingComponent ID="GV-1" ComponentClass="GateValve"><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="75HB31"/></PipingComponent>
+  <Nozzle ID="Nozzle-18" ComponentClass="Nozzle"><GenericAttribute Name="Shape" Value="ROUND"/></Nozzle>
+  <Nozzle ID="Nozzle-19" ComponentClass="Nozzle"><GenericAttribute Name="Shape" Value="MANHOLE_SHAPE"/></Nozzle>
+</PlantModel>
+)";
+
+struct SuggestionCase {
+  const char* name;
+  std::string rules;
+  const char* code;        // of the one finding
+  const char* suggestion;  // the message's end; null: it suggests nothing
+};
+void PrintTo(const SuggestionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ModelSuggestions : public XmplantRulesTest,
+                         public ::testing::WithParamInterface<SuggestionCase> {
+ protected:
+  kolv_test::TemporaryDirectory directory_{"xmplant-rules-suggest"};
+};
+
+std::string PipingClass(const char* value) {
+  return std::string(
+             "<Selection><ItemAttribute Name=\"ComponentClass\" Value=\"BallValve\"/>"
+             "<GenericAttribute "
+             "Name=\"PipingClassCodeAssignmentClass\" Value=\"") +
+         value + "\"/></Selection>";
+}
+
+std::string ShapeExclusion(const char* more) {
+  return std::string("    <Exclusion><GenericAttribute Name=\"Shape\" Value=\"MANHOLE-SHAPE\"/>") +
+         more + "</Exclusion>\n";
+}
+
+TEST_P(ModelSuggestions, NameTheOneNearestValueWithItsItems) {
+  const SuggestionCase& c = GetParam();
+  const std::string rules = (directory_.path() / "rules.xml").string();
+  const std::string model = (directory_.path() / "model.xml").string();
+  std::ofstream(rules, std::ios::binary) << c.rules;
+  std::ofstream(model, std::ios::binary) << kSuggestionModel;
+
+  const nlohmann::json document = Json(RunOn(rules, "--json --model " + Quote(model)));
+  ASSERT_EQ(document["findings"].size(), 1u) << document.dump(2);
+  EXPECT_EQ(document["findings"][0]["code"].get<std::string>(), c.code);
+  const std::string message = document["findings"][0]["message"];
+  if (c.suggestion == nullptr) {
+    EXPECT_EQ(message.find("did you mean"), std::string::npos) << message;
+  } else {
+    const std::string end = c.suggestion;
+    ASSERT_GE(message.size(), end.size()) << message;
+    EXPECT_EQ(message.substr(message.size() - end.size()), end) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantRules, ModelSuggestions,
+    ::testing::Values(
+        // Only the ball valves count: the gate valve has "75HB31" itself.
+        SuggestionCase{"two digits swapped", OneRule("merge", PipingClass("75HB31")),
+                       "selector-matches-nothing",
+                       "has PipingClassCodeAssignmentClass=\"75HB31\": did you mean \"75HB13\" "
+                       "(4 items)?"},
+        SuggestionCase{"in the wrong case", OneRule("merge", PipingClass("73hg12")),
+                       "selector-matches-nothing", ": did you mean \"73HG12\" (1 item)?"},
+        SuggestionCase{"two as near", OneRule("merge", PipingClass("75HB1")),
+                       "selector-matches-nothing", nullptr},
+        SuggestionCase{"none near", OneRule("merge", PipingClass("XX")), "selector-matches-nothing",
+                       nullptr},
+        SuggestionCase{"the key misspelt in case",
+                       OneRule("collapse", "<Selection ComponentClass=\"nozzle\"/>"),
+                       "matches-no-item", ": did you mean \"Nozzle\" (2 items)?"},
+        SuggestionCase{
+            "exclusion with - for _",
+            OneRule("merge", "<Selection ComponentClass=\"Nozzle\"/>", ShapeExclusion("")),
+            "exclusion-never-excludes",
+            "keeps no item out of the 2 items it merges: did you mean "
+            "Shape=\"MANHOLE_SHAPE\" (1 item)?"},
+        // Of two selectors that no merged item satisfies, which one was meant is a guess.
+        SuggestionCase{"exclusion with two wrong values",
+                       OneRule("merge", "<Selection ComponentClass=\"Nozzle\"/>",
+                               ShapeExclusion("<ItemAttribute Name=\"ID\" Value=\"Nozzle-9\"/>")),
+                       "exclusion-never-excludes", nullptr},
+        SuggestionCase{"exclusion with one wrong value of two",
+                       OneRule("merge", "<Selection ComponentClass=\"Nozzle\"/>",
+                               ShapeExclusion("<ItemAttribute Name=\"ID\" Value=\"Nozzle-19\"/>")),
+                       "exclusion-never-excludes",
+                       ": did you mean Shape=\"MANHOLE_SHAPE\" (1 item)?"}),
+    kolv_test::CaseNameOfRow());
+
+// Over a plant, the values of every model are counted, and so are the models that carry them.
+TEST_F(XmplantRulesTest, PlantSuggestionCountsTheItemsOfEveryModel) {
+  kolv_test::TemporaryDirectory directory{"xmplant-rules-suggest-plant"};
+  const std::string rules = (directory.path() / "rules.xml").string();
+  const std::string model = (directory.path() / "model.xml").string();
+  std::ofstream(rules, std::ios::binary) << OneRule("merge", PipingClass("75HB31"));
+  std::ofstream(model, std::ios::binary) << kSuggestionModel;
+  const nlohmann::json document =
+      Json(RunOn(rules, "--json --model " + Quote(model) + " --model " + Quote(model)));
+  ASSERT_EQ(document["findings"].size(), 1u) << document.dump(2);
+  const std::string message = document["findings"][0]["message"];
+  EXPECT_NE(message.find(": did you mean \"75HB13\" (8 items in 2 of 2 models)?"),
+            std::string::npos)
+      << message;
+}
+
 TEST_F(XmplantRulesTest, UnreadableModelFailsTheCheck) {
   const ProgramRun run =
       RunOn(kSampleRules, "--quiet --model " + Quote(kExamples + "/no-such.xml"));

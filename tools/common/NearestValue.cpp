@@ -33,13 +33,23 @@ NearestValue::NearestValue(const std::vector<std::string_view>& values)
 }
 
 std::size_t NearestValue::Find(std::string_view key) const {
+  return Search(key).index;
+}
+
+std::size_t NearestValue::FindOnly(std::string_view key) const {
+  const Found found = Search(key);
+  return found.tied ? kNone : found.index;
+}
+
+NearestValue::Found NearestValue::Search(std::string_view key) const {
   if (key.size() > kLongestCompared) {
-    return kNone;
+    return {};
   }
   const std::string folded = Folded(key);
   const Counts counts = CountsOf(folded);
   const std::size_t allowed = key.size() / 3 + 1;  // a typo changes a few characters, not a third
   const Entry* nearest = nullptr;
+  bool tied = false;
   std::size_t distance = allowed;
   const std::size_t from = key.size() >= allowed ? key.size() - allowed + 1 : 0;
   const std::size_t to = std::min(kLongestCompared, key.size() + allowed - 1);
@@ -51,14 +61,17 @@ std::size_t NearestValue::Find(std::string_view key) const {
         continue;
       }
       const std::size_t found = DistanceWithin(folded, entry.folded, limit);
-      if (found < limit &&
-          (nearest == nullptr || found < distance || entry.index < nearest->index)) {
+      if (found >= limit) {
+        continue;
+      }
+      tied = nearest != nullptr && found == distance;
+      if (nearest == nullptr || found < distance || entry.index < nearest->index) {
         nearest = &entry;
         distance = found;
       }
     }
   }
-  return nearest != nullptr ? nearest->index : kNone;
+  return nearest != nullptr ? Found{nearest->index, tied} : Found{};
 }
 
 NearestValue::Counts NearestValue::CountsOf(std::string_view folded) {

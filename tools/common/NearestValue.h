@@ -28,6 +28,9 @@ class NearestValue {
   // of the nearest, the first. kNone when none is, and when the key is longer than
   // kLongestCompared.
   std::size_t Find(std::string_view key) const;
+  // Like Find, but kNone also when another value is as near: for a suggestion that must be
+  // the one the author meant (the fix of a value), never a guess between two.
+  std::size_t FindOnly(std::string_view key) const;
 
   // KOLVEditDistance(a, b) when it is below `limit`, else `limit`; both at most
   // kLongestCompared long, and folded to lower case already.
@@ -40,6 +43,13 @@ class NearestValue {
   using Counts = std::array<unsigned char, 32>;
   static Counts CountsOf(std::string_view folded);
   static std::size_t CountsApart(const Counts& a, const Counts& b);
+
+  // The nearest value's index as Find gives it, and whether another value is as near.
+  struct Found {
+    std::size_t index = kNone;
+    bool tied = false;
+  };
+  Found Search(std::string_view key) const;
 
   struct Entry {
     std::string folded;

@@ -4,6 +4,7 @@
 #ifndef KOLV_TOOLS_PLANT_ITEM_H
 #define KOLV_TOOLS_PLANT_ITEM_H
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,19 @@ struct PlantItem {
       }
     }
     return kNone;
+  }
+
+  // The value of `name` that the reasons and suggestions show: the own attribute's, else the
+  // first generic attribute's of that name; null when the item has neither.
+  const std::string* ValueOf(std::string_view name) const {
+    for (const Pairs* pairs : {&attributes, &generic}) {
+      for (const auto& [own, value] : *pairs) {
+        if (own == name) {
+          return &value;
+        }
+      }
+    }
+    return nullptr;
   }
 
   // Whether the item has `name` = `value`, as an own attribute or as a generic attribute.

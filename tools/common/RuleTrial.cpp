@@ -37,6 +37,30 @@ void AddValues(RuleTrial::Values& counts, const RuleTrial::Values& more) {
   }
 }
 
+// Counts one more item that carries `value` (none: nothing to count); the first
+// kDistinctValues distinct values are kept.
+void Tally(RuleTrial::Values& values, const std::string* value) {
+  if (value == nullptr) {
+    return;
+  }
+  const auto found = values.find(*value);
+  if (found != values.end()) {
+    ++found->second.items;
+  } else if (values.size() < RuleTrial::kDistinctValues) {
+    values.emplace(*value, RuleTrial::Carried{1, 1});
+  }
+}
+
+// Adds a model's values of a selector to the plant's while the plant has no match for it, and
+// drops them once it has one.
+void AddUnmatched(RuleTrial::Values& values, const RuleTrial::Values& more, bool matched) {
+  if (matched) {
+    values.clear();
+  } else {
+    AddValues(values, more);
+  }
+}
+
 void AddItems(RuleTrial::Items& items, const RuleTrial::Items& more) {
   items.count += more.count;
   for (const std::string& id : more.firstIds) {
@@ -47,6 +71,12 @@ void AddItems(RuleTrial::Items& items, const RuleTrial::Items& more) {
   }
 }
 
+// ": does not match (the item has "73HG12")": what the item has instead, or that it has none.
+std::string NoMatch(const PlantItem& item, const hostrules::Selector& selector) {
+  const std::string* has = item.ValueOf(selector.first);
+  return ": does not match (the item has " + (has != nullptr ? KOLVQuoted(*has) : "none") + ")";
+}
+
 // Whether every selector of a group matches the item; with `steps`, says of each whether it does.
 bool AllMatch(const std::vector<hostrules::Selector>& group, const PlantItem& item,
               std::vector<std::string>* steps) {
@@ -54,7 +84,8 @@ bool AllMatch(const std::vector<hostrules::Selector>& group, const PlantItem& it
   for (const hostrules::Selector& selector : group) {
     const bool match = item.Has(selector.first, selector.second);
     if (steps != nullptr) {
-      steps->push_back("  " + SelectorText(selector) + (match ? ": matches" : ": does not match"));
+      steps->push_back("  " + SelectorText(selector) +
+                       (match ? ": matches" : NoMatch(item, selector)));
     }
     all = all && match;
   }
@@ -88,6 +119,7 @@ RuleTrial::RuleTrial(const hostrules::RuleSet& rules, const RulePositions& posit
       effect.column = position.column;
       effect.selectors = hostrules::SelectorTexts(rule->GetSelectors());
       effect.selectorMatches.resize(effect.selectors.size());
+      effect.selectorValues.resize(effect.selectors.size());
       if (rule->GetOperation() == KOLVAdvMerge::OP_MERGE) {
         for (const auto* group : rule->GetExclusion()) {
           if (group != nullptr) {
@@ -97,6 +129,9 @@ RuleTrial::RuleTrial(const hostrules::RuleSet& rules, const RulePositions& posit
           }
         }
         effect.excluded.resize(effect.groups.size());
+        for (const auto& group : effect.groups) {
+          effect.exclusionValues.emplace_back(group.size());
+        }
       }
       index_[static_cast<int>(map)].emplace(key, effects_.size());
       effects_.push_back(std::move(effect));
@@ -146,6 +181,8 @@ void RuleTrial::Add(const RuleTrial& model) {
     AddItems(effect.keyed, more.keyed);
     for (std::size_t s = 0; s < effect.selectorMatches.size(); ++s) {
       effect.selectorMatches[s] += more.selectorMatches[s];
+      AddUnmatched(effect.selectorValues[s], more.selectorValues[s],
+                   effect.selectorMatches[s] != 0);
     }
     if (more.hits.count != 0) {
       effect.actedIn.push_back(place);
@@ -153,6 +190,10 @@ void RuleTrial::Add(const RuleTrial& model) {
     AddItems(effect.hits, more.hits);
     for (std::size_t g = 0; g < effect.excluded.size(); ++g) {
       AddItems(effect.excluded[g], more.excluded[g]);
+      for (std::size_t s = 0; s < effect.exclusionValues[g].size(); ++s) {
+        AddUnmatched(effect.exclusionValues[g][s], more.exclusionValues[g][s],
+                     effect.excluded[g].count != 0);
+      }
     }
     AddItems(effect.shadowed, more.shadowed);
     if (effect.shadowedBy == nullptr && more.shadowedBy != nullptr) {
@@ -211,7 +252,11 @@ bool RuleTrial::Selects(Effect& effect, const PlantItem& item, std::vector<std::
   bool all = true;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
     const bool match = item.Has(selectors[i].first, selectors[i].second);
-    effect.selectorMatches[i] += match ? 1 : 0;
+    if (match && effect.selectorMatches[i]++ == 0) {
+      effect.selectorValues[i].clear();
+    } else if (!match && effect.selectorMatches[i] == 0) {
+      Tally(effect.selectorValues[i], item.ValueOf(selectors[i].first));
+    }
     all = all && match;
   }
   if (steps != nullptr) {
@@ -243,11 +288,20 @@ RuleTrial::Fate RuleTrial::Apply(Effect& effect, const PlantItem& item,
       steps->push_back(effect.GroupName(i) + " of the rule:");
     }
     if (AllMatch(effect.groups[i], item, steps)) {
+      if (effect.excluded[i].count == 0) {
+        effect.exclusionValues[i].assign(effect.groups[i].size(), Values());
+      }
       effect.excluded[i].Add(id);
       if (steps != nullptr) {
         steps->push_back(effect.GroupName(i) + " keeps the item out");
       }
       return Fate::kConverted;
+    }
+  }
+  // What the merged item has where a group that kept nothing out yet tests it.
+  for (std::size_t i = 0; i < effect.groups.size(); ++i) {
+    for (std::size_t s = 0; effect.excluded[i].count == 0 && s < effect.groups[i].size(); ++s) {
+      Tally(effect.exclusionValues[i][s], item.ValueOf(effect.groups[i][s].first));
     }
   }
   effect.hits.Add(id);

@@ -43,6 +43,13 @@ class RuleTrial {
     void Add(const std::string& id);
   };
 
+  // How many items carry a value, and in how many models.
+  struct Carried {
+    unsigned long long items = 0;
+    unsigned long long models = 0;
+  };
+  using Values = std::map<std::string, Carried>;
+
   // What one filed rule did.
   struct Effect {
     hostrules::MapKind map = hostrules::MapKind::S3DType;
@@ -56,8 +63,14 @@ class RuleTrial {
     std::vector<RulePositions::Position> groupPositions;
     Items keyed;                                      // items looked up under its key
     std::vector<unsigned long long> selectorMatches;  // per selector, among the keyed items
-    Items hits;                                       // items it merged, collapsed or discarded
-    std::vector<Items> excluded;                      // per exclusion group, the items it kept out
+    // Per selector, the values that its attribute has among the keyed items while none of them
+    // matches it (for "did you mean"); emptied once one does. The first kDistinctValues.
+    std::vector<Values> selectorValues;
+    Items hits;                   // items it merged, collapsed or discarded
+    std::vector<Items> excluded;  // per exclusion group, the items it kept out
+    // Per exclusion group and its selector, the values that the selector's attribute has among
+    // the merged items while the group keeps none out; emptied once it does.
+    std::vector<std::vector<Values>> exclusionValues;
     Items shadowed;                      // items it selects but an S3DType rule took first
     const Effect* shadowedBy = nullptr;  // the first rule that took them
     // The models (by their place among those added, from 0) in which it merged, collapsed or
@@ -88,13 +101,6 @@ class RuleTrial {
     Fate fate = Fate::kConverted;
     const Effect* effect = nullptr;  // the rule that selected the item; null when none did
   };
-
-  // How many items carry a value, and in how many models.
-  struct Carried {
-    unsigned long long items = 0;
-    unsigned long long models = 0;
-  };
-  using Values = std::map<std::string, Carried>;
 
   // What the models hold, as far as rules are concerned: the values of the two keys and the
   // names of generic attributes, each with the items and models that carry it (the first

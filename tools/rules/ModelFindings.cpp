@@ -56,6 +56,32 @@ class NearestValues {
   std::optional<NearestValue> index_[2];
 };
 
+// The one value of `values` nearest to `written`, when it is near enough to be what was meant
+// and no other is as near; null otherwise.
+const RuleTrial::Values::value_type* OnlyNearest(const RuleTrial::Values& values,
+                                                 const std::string& written) {
+  std::vector<const RuleTrial::Values::value_type*> entries;
+  std::vector<std::string_view> names;
+  for (const auto& entry : values) {
+    entries.push_back(&entry);
+    names.emplace_back(entry.first);
+  }
+  const std::size_t found = NearestValue(names).FindOnly(written);
+  return found != NearestValue::kNone ? entries[found] : nullptr;
+}
+
+// The slots of "did you mean "75HB13" (4 items)?", empty when there is no suggestion.
+struct Suggestion {
+  explicit Suggestion(const RuleTrial::Values::value_type* nearest)
+      : text(nearest != nullptr ? KOLVQuoted(nearest->first) : std::string()),
+        items(nearest != nullptr ? nearest->second.items : 0),
+        models(nearest != nullptr ? nearest->second.models : 0) {}
+
+  std::string text;
+  unsigned long long items;
+  unsigned long long models;
+};
+
 Finding NoItemHasTheKey(const RuleTrial& trial, const NearestValues& nearestValues,
                         const Effect& effect) {
   const char* keyName = kKeyNames[static_cast<int>(effect.map)];
@@ -87,13 +113,16 @@ void SelectorFindings(const RuleTrial& trial, const Effect& effect,
     }
     eachMatches = false;
     const auto& [name, value] = effect.selectors[i];
+    const bool named = AnyItemHas(trial.Counted(), name);
+    const Suggestion nearest(named ? OnlyNearest(effect.selectorValues[i], value) : nullptr);
     findings.push_back(
         At(trial, effect,
            KOLVFindingOf<Kind::kSelectorMatchesNothing>(
                slot::kName = KOLVVisibleText(name), slot::kValue = KOLVQuoted(value),
-               slot::kNamed = AnyItemHas(trial.Counted(), name), Models(trial),
-               slot::kQuotedName = KOLVQuoted(name), slot::kKeyed = effect.keyed.count,
-               slot::kKeyName = keyName, slot::kKey = key)));
+               slot::kNamed = named, Models(trial), slot::kQuotedName = KOLVQuoted(name),
+               slot::kKeyed = effect.keyed.count, slot::kKeyName = keyName, slot::kKey = key,
+               slot::kNearest = nearest.text, slot::kNearestItems = nearest.items,
+               slot::kNearestModels = nearest.models)));
   }
   if (eachMatches) {
     findings.push_back(At(trial, effect,
@@ -103,14 +132,40 @@ void SelectorFindings(const RuleTrial& trial, const Effect& effect,
   }
 }
 
+// The selector of exclusion group `group` that no merged item satisfies, when it is the only
+// one, and the merged items' value nearest to its own: what the group was meant to test.
+// Null when the group fails for another reason, or there is no one nearest value.
+const hostrules::Selector* OnlyMisspelt(const Effect& effect, std::size_t group,
+                                        const RuleTrial::Values::value_type** nearest) {
+  const hostrules::Selector* misspelt = nullptr;
+  const auto& selectors = effect.groups[group];
+  for (std::size_t s = 0; s < selectors.size(); ++s) {
+    if (effect.exclusionValues[group][s].count(selectors[s].second) != 0) {
+      continue;
+    }
+    if (misspelt != nullptr) {
+      return nullptr;
+    }
+    misspelt = &selectors[s];
+    *nearest = OnlyNearest(effect.exclusionValues[group][s], selectors[s].second);
+  }
+  return *nearest != nullptr ? misspelt : nullptr;
+}
+
 void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
                        std::vector<Finding>& findings) {
   for (std::size_t i = 0; i < effect.excluded.size(); ++i) {
     if (effect.excluded[i].count == 0 && effect.hits.count != 0) {
-      Finding finding = At(trial, effect,
-                           KOLVFindingOf<Kind::kExclusionNeverExcludes>(
-                               slot::kGroup = effect.GroupName(i),
-                               slot::kMerged = effect.hits.count, Models(trial)));
+      const RuleTrial::Values::value_type* nearest = nullptr;
+      const hostrules::Selector* misspelt = OnlyMisspelt(effect, i, &nearest);
+      const Suggestion suggestion(misspelt != nullptr ? nearest : nullptr);
+      Finding finding = At(
+          trial, effect,
+          KOLVFindingOf<Kind::kExclusionNeverExcludes>(
+              slot::kGroup = effect.GroupName(i), slot::kMerged = effect.hits.count, Models(trial),
+              slot::kName = misspelt != nullptr ? KOLVVisibleText(misspelt->first) : std::string(),
+              slot::kNearest = suggestion.text, slot::kNearestItems = suggestion.items,
+              slot::kNearestModels = suggestion.models));
       if (i < effect.groupPositions.size() && effect.groupPositions[i].line != 0) {
         finding.line = effect.groupPositions[i].line;  // at the Exclusion itself
         finding.column = effect.groupPositions[i].column;

@@ -1,6 +1,7 @@
 // What a trial of rules on a model says to a rule author, as the checker's findings: a rule
 // whose key no item has (with the model's nearest value), a selector that none of the items
-// under the key satisfies, an exclusion group that keeps nothing out, and an item that two
+// under the key satisfies and an exclusion group that keeps nothing out (each with the one
+// value of those items nearest to its own, when no other is as near), and an item that two
 // rules select. Each finding stands at the line of its rule. Over a plant (a trial to which
 // several models were added) a rule is judged on all of them: what it does in one model is
 // no finding. Pure functions over a trial.
