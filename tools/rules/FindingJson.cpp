@@ -2,19 +2,25 @@
 
 #include "FindingText.h"
 
-FindingJson::Json FindingJson::Number(unsigned long value) {
-  return value != 0 ? Json(value) : Json();
+namespace {
+
+// `text`, or null when it is empty (not known).
+void StringOrNull(JsonWriter& out, const std::string& text) {
+  text.empty() ? out.Null() : out.String(text);
 }
 
-FindingJson::Json FindingJson::Of(const KOLVAdvMergeFinding& finding) {
-  Json object = {{"file", finding.file.empty() ? Json() : Json(finding.file)},
-                 {"line", Number(finding.line)},
-                 {"column", Number(finding.column)},
-                 {"severity", FindingText::SeverityName(finding.severity)},
-                 {"code", finding.code.empty() ? Json() : Json(finding.code)},
-                 {"message", finding.message}};
+}  // namespace
+
+void FindingJson::Write(JsonWriter& out, const KOLVAdvMergeFinding& finding) {
+  out.BeginObject();
+  StringOrNull(out.Key("file"), finding.file);
+  out.Key("line").NumberOrNull(finding.line);
+  out.Key("column").NumberOrNull(finding.column);
+  out.Key("severity").String(FindingText::SeverityName(finding.severity));
+  StringOrNull(out.Key("code"), finding.code);
+  out.Key("message").String(finding.message);
   if (!finding.variable.empty()) {
-    object["variable"] = finding.variable;
+    out.Key("variable").String(finding.variable);
   }
-  return object;
+  out.EndObject();
 }

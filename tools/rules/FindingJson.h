@@ -1,19 +1,17 @@
 // A finding as a JSON object for --json: file, line, column, severity, code, message (and
-// variable, for one about the environment), the strings exact, not escaped. Stateless.
+// variable, for one about the environment), the strings exact, not escaped. Stateless; the
+// object is written to a writer that the caller owns.
 #ifndef KOLV_TOOLS_FINDING_JSON_H
 #define KOLV_TOOLS_FINDING_JSON_H
 
-#include <nlohmann/json.hpp>
-
+#include "JsonWriter.h"
 #include "KOLVAdvMergeFinding.h"
 
 class FindingJson {
  public:
-  using Json = nlohmann::ordered_json;  // keeps the fields in the order they are written
+  using Json = JsonWriter::Json;
 
-  static Json Of(const KOLVAdvMergeFinding& finding);
-  // A count or position, or null for 0 (not known).
-  static Json Number(unsigned long value);
+  static void Write(JsonWriter& out, const KOLVAdvMergeFinding& finding);
 };
 
 #endif

@@ -2,10 +2,12 @@
 // the switch's decision (when it was asked), the load, the rules by map, the trial on the
 // models and the findings as objects (FindingJson), with the exit status that document alone
 // gives; several files make an array of documents, none the switch's document alone. For an
-// XmPlant.ini, one document of its scan. Written whole at the end to the stream it borrows.
+// XmPlant.ini, one document of its scan. Each document is written as text when its file is
+// told (no tree of it is built) and kept until the end, when the stream it borrows gets them.
 #ifndef KOLV_TOOLS_JSON_DOCUMENT_H
 #define KOLV_TOOLS_JSON_DOCUMENT_H
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,14 +32,13 @@ class JsonDocument : public CheckFormatter {
   }
 
  private:
-  // A document of the switch (when asked) and of `file` (null: none).
-  Json Document(const FileCheck* file, ExitStatus status) const;
+  // The text of a document of the switch (when asked) and of `file` (null: none).
+  std::string Document(const FileCheck* file, ExitStatus status) const;
 
   std::ostream& out_;
   const std::string version_;
-  Json switch_;  // the switch's part, or null when no switch was asked
-  Json switchFindings_ = Json::array();
-  std::vector<Json> documents_;  // one a rules file, in order
+  std::optional<SwitchCheck> switch_;   // a copy of the switch's decision, when it was asked
+  std::vector<std::string> documents_;  // one a rules file, in order, as printed alone
 };
 
 #endif
