@@ -19,6 +19,10 @@ struct KOLVAdvMergeFinding {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
     std::string text;
+    // Where the replaced bytes begin, as a finding's line and column: 0 until the checker
+    // finds them in the bytes it read.
+    unsigned long line = 0;
+    unsigned long column = 0;
   };
 
   Severity severity = Severity::kNote;

@@ -115,6 +115,7 @@ void KOLVRulesReport::Compose(const KOLVAdvMergeFinding& about, Position where,
   finding.message.assign(message.data(), message.size());
   finding.rule = about.rule;
   finding.exclusionGroup = about.exclusionGroup;
+  finding.fix = about.fix;
 }
 
 void KOLVRulesReport::Tell(const KOLVAdvMergeFinding& about, Position where,
@@ -123,18 +124,23 @@ void KOLVRulesReport::Tell(const KOLVAdvMergeFinding& about, Position where,
   reporter_.Report(told_);
 }
 
-void KOLVRulesReport::Warn(Kind kind, const DOMElement& element, std::string_view message) {
-  Tell(KOLVFindingOf(kind), index_.Where(element), message);
+void KOLVRulesReport::Warn(Kind kind, const DOMElement& element, std::string_view message,
+                           Fix fix) {
+  KOLVAdvMergeFinding about = KOLVFindingOf(kind);
+  about.fix = std::move(fix);
+  Tell(about, index_.Where(element), message);
 }
 
 void KOLVRulesReport::Note(const DOMElement& element, std::string_view message) {
   Tell(KOLVAdvMergeFinding{}, index_.Where(element), message);
 }
 
-void KOLVRulesReport::Hold(std::uint32_t set, Kind kind, Position where, std::string_view message) {
+void KOLVRulesReport::Hold(std::uint32_t set, Kind kind, Position where, std::string_view message,
+                           Fix fix) {
   Held held{set, {}};
   held.finding.file = told_.file;
   Compose(KOLVFindingOf(kind), where, message, held.finding);
+  held.finding.fix = std::move(fix);
   held_.push_back(std::move(held));
 }
 
@@ -246,7 +252,8 @@ void KOLVRulesReport::CheckNames(std::uint32_t set, const DOMElement& element, P
     if (meant != nullptr) {
       Hold(set, Kind::kUnknownAttribute, where,
            attribute + " is not an attribute of <" + name + "> and is not read: did you mean " +
-               meant + "?");
+               meant + "?",
+           RenamedAttribute(element, attribute, meant));
     }
   }
 }
@@ -296,7 +303,8 @@ void KOLVRulesReport::Finished() {
     if (name.nearestKind != nullptr) {
       message_.append(": did you mean <").append(name.nearestKind).append(">?");
     }
-    Warn(Kind::kUnknownElement, *element, message_);
+    Warn(Kind::kUnknownElement, *element, message_,
+         name.nearestKind != nullptr ? RenamedElement(*element, name.nearestKind) : Fix{});
   }
 }
 
@@ -386,9 +394,18 @@ void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
   const std::string action =
       KOLVElementNames::Utf8(kolv_dom::AttributeValue(&operation, kolv_names::kAction));
   const std::string word(KOLVTrimmed(action, " \t\n\r"));
-  const char* meant =
-      KOLVNearestName(word, {"merge", "collapse", "discard", "Merge", "Collapse", "Discard"});
+  const std::initializer_list<const char*> actions = {"merge", "collapse", "discard",
+                                                      "Merge", "Collapse", "Discard"};
+  const char* meant = KOLVNearestName(word, actions);
   std::string why;
+  // The edit: the word meant, or the word itself without its blanks when it is an Action.
+  const bool blanksOnly = word != action && std::any_of(actions.begin(), actions.end(),
+                                                        [&](const char* a) { return word == a; });
+  Fix fix;
+  if (meant != nullptr || blanksOnly) {
+    fix = NewValue(operation, "Action",
+                   [&](std::string_view) { return std::string(meant != nullptr ? meant : word); });
+  }
   if (action.empty()) {
     why = "Action is empty";
   } else if (word != action && meant == nullptr) {
@@ -400,7 +417,7 @@ void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
       why += std::string(": did you mean ") + KOLVShown(meant) + "?";
     }
   }
-  Warn(Kind::kUnknownAction, operation, "rule skipped: " + why);
+  Warn(Kind::kUnknownAction, operation, "rule skipped: " + why, std::move(fix));
 }
 
 void KOLVRulesReport::NoSoleSelection() {
@@ -477,11 +494,15 @@ void KOLVRulesReport::CheckKey(Map map, const std::string& key) {
                                                                             : "an empty Value") +
              ": give it the " + MapName(map) + " of the items to select");
   } else if (!key.empty() && KOLVTrimmed(key, " \t\n\r") != key) {
-    Warn(Kind::kKeyBlanks, fromElement ? *firstSource_ : *selection_,
+    const DOMElement& holder = fromElement ? *firstSource_ : *selection_;
+    Warn(Kind::kKeyBlanks, holder,
          std::string("the ") + MapName(map) + " key " + KOLVShown(key) +
              " has blanks around it, which are not removed: the rule is filed under that, not "
              "under " +
-             KOLVShown(std::string(KOLVTrimmed(key, " \t\n\r"))) + ": remove the blanks");
+             KOLVShown(std::string(KOLVTrimmed(key, " \t\n\r"))) + ": remove the blanks",
+         NewValue(holder, fromElement ? "Value" : MapName(map), [](std::string_view written) {
+           return std::string(KOLVTrimmed(written, " \t\n\r"));
+         }));
   }
 }
 
@@ -548,4 +569,64 @@ void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {
            " (ItemAttribute and GenericAttribute selectors come before the Selection's own "
            "attributes), and only a first selector named S3DType or ComponentClass files a "
            "rule");
+}
+
+std::optional<KOLVStartTag> KOLVRulesReport::TagOf(const DOMElement& element) const {
+  const Position where = index_.Where(element);
+  if (!index_.ReadsLines() || where.line == 0 || where.line > lines_.Count()) {
+    return std::nullopt;
+  }
+  const std::string_view bytes = lines_.Bytes();
+  const std::size_t at = static_cast<std::size_t>(lines_.Line(where.line).data() - bytes.data()) +
+                         lines_.ByteOf(where.line, where.column);
+  KOLVStartTag tag(bytes, at);
+  const KOLVStartTag::Range name = tag.Name();
+  if (!tag.Found() ||
+      bytes.substr(name.offset, name.length) != KOLVElementNames::Utf8(element.getTagName())) {
+    return std::nullopt;
+  }
+  return tag;
+}
+
+template <typename Text>
+KOLVRulesReport::Fix KOLVRulesReport::NewValue(const DOMElement& element,
+                                               std::string_view attribute, Text text) const {
+  const std::optional<KOLVStartTag> tag = TagOf(element);
+  const KOLVStartTag::Attribute* found = tag ? tag->Find(attribute) : nullptr;
+  if (found == nullptr) {
+    return {};
+  }
+  const std::string_view written = lines_.Bytes().substr(found->value.offset, found->value.length);
+  if (written.find('&') != std::string_view::npos) {
+    return {};
+  }
+  return {{found->value.offset, found->value.length, text(written)}};
+}
+
+KOLVRulesReport::Fix KOLVRulesReport::RenamedAttribute(const DOMElement& element,
+                                                       std::string_view from,
+                                                       std::string_view to) const {
+  const std::optional<KOLVStartTag> tag = TagOf(element);
+  const KOLVStartTag::Attribute* found = tag ? tag->Find(from) : nullptr;
+  if (found == nullptr || tag->Find(to) != nullptr) {
+    return {};
+  }
+  return {{found->name.offset, found->name.length, std::string(to)}};
+}
+
+KOLVRulesReport::Fix KOLVRulesReport::RenamedElement(const DOMElement& element,
+                                                     std::string_view to) const {
+  const std::optional<KOLVStartTag> tag = TagOf(element);
+  if (!tag) {
+    return {};
+  }
+  const KOLVStartTag::Range start = tag->Name();
+  Fix fix{{start.offset, start.length, std::string(to)}};
+  const KOLVStartTag::Range end = tag->EndTagName();
+  if (end.length != 0) {
+    fix.push_back({end.offset, end.length, std::string(to)});
+  } else if (element.getFirstChild() != nullptr) {
+    return {};  // an element with content has an end tag: one not found is not renamed
+  }
+  return fix;
 }

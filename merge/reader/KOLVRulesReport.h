@@ -14,6 +14,7 @@
 #define KOLV_RULES_REPORT_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -31,6 +32,7 @@
 #include "KOLVPointerTable.h"
 #include "KOLVRulesFileParser.h"
 #include "KOLVSourceLines.h"
+#include "KOLVStartTag.h"
 
 class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
  public:
@@ -93,6 +95,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
  private:
   using Position = KOLVElementIndex::Position;
   using Name = KOLVElementNames::Name;
+  using Fix = std::vector<KOLVAdvMergeFinding::Edit>;
   // Where a rule was filed from: the line of its Merge, and why its key may surprise.
   struct FiledKey {
     unsigned long line;
@@ -109,16 +112,18 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
   void Check(const KOLVElementIndex::Batch& batch);
   void Check(std::uint32_t set, const xercesc::DOMElement& element, Position where,
              const Name& name);
-  // Sets all of `finding` but its file and variable: the severity, code, rule and group of
-  // `about`, `where` and `message`.
+  // Sets all of `finding` but its file and variable: the severity, code, rule, group and fix
+  // of `about`, `where` and `message`.
   static void Compose(const KOLVAdvMergeFinding& about, Position where, std::string_view message,
                       KOLVAdvMergeFinding& finding);
   // Tells a finding composed so, with the file.
   void Tell(const KOLVAdvMergeFinding& about, Position where, std::string_view message);
-  void Warn(KOLVFindingKind kind, const xercesc::DOMElement& element, std::string_view message);
+  void Warn(KOLVFindingKind kind, const xercesc::DOMElement& element, std::string_view message,
+            Fix fix = {});
   void Note(const xercesc::DOMElement& element, std::string_view message);
   // Keeps a finding of `kind` about `element` for the MergeSet at place `set`.
-  void Hold(std::uint32_t set, KOLVFindingKind kind, Position where, std::string_view message);
+  void Hold(std::uint32_t set, KOLVFindingKind kind, Position where, std::string_view message,
+            Fix fix = {});
   void NotExactlyOne(KOLVFindingKind kind, const XMLCh* name);
   void CheckNames(std::uint32_t set, const xercesc::DOMElement& element, Position where,
                   const Name& name);
@@ -130,6 +135,20 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
                              const xercesc::DOMNodeList& attributes);
   void CheckAttributesOutside(const xercesc::DOMElement& merge);
   std::string KeyOrigin();
+
+  // --- the edits offered: none where the bytes are no 8-bit text the lines hold, or the tag
+  // as written is not what the parser read ---
+  // The start tag of `element` as written.
+  std::optional<KOLVStartTag> TagOf(const xercesc::DOMElement& element) const;
+  // The value of `attribute` of `element` made `text`: none when the value as written holds a
+  // reference (its bytes are not its value). `text` takes the value as written.
+  template <typename Text>
+  Fix NewValue(const xercesc::DOMElement& element, std::string_view attribute, Text text) const;
+  // The attribute `from` of `element` renamed `to`, unless `to` is there already.
+  Fix RenamedAttribute(const xercesc::DOMElement& element, std::string_view from,
+                       std::string_view to) const;
+  // `element` renamed `to`, in its start tag and its end tag.
+  Fix RenamedElement(const xercesc::DOMElement& element, std::string_view to) const;
 
   KOLVAdvMergeReporter& reporter_;
   // The finding last told, its file set once: each report reuses its strings' room, so that

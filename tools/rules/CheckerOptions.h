@@ -25,6 +25,8 @@ struct CheckerOptions {
   bool quiet = false;
   bool rulesFilesOnly = false;          // --rules-files-only: skip the files that are models
   bool recursive = false;               // --recursive: a folder as its .xml files
+  bool fix = false;                     // --fix: apply the fixes to the rules files
+  bool diff = false;                    // --diff: print the fixes as a unified diff
   FindingFilter filter;                 // from the command line; each folder's config adds to it
   bool severityChosen = false;          // --severity was given
   std::vector<std::string> rulesFiles;  // none: ask the merge switch; folders expanded

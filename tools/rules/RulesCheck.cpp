@@ -9,6 +9,7 @@
 
 #include "CheckerConfig.h"
 #include "FindingList.h"
+#include "FixedFile.h"
 #include "KOLVShownPath.h"
 #include "ModelFindings.h"
 #include "ModelProgress.h"
@@ -149,6 +150,7 @@ void Load(FileCheck& check, const CheckerOptions& options, const std::vector<std
   if (!models.empty() && check.load.result >= 0) {
     TryOnModels(options, models, check);
   }
+  FixedFile::Locate(check.source.Bytes(), check.findings);
   // In the order of the file, as a rule author reads it; the reader decides in another order.
   ReportCollector::SortByPlace(check.findings);
   if (check.load.result < 0 && !FindingList::AnyError(check.findings)) {

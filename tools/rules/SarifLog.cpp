@@ -120,11 +120,35 @@ SarifLog::Json SarifLog::Result(const KOLVAdvMergeFinding& finding, std::size_t 
       physical["region"]["startColumn"] = finding.column;
     }
   }
-  return {{"ruleId", finding.code},
-          {"ruleIndex", ruleIndex},
-          {"level", LevelOf(finding.severity)},
-          {"message", {{"text", finding.message}}},
-          {"locations", Json::array({{{"physicalLocation", physical}}})}};
+  Json result = {{"ruleId", finding.code},
+                 {"ruleIndex", ruleIndex},
+                 {"level", LevelOf(finding.severity)},
+                 {"message", {{"text", finding.message}}},
+                 {"locations", Json::array({{{"physicalLocation", physical}}})}};
+  if (!finding.fix.empty()) {
+    result["fixes"] = Json::array({Fix(finding)});
+  }
+  return result;
+}
+
+// The finding's edits as one fix of its file: each a replacement of bytes.
+SarifLog::Json SarifLog::Fix(const KOLVAdvMergeFinding& finding) {
+  Json replacements = Json::array();
+  for (const KOLVAdvMergeFinding::Edit& edit : finding.fix) {
+    Json deleted = {{"byteOffset", edit.offset}, {"byteLength", edit.length}};
+    if (edit.line != 0) {
+      deleted["startLine"] = edit.line;
+      deleted["startColumn"] = edit.column;
+    }
+    replacements.push_back(
+        {{"deletedRegion", deleted}, {"insertedContent", {{"text", edit.text}}}});
+  }
+  const KOLVAdvMergeFinding::Edit& first = finding.fix.front();
+  return {{"description",
+           {{"text", "Replace the text at line " + std::to_string(first.line) + " with \"" +
+                         first.text + "\"."}}},
+          {"artifactChanges", Json::array({{{"artifactLocation", {{"uri", UriOf(finding.file)}}},
+                                            {"replacements", replacements}}})}};
 }
 
 // A finding about the environment the checker ran in: the variable as a logical location.

@@ -1,10 +1,10 @@
 // Findings as a SARIF 2.1.0 log (the format code scanning in CI ingests): one run of the
 // checker, with the tool's and each code's description as its consumers read them (from the
 // table of kinds, each with the documentation anchor that explains it), a result per finding
-// about a file, located in it by line and column, and a notification of the invocation per
-// finding about an environment variable (no artifact holds it). As the checker's format, it
-// collects the findings of a run (notes are neither) and writes the log at its end to the
-// stream it borrows.
+// about a file, located in it by line and column (with the edits that fix it, where it
+// carries them), and a notification of the invocation per finding about an environment
+// variable (no artifact holds it). As the checker's format, it collects the findings of a run
+// (notes are neither) and writes the log at its end to the stream it borrows.
 #ifndef KOLV_TOOLS_SARIF_LOG_H
 #define KOLV_TOOLS_SARIF_LOG_H
 
@@ -47,6 +47,7 @@ class SarifLog : public FindingsFormatter {
   };
 
   static Json Result(const KOLVAdvMergeFinding& finding, std::size_t ruleIndex);
+  static Json Fix(const KOLVAdvMergeFinding& finding);
   static Json Notification(const KOLVAdvMergeFinding& finding, std::size_t descriptorIndex);
 
   std::ostream& out_;

@@ -18,6 +18,8 @@ class SourceText {
   static SourceText Of(KOLVSourceLines lines);
   static SourceText Of(std::string text);
 
+  // Every byte, as the load read them.
+  std::string_view Bytes() const { return lines_.Bytes(); }
   // Line `number` (from 1) without its line end, or none past the last line.
   std::optional<std::string_view> Line(unsigned long number) const;
   // The byte of line `number` where the character at `column` (from 1) starts, or the line's

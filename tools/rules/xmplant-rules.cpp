@@ -17,6 +17,7 @@
 #include "CheckerOptions.h"
 #include "CheckstyleReport.h"
 #include "CommandLine.h"
+#include "FixedFile.h"
 #include "IniCheck.h"
 #include "JsonDocument.h"
 #include "KOLVVisibleText.h"
@@ -160,6 +161,16 @@ std::string ReadOptions(int argc, char** argv, CheckerOptions& options) {
             "a RULES_FILE that is a folder stands for every .xml file below it, in the order of "
             "their paths (without it, a folder is an error)",
             [&options] { options.recursive = true; });
+  line.Flag("--fix",
+            "apply the fixes that the findings of each RULES_FILE carry, in place, and print one "
+            "line a fix (FILE:LINE:COLUMN: old \u2192 new) instead of the findings; a file that "
+            "changed since it was read, is not UTF-8 or has overlapping fixes is left as it is "
+            "(exit status 2)",
+            [&options] { options.fix = true; });
+  line.Flag("--diff",
+            "print the fixes of each RULES_FILE as a unified diff (for patch -p1 or git apply) "
+            "instead of the findings, and change no file",
+            [&options] { options.diff = true; });
   line.Flag("--rules-files-only",
             "skip each RULES_FILE whose root element is PlantModel, without a word: a plant model "
             "among the files, as the pre-commit hook may be given one, is not checked",
@@ -237,6 +248,38 @@ std::string ReadOptions(int argc, char** argv, CheckerOptions& options) {
   return problem;
 }
 
+// --fix and --diff: the fixes of every rules file checked, applied or printed as a diff.
+int Fix(const CheckerOptions& options, std::ostream& out) {
+  if (options.rulesFiles.empty() || options.ini) {
+    return BadUsage(std::string(options.fix ? "--fix" : "--diff") + " takes rules files");
+  }
+  std::string problem;
+  const RulesCheck run = RulesCheck::Of(options, problem);
+  if (!problem.empty()) {
+    std::cerr << "xmplant-rules: " << KOLVVisibleText(problem) << "\n";
+    return kFailed;
+  }
+  int status = kLoaded;
+  for (const std::unique_ptr<FileCheck>& file : run.Files()) {
+    const FixedFile fixed(file->path, std::string(file->source.Bytes()), file->findings);
+    std::string refused = fixed.Problem();
+    if (refused.empty() && fixed.Changes() && file->path == "-") {
+      refused = "not fixed: standard input is no file to write";
+    }
+    if (refused.empty() && options.diff) {
+      out << fixed.Diff();
+    } else if (refused.empty() && fixed.Changes()) {
+      refused = fixed.Write();
+      out << (refused.empty() ? fixed.Changed() : "");
+    }
+    if (!refused.empty()) {
+      std::cerr << "xmplant-rules: " << KOLVVisibleText(file->path + ": " + refused) << "\n";
+      status = kFailed;
+    }
+  }
+  return status;
+}
+
 // Checks what the options name and writes it in their format to `out`.
 int Check(const CheckerOptions& options, std::ostream& out) {
   if (options.ini && !options.rulesFiles.empty()) {
@@ -290,7 +333,8 @@ int main(int argc, char** argv) try {
   if (!problem.empty()) {
     return BadUsage(problem);
   }
-  return Delivered(Check(options, std::cout));
+  return Delivered(options.fix || options.diff ? Fix(options, std::cout)
+                                               : Check(options, std::cout));
 } catch (const std::bad_alloc&) {
   std::cerr << "xmplant-rules: out of memory\n";
   return kFailed;
