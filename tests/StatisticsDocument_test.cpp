@@ -30,6 +30,24 @@ std::string Changed(const std::function<void(Json&)>& change) {
   return document.dump();
 }
 
+// The sample document with one rule that did nothing, of `cause`, as the demo lists it.
+std::string WithIdleRule(const std::string& cause, const char* without = nullptr) {
+  return Changed([&](Json& d) {
+    Json rule = {{"line", 30},
+                 {"cause", cause},
+                 {"code", "duplicate-key"},
+                 {"map", ""},
+                 {"key", ""},
+                 {"operation", ""},
+                 {"byLine", 0},
+                 {"reason", "S3DType \"Grating\" is filed already by the rule at line 4"}};
+    if (without != nullptr) {
+      rule.erase(without);
+    }
+    d["stable"]["idleRules"] = Json::array({rule});
+  });
+}
+
 // The sample document as a plant's: one model translated, one not, and the sums.
 Json Plant() {
   const Json model = StatisticsDocumentJson();
@@ -96,6 +114,8 @@ TEST(StatisticsDocumentTest, ReadsDocumentsWithoutTheItemsOrWithMoreFields) {
     d["run"]["host"] = {{"name", 3}};
   }));
   EXPECT_EQ(later.sums.rules.size(), 1u);
+  // The rules that did nothing, which the sample (as an older document) lacks, are read too.
+  EXPECT_EQ(StatisticsDocument::FromText(WithIdleRule("duplicate")).sums.rules.size(), 1u);
 }
 
 // A key that reads like a path ("stable.items" at the top, before any "stable") is a field
@@ -178,6 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
                     }),
                     kNotOurs + "stable.rules[1] is a second rule filed under ComponentClass "
                                "\"Nozzle\""},
+        RefusedCase{"a rule that did nothing of an unknown cause", WithIdleRule("unused"),
+                    kNotOurs + "stable.idleRules[0].cause is \"unused\", which the demo never "
+                               "writes"},
+        RefusedCase{"a rule that did nothing without its reason",
+                    WithIdleRule("duplicate", "reason"),
+                    kNotOurs + "stable.idleRules[0] has no field \"reason\""},
         RefusedCase{"an unknown fate",
                     Changed([](Json& d) { d["stable"]["items"]["listed"][2]["fate"] = "lost"; }),
                     kNotOurs + "stable.items.listed[2].fate is \"lost\", which the demo never "

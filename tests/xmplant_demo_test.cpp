@@ -214,6 +214,9 @@ TEST_F(XmplantDemoTest, WithoutArgumentsTranslatesTheSampleInstalledBesideIt) {
 
 // The leaves of a JSON document as "path: type"; arrays of objects add "[]" to the path, and
 // the keys of a byType object are data, written "<type>".
+// Rules for the sample model, one of which does nothing for each cause.
+const std::string kIdleRules = std::string(KOLV_TEST_DATA_DIR) + "/idle_rules.xml";
+
 void Flatten(const nlohmann::json& value, const std::string& path,
              std::map<std::string, std::string>& leaves) {
   if (value.is_object()) {
@@ -267,8 +270,11 @@ std::set<std::string> PlantFields() {
   return fields;
 }
 
+// With rules of which one does nothing for each cause, so that the rules that did nothing
+// show their fields too.
 TEST_F(XmplantDemoTest, JsonHasTheDocumentedShape) {
-  const auto document = nlohmann::json::parse(StandardOutput("--json"));
+  const auto document =
+      nlohmann::json::parse(StandardOutput("--json --rules " + Quote(kIdleRules)));
   std::map<std::string, std::string> leaves;
   Flatten(document, "", leaves);
   const auto documented = DocumentedFields();
@@ -306,13 +312,17 @@ TEST_F(XmplantDemoTest, CsvHasTheTalliesOfEachType) {
   ExpectContains(csv, {"\r\n\"Grating\",2,0,2,0,0\r\n", "\r\n\"Nozzle\",5,5,0,0,5\r\n",
                        "\r\n\"PipeSupport\",3,1,2,0,0\r\n", "\r\n\"Pipe\",5,5,0,2,0\r\n"});
   // The header, 14 classes and the item read without a class (ST-1-X1, which failed), then
-  // after an empty line the header and the six rules.
+  // after an empty line the header and the six rules, then after another the header of the
+  // rules that did nothing, of which the sample home has none.
   const std::size_t rules = csv.find("\r\n\r\n");
   ASSERT_NE(rules, std::string::npos) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.begin() + rules, '\n'), 15) << csv;
   EXPECT_EQ(csv.substr(0, rules + 2).rfind("\r\n\"\",1,0,0,0,0\r\n"), rules - 14) << csv;
   EXPECT_EQ(csv.substr(rules + 4, 48), "line,map,key,operation,hits,excluded,first IDs\r\n") << csv;
-  EXPECT_EQ(std::count(csv.begin() + rules + 4, csv.end(), '\n'), 7) << csv;
+  const std::size_t idle = csv.find("\r\n\r\n", rules + 4);
+  ASSERT_NE(idle, std::string::npos) << csv;
+  EXPECT_EQ(std::count(csv.begin() + rules + 4, csv.begin() + idle, '\n'), 6) << csv;
+  EXPECT_EQ(csv.substr(idle + 4), "line,cause,code,map,key,operation,reason\r\n") << csv;
   ExpectContains(csv, {"\r\n7,S3DType,\"Pipe\",merge,2,3,\"L-1001-1 L-1001-3\"\r\n",
                        "\r\n27,ComponentClass,\"Nozzle\",collapse,5,0,\"P-101A-N1 P-101A-N2 "
                        "P-101B-N1 P-101B-N2 V-101-N1\"\r\n"});
@@ -504,9 +514,12 @@ TEST_F(XmplantDemoTest, EachRuleSaysWhatItDidWithItsLine) {
            "    exclusion group 1 (line 33) kept out 1: NZ-2\n"
            "  line 39  merge  ComponentClass \"Reducer\": 1 merged: PC-2\n",
        "Rules that acted on nothing (3)\n"
-       "  line 18  ComponentClass \"InstrumentLabels\"\n"
-       "  line 48  ComponentClass \"Flange\"\n"
-       "  line 57  ComponentClass \"GateValv\"\n",
+       "  line 18  matches nothing  discard ComponentClass \"InstrumentLabels\": no item has "
+       "this ComponentClass\n"
+       "  line 48  matches nothing  merge ComponentClass \"Flange\": the one item with this "
+       "ComponentClass does not match all its selectors\n"
+       "  line 57  matches nothing  merge ComponentClass \"GateValv\": no item has this "
+       "ComponentClass\n",
        // The counts of every class in one column, after the longest name and two spaces.
        "  PipingNetworkSegment      3\n", "  PipingNetworkSystemLabel  2\n",
        "  PipingNetworkSystem       2\n"});
@@ -602,12 +615,141 @@ TEST_F(XmplantDemoTest, PageShowsTheIdleRulesBeforeTheChart) {
   const std::string html = ReadFile(page);
   const std::size_t idle = html.find(
       "<h2>Rules that acted on nothing (3)</h2>\n<ul id=\"idle-rules\">\n"
-      "<li>line 18: discard ComponentClass &quot;InstrumentLabels&quot;</li>\n"
-      "<li>line 48: merge ComponentClass &quot;Flange&quot;</li>\n"
-      "<li>line 57: merge ComponentClass &quot;GateValv&quot;</li>\n</ul>\n");
+      "<li>line 18: matches nothing: discard ComponentClass &quot;InstrumentLabels&quot;: no "
+      "item has this ComponentClass</li>\n"
+      "<li>line 48: matches nothing: merge ComponentClass &quot;Flange&quot;: the one item "
+      "with this ComponentClass does not match all its selectors</li>\n"
+      "<li>line 57: matches nothing: merge ComponentClass &quot;GateValv&quot;: no item has "
+      "this ComponentClass</li>\n</ul>\n");
   ASSERT_NE(idle, std::string::npos) << html;
   EXPECT_LT(idle, html.find("<svg id=\"chart\""));
   EXPECT_LT(html.find("<h2>Failures (0)</h2>"), idle);
+}
+
+// --- the rules that did nothing ---
+
+// One output of a run on the sample model with rules of which one does nothing for each cause:
+// the option, the file it goes to (empty: standard output), and each such rule as it shows it,
+// in the order of the file.
+struct IdleRulesCase {
+  std::string name;
+  std::string option;
+  std::string file;
+  std::string heading;
+  std::vector<std::string> rules;
+};
+
+void PrintTo(const IdleRulesCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class XmplantDemoIdleRulesTest : public XmplantDemoTest,
+                                 public ::testing::WithParamInterface<IdleRulesCase> {};
+
+// Each rule that did nothing is listed once, with its line and its cause, in the order of the
+// file; the Merge that the nested MergeSet reads a second time, whose first reading acts, is
+// none of them.
+TEST_P(XmplantDemoIdleRulesTest, ListsEachWithItsLineAndCause) {
+  const auto page = scratch_.path() / "page.html";
+  std::string option = GetParam().option;
+  if (!GetParam().file.empty()) {
+    option += " " + Quote(page.string());
+  }
+  const std::string output = StandardOutput(option + " --rules " + Quote(kIdleRules) + " --model " +
+                                            Quote(kExamples + "/model/SamplePlant.xml"));
+  const std::string shown = GetParam().file.empty() ? output : ReadFile(page);
+  std::size_t at = shown.find(GetParam().heading);
+  ASSERT_NE(at, std::string::npos) << shown;
+  for (const std::string& rule : GetParam().rules) {
+    const std::size_t next = shown.find(rule, at);
+    EXPECT_NE(next, std::string::npos) << rule << " not after the one before in\n" << shown;
+    at = next == std::string::npos ? at : next;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmplantDemo, XmplantDemoIdleRulesTest,
+    ::testing::Values(
+        IdleRulesCase{
+            "text",
+            "",
+            "",
+            "Rules that acted on nothing (6)\n",
+            {"\n  line 13  matches nothing  merge ComponentClass \"GateValv\": no item has this "
+             "ComponentClass\n",
+             "\n  line 18  filed nowhere  rule counted but filed nowhere: its first selector is "
+             "\"Line\"",
+             "\n  line 26  skipped  rule skipped: the Operation has no Action\n",
+             "\n  line 30  duplicate  S3DType \"Grating\" is filed already by the rule at line 4",
+             "\n  line 35  overridden  discard ComponentClass \"Pipe\": the S3DType map is looked "
+             "up first: its rule \"Pipe\" at line 8 takes the 5 items this rule selects\n",
+             "\n  line 40  excluded all  merge ComponentClass \"Beam\": its exclusion groups keep "
+             "out all 2 items it selects\n"}},
+        IdleRulesCase{
+            "csv",
+            "--csv",
+            "",
+            "\r\nline,cause,code,map,key,operation,reason\r\n",
+            {"\n13,matches nothing,,ComponentClass,\"GateValv\",merge,\"no item has this "
+             "ComponentClass\"\r\n",
+             "\n18,filed nowhere,filed-nowhere,,\"\",,\"rule counted but filed nowhere: its first "
+             "selector is \"\"Line\"\"",
+             "\n26,skipped,unknown-action,,\"\",,\"rule skipped: the Operation has no Action\"\r\n",
+             "\n30,duplicate,duplicate-key,,\"\",,\"S3DType \"\"Grating\"\" is filed already by "
+             "the "
+             "rule at line 4",
+             "\n35,overridden,,ComponentClass,\"Pipe\",discard,\"the S3DType map is looked up "
+             "first: its rule \"\"Pipe\"\" at line 8 takes the 5 items this rule selects\"\r\n",
+             "\n40,excluded all,,ComponentClass,\"Beam\",merge,\"its exclusion groups keep out all "
+             "2 items it selects\"\r\n"}},
+        IdleRulesCase{
+            "page",
+            "--html",
+            "page.html",
+            "<h2>Rules that acted on nothing (6)</h2>\n<ul id=\"idle-rules\">\n",
+            {"<li>line 13: matches nothing: merge ComponentClass &quot;GateValv&quot;: no item "
+             "has this ComponentClass</li>\n",
+             "<li>line 18: filed nowhere: rule counted but filed nowhere: its first selector is "
+             "&quot;Line&quot;",
+             "<li>line 26: skipped: rule skipped: the Operation has no Action</li>\n",
+             "<li>line 30: duplicate: S3DType &quot;Grating&quot; is filed already by the rule at "
+             "line 4",
+             "<li>line 35: overridden: discard ComponentClass &quot;Pipe&quot;: the S3DType map "
+             "is looked up first: its rule &quot;Pipe&quot; at line 8 takes the 5 items this rule "
+             "selects</li>\n",
+             "<li>line 40: excluded all: merge ComponentClass &quot;Beam&quot;: its exclusion "
+             "groups keep out all 2 items it selects</li>\n</ul>\n"}}),
+    kolv_test::CaseNameOfRow());
+
+// The document lists the same rules, each with every field, and nothing else; read back by
+// --compare, it is the same run.
+TEST_F(XmplantDemoTest, JsonListsEachIdleRuleWithItsFields) {
+  const std::string arguments =
+      "--rules " + Quote(kIdleRules) + " --model " + Quote(kExamples + "/model/SamplePlant.xml");
+  const std::string text = StandardOutput("--json " + arguments);
+  const auto document = nlohmann::json::parse(text);
+  std::vector<std::string> idle;
+  for (const auto& rule : document["stable"]["idleRules"]) {
+    idle.push_back(std::to_string(rule["line"].get<int>()) + " " +
+                   rule["cause"].get<std::string>() + " [" + rule["code"].get<std::string>() +
+                   "] " + rule["operation"].get<std::string>() + " " +
+                   rule["map"].get<std::string>() + " " + rule["key"].get<std::string>() + " by " +
+                   std::to_string(rule["byLine"].get<int>()));
+  }
+  EXPECT_EQ(idle, (std::vector<std::string>{
+                      "13 matches nothing [] merge ComponentClass GateValv by 0",
+                      "18 filed nowhere [filed-nowhere]    by 0",
+                      "26 skipped [unknown-action]    by 0",
+                      "30 duplicate [duplicate-key]    by 0",
+                      "35 overridden [] discard ComponentClass Pipe by 8",
+                      "40 excluded all [] merge ComponentClass Beam by 0",
+                  }));
+  const auto earlier = scratch_.path() / "earlier.json";
+  std::ofstream(earlier, std::ios::binary) << text;
+  const ProgramRun run =
+      kolv_test::RunProgram(XMPLANT_DEMO, arguments + " --compare " + Quote(earlier.string()));
+  EXPECT_EQ(run.status, 0) << run.output;
+  ExpectContains(run.output, {"Changes since " + earlier.string() + " (0)\n"});
 }
 
 // Every tally by class sums to its total: no item goes untyped for want of an S3DType.

@@ -23,6 +23,7 @@ void StatisticsCsv::Write(std::ostream& out) const {
   WriteTypes(out);
   if (report_.RulesTried()) {
     WriteRules(out);
+    WriteIdleRules(out);
   }
   WriteModels(out);
 }
@@ -56,6 +57,17 @@ void StatisticsCsv::WriteRules(std::ostream& out) const {
         << hostrules::OperationName(rule.rule->GetOperation()) << "," << rule.hits.count << ","
         << rule.ExcludedCount() << "," << CsvCell(StatisticsReport::FirstIds(rule.hits, " "))
         << "\r\n";
+  }
+}
+
+// The rules that did nothing, in the order of the file, after an empty line: the code of the
+// reader's finding about a Merge it did not file, or the map, key and operation of a filed one.
+void StatisticsCsv::WriteIdleRules(std::ostream& out) const {
+  out << "\r\nline,cause,code,map,key,operation,reason\r\n";
+  for (const IdleRule& rule : report_.IdleRules()) {
+    out << rule.line << "," << IdleRule::CauseName(rule.cause) << "," << rule.code << ","
+        << rule.map << "," << CsvCell(rule.key) << "," << rule.operation << ","
+        << CsvCell(rule.reason) << "\r\n";
   }
 }
 

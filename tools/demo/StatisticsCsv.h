@@ -20,6 +20,7 @@ class StatisticsCsv {
  private:
   void WriteTypes(std::ostream& out) const;
   void WriteRules(std::ostream& out) const;
+  void WriteIdleRules(std::ostream& out) const;
   void WriteModels(std::ostream& out) const;
 
   const StatisticsReport& report_;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "IdleRule.h"
 #include "KOLVTextPieces.h"
 #include "KOLVVisibleText.h"
 #include "StatisticsShape.h"
@@ -265,7 +266,7 @@ class Reader : public nlohmann::json_sax<Json> {
         figures_ = &*figures;
       }
     } else if (path == "stable.rules[]" || path == "stable.failures[]" ||
-               path == "stable.items.listed[]") {
+               path == "stable.items.listed[]" || path == "stable.idleRules[]") {
       record_ = Record();
     } else if (path == "stable.items") {
       figures_->itemsListed = true;
@@ -289,6 +290,8 @@ class Reader : public nlohmann::json_sax<Json> {
       if (!figures_->rules.emplace(name, rule).second) {
         Fail(frame.shown + " is a second rule filed under " + KOLVVisibleText(name));
       }
+    } else if (path == "stable.idleRules[]") {
+      OneOfCauses(record_.cause);
     } else if (path == "stable.failures[]") {
       figures_->failures.emplace(record_.id, record_.fate);
     } else if (path == "stable.items.listed[]") {
@@ -312,6 +315,15 @@ class Reader : public nlohmann::json_sax<Json> {
     }
     return Fail(shown_ + "." + field + " is \"" + KOLVVisibleText(value) +
                 "\", which the demo never writes");
+  }
+
+  // A rule that did nothing is checked, not kept: a comparison compares the rules' hits.
+  bool OneOfCauses(const std::string& cause) {
+    const char* causes[IdleRule::kCauses];
+    for (int i = 0; i < IdleRule::kCauses; ++i) {
+      causes[i] = IdleRule::CauseName(static_cast<IdleRule::Cause>(i));
+    }
+    return OneOf(cause, causes, "cause");
   }
 
   void Keep(const Number& number) {
@@ -359,6 +371,8 @@ class Reader : public nlohmann::json_sax<Json> {
       record_.key = text;
     } else if (path == "stable.rules[].operation") {
       record_.operation = text;
+    } else if (path == "stable.idleRules[].cause") {
+      record_.cause = text;
     } else if (path == "stable.failures[].pid" || path == "stable.items.listed[].id") {
       record_.id = text;
     } else if (path == "stable.failures[].reason" || path == "stable.items.listed[].fate") {
@@ -366,9 +380,10 @@ class Reader : public nlohmann::json_sax<Json> {
     }
   }
 
-  // The fields of the record being read: a rule, a failure (id and reason in fate) or an item.
+  // The fields of the record being read: a rule, a failure (id and reason in fate), an item or
+  // a rule that did nothing.
   struct Record {
-    std::string map, key, operation, id, fate;
+    std::string map, key, operation, id, fate, cause;
     Number hits, excluded;
   };
 

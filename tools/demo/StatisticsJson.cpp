@@ -44,6 +44,7 @@ nlohmann::ordered_json StatisticsJson::Document() const {
       {"failures", failures},
       {"rules", RulesJson()},
       {"exclusions", ExclusionsJson()},
+      {"idleRules", IdleRulesJson()},
   };
   const nlohmann::ordered_json run = {{"sourceFile", report_.SourceFile()},
                                       {"rulesFile", report_.RulesFile()},
@@ -96,4 +97,21 @@ nlohmann::ordered_json StatisticsJson::ExclusionsJson() const {
     }
   }
   return groups;
+}
+
+// Every rule that did nothing, in the order of the file, each with every field: a filed one
+// has no finding's code, one that the reader did not file no map, key or operation.
+nlohmann::ordered_json StatisticsJson::IdleRulesJson() const {
+  nlohmann::ordered_json idle = nlohmann::ordered_json::array();
+  for (const IdleRule& rule : report_.IdleRules()) {
+    idle.push_back({{"line", rule.line},
+                    {"cause", IdleRule::CauseName(rule.cause)},
+                    {"code", rule.code},
+                    {"map", rule.map},
+                    {"key", rule.key},
+                    {"operation", rule.operation},
+                    {"byLine", rule.byLine},
+                    {"reason", rule.reason}});
+  }
+  return idle;
 }

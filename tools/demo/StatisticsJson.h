@@ -19,6 +19,7 @@ class StatisticsJson {
   nlohmann::ordered_json RuleJson(const RuleTrial::Effect& rule) const;
   nlohmann::ordered_json RulesJson() const;
   nlohmann::ordered_json ExclusionsJson() const;
+  nlohmann::ordered_json IdleRulesJson() const;
 
   const StatisticsReport& report_;
 };

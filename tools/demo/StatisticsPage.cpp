@@ -190,25 +190,21 @@ void StatisticsPage::WriteFailuresTable(std::ostream& out) const {
   out << "</table>\n";
 }
 
-// The rules that acted on nothing, in the order of the file, when rules were tried: a key
-// misspelt, or a selector that no item matches.
+// The rules that did nothing, in the order of the file, when rules were tried, each with its
+// cause: a key misspelt, a selector that no item matches, a Merge the reader did not file.
 void StatisticsPage::WriteIdleRules(std::ostream& out) const {
   if (!report_.RulesTried()) {
     return;
   }
-  std::vector<const RuleTrial::Effect*> idle = report_.RulesByLine();
-  idle.erase(std::remove_if(idle.begin(), idle.end(),
-                            [](const RuleTrial::Effect* rule) { return rule->hits.count != 0; }),
-             idle.end());
+  const std::vector<IdleRule>& idle = report_.IdleRules();
   out << "<h2>Rules that acted on nothing (" << idle.size() << ")</h2>\n";
   if (idle.empty()) {
     return;
   }
   out << "<ul id=\"idle-rules\">\n";
-  for (const RuleTrial::Effect* rule : idle) {
-    out << "<li>line " << rule->line << ": " << hostrules::OperationName(rule->rule->GetOperation())
-        << " " << hostrules::MapName(rule->map) << " &quot;" << MarkupEscaped(rule->key)
-        << "&quot;</li>\n";
+  for (const IdleRule& rule : idle) {
+    out << "<li>line " << rule.line << ": " << IdleRule::CauseName(rule.cause) << ": "
+        << MarkupEscaped(rule.Detail()) << "</li>\n";
   }
   out << "</ul>\n";
 }

@@ -81,7 +81,8 @@ nlohmann::ordered_json StatisticsReport::SourceCount::Total() const {
   return -static_cast<long long>(lowered - typed);
 }
 
-StatisticsReport::StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* trial)
+StatisticsReport::StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* trial,
+                                   const std::vector<IdleRule>& unfiled)
     : sourceFile_(data.GetSourceFilePath().GetPath().ToUTF8()),
       translationType_(data.GetTranslationType().ToUTF8()),
       startNanoseconds_(data.GetTranslationStartTime().time_since_epoch().count()),
@@ -120,6 +121,9 @@ StatisticsReport::StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* tr
     collapsed_ = CountOf(*trial, RuleTrial::Fate::kCollapsed);
     rulesFile_ = trial->RulesFile();
     rules_ = trial->Effects();
+    unfiled_ = unfiled;
+    // While the trial lives: a rule's shadowedBy points into it.
+    idle_ = IdleRule::All(trial->Effects(), unfiled_);
   }
 }
 
@@ -168,6 +172,11 @@ StatisticsReport StatisticsReport::OfPlant(const std::vector<const StatisticsRep
     sum.collapsed_ = CountOf(*plant, RuleTrial::Fate::kCollapsed);
     sum.rulesFile_ = plant->RulesFile();
     sum.rules_ = plant->Effects();
+    // One rules file serves every model: the first model's unfiled Merge elements are all's.
+    if (!models.empty()) {
+      sum.unfiled_ = models.front()->unfiled_;
+    }
+    sum.idle_ = IdleRule::All(plant->Effects(), sum.unfiled_);
   }
   return sum;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "IdleRule.h"
 #include "KOLVObjectInfoData.h"
 #include "RuleTrial.h"
 
@@ -50,13 +51,17 @@ class StatisticsReport {
   };
 
   // Reads every figure of `data`; the non-const getters of the store are why it is not const.
-  // With `trial`, also the items merged and collapsed by type and what each rule did.
-  explicit StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* trial = nullptr);
+  // With `trial`, also the items merged and collapsed by type and what each rule did, and,
+  // with the Merge elements of its rules file that the reader did not file (`unfiled`), every
+  // rule that did nothing.
+  explicit StatisticsReport(KOLVObjectInfoData& data, const RuleTrial* trial = nullptr,
+                            const std::vector<IdleRule>& unfiled = {});
 
   // The plant's report: the sums of `models` (the reports of the models translated, in their
   // order), with what each rule did taken from `plant`, the trial to which the models' trials
   // were added in that order (null when no rules were tried). Its rules say in which models
-  // they acted, and it lists the models.
+  // they acted, and it lists the models; its rules that did nothing are those that acted in
+  // none of them and the unfiled ones of the first model.
   static StatisticsReport OfPlant(const std::vector<const StatisticsReport*>& models,
                                   const RuleTrial* plant);
 
@@ -91,6 +96,8 @@ class StatisticsReport {
   const std::vector<RuleTrial::Effect>& Rules() const { return rules_; }  // by map, then key
   // The rules in the order of the file (by line; rules of one line keep their order).
   std::vector<const RuleTrial::Effect*> RulesByLine() const;
+  // Every rule that did nothing, in the order of the file (empty when no rules were tried).
+  const std::vector<IdleRule>& IdleRules() const { return idle_; }
   // The first IDs of `items` joined by `separator`, as they are (not made visible).
   static std::string FirstIds(const RuleTrial::Items& items, const char* separator);
 
@@ -113,6 +120,8 @@ class StatisticsReport {
   SourceCount collapsed_;
   std::string rulesFile_;
   std::vector<RuleTrial::Effect> rules_;
+  std::vector<IdleRule> unfiled_;  // the Merge elements that the reader did not file
+  std::vector<IdleRule> idle_;
   int products_ = 0;
   int productInstances_ = 0;
   int geometryObjects_ = 0;

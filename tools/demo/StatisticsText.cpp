@@ -116,7 +116,6 @@ void PrintRules(std::ostream& out, const std::string& ofFile,
                 const std::vector<const RuleTrial::Effect*>& ordered,
                 const std::vector<StatisticsReport::ModelRow>& models) {
   out << "Effect of each rule" << KOLVVisibleText(ofFile) << "\n";
-  std::size_t idle = 0;
   for (const RuleTrial::Effect* rule : ordered) {
     const auto operation = rule->rule->GetOperation();
     out << "  line " << rule->line << "  " << hostrules::OperationName(operation) << "  "
@@ -133,14 +132,16 @@ void PrintRules(std::ostream& out, const std::string& ofFile,
       }
       out << "\n";
     }
-    idle += rule->hits.count == 0 ? 1 : 0;
   }
-  out << "Rules that acted on nothing (" << idle << ")\n";
-  for (const RuleTrial::Effect* rule : ordered) {
-    if (rule->hits.count == 0) {
-      out << "  line " << rule->line << "  " << hostrules::MapName(rule->map) << " \""
-          << KOLVVisibleText(rule->key) << "\"\n";
-    }
+}
+
+// In the order of the file, each rule that did nothing with its cause:
+// 'line 57  matches nothing  merge ComponentClass "GateValv": no item has this ComponentClass'.
+void PrintIdleRules(std::ostream& out, const std::vector<IdleRule>& idle) {
+  out << "Rules that acted on nothing (" << idle.size() << ")\n";
+  for (const IdleRule& rule : idle) {
+    out << "  line " << rule.line << "  " << IdleRule::CauseName(rule.cause) << "  "
+        << KOLVVisibleText(rule.Detail()) << "\n";
   }
 }
 
@@ -196,5 +197,6 @@ void StatisticsText::Write(std::ostream& out, Part part) const {
   if (report_.RulesTried()) {
     PrintRules(out, withRun ? " of " + report_.RulesFile() : std::string(), report_.RulesByLine(),
                report_.Models());
+    PrintIdleRules(out, report_.IdleRules());
   }
 }

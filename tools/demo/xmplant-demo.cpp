@@ -23,6 +23,7 @@
 
 #include "DemoOptions.h"
 #include "HostRules.h"
+#include "IdleRule.h"
 #include "KOLVAdvMergeInitialize.h"
 #include "KOLVObjectInfoData.h"
 #include "KOLVShownPath.h"
@@ -135,18 +136,25 @@ KOLVString PathFromSwitch(const std::string& path) {
 #endif
 }
 
+// Where the reader filed each rule it loaded, and the Merge elements it did not file.
+struct LoadedRules {
+  RulePositions positions;
+  std::vector<IdleRule> unfiled;
+};
+
 // Loads the rules that --rules names, or else those the merge switch names, with a reporter
-// attached for where each rule was filed. Merging is off (no rules file) when the switch
-// says so. The path is opened and shown with single separators (the switch's path holds a
-// doubled one; both name the same file), so that the reader's messages quote it so too.
-RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& rules,
-                        std::ostream& log) {
+// attached for where each rule was filed and which it did not file. Merging is off (no rules
+// file) when the switch says so. The path is opened and shown with single separators (the
+// switch's path holds a doubled one; both name the same file), so that the reader's messages
+// quote it so too.
+LoadedRules LoadRules(const std::optional<std::string>& rulesOption, RuleSet& rules,
+                      std::ostream& log) {
   std::string rulesFile;
   if (rulesOption) {
     rulesFile = *rulesOption;
   } else if (KOLVAdvMergeInitialize(rulesFile) != 1) {
     log << "Advanced merging is off: no rules apply.\n";
-    return RulePositions{};
+    return LoadedRules{};
   } else {
     rulesFile = PathFromSwitch(rulesFile).ToUTF8();  // the load takes UTF-8
   }
@@ -173,7 +181,9 @@ RulePositions LoadRules(const std::optional<std::string>& rulesOption, RuleSet& 
     log << "  warning: " << KOLVVisibleText(warning) << "\n";
   }
   PrintRulesInEffect(rules, outcome.result, log);
-  return RulePositions::Of(shownFile, collector.reports);
+  LoadedRules loaded{RulePositions::Of(shownFile, collector.reports), {}};
+  loaded.unfiled = IdleRule::Unfiled(collector.reports, loaded.positions);
+  return loaded;
 }
 
 // "Translated 23 plant items: 12 converted, 4 merged" (of one model, or "of PATH" with
@@ -383,7 +393,8 @@ int Run(const DemoOptions& options) {
     earlier = StatisticsDocument::FromFile(*options.compare);
   }
   RuleSet rules;
-  const RulePositions positions = LoadRules(options.rules, rules, log);
+  const LoadedRules loaded = LoadRules(options.rules, rules, log);
+  const RulePositions& positions = loaded.positions;
 
   std::vector<ModelTranslation> translations(paths.begin(), paths.end());
   const RuleTrial blank(rules, positions);
@@ -405,7 +416,7 @@ int Run(const DemoOptions& options) {
     if (translation.trial) {
       KOLVObjectInfoData* data = nullptr;
       translation.listener->GetObjectInfoData(data);
-      reports.translated.emplace_back(*data, &*translation.trial);
+      reports.translated.emplace_back(*data, &*translation.trial, loaded.unfiled);
       if (plant) {
         plant->Add(*translation.trial);
       }
