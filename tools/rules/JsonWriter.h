@@ -5,6 +5,7 @@
 #ifndef KOLV_TOOLS_JSON_WRITER_H
 #define KOLV_TOOLS_JSON_WRITER_H
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -25,16 +26,20 @@ class JsonWriter {
 
   // Names the next member of the open object; its value is written next.
   JsonWriter& Key(std::string_view key) {
-    BeforeValue();
-    AppendString(out_, key);
-    out_ += ": ";
+    if (!AppendShort(key, "\": ")) {
+      BeforeValue();
+      AppendString(out_, key);
+      out_ += ": ";
+    }
     afterKey_ = true;
     return *this;
   }
 
   void String(std::string_view text) {
-    BeforeValue();
-    AppendString(out_, text);
+    if (!AppendShort(text, "\"")) {
+      BeforeValue();
+      AppendString(out_, text);
+    }
   }
 
   template <typename Integer>
@@ -93,6 +98,24 @@ class JsonWriter {
 
  private:
   static constexpr std::size_t kIndent = 2;
+  static constexpr std::size_t kShort = 64;  // of a string, and of an indent, for AppendShort
+
+  // Most of a document is short plain strings at a small depth: such a string (a key, or a
+  // value) with what goes before it and `tail` after its opening quote and its bytes, in one
+  // append. False, with nothing written, for any other.
+  bool AppendShort(std::string_view text, std::string_view tail) {
+    const std::size_t indent = empty_.size() * kIndent;
+    if (text.size() > kShort || indent > kShort || !Plain(text)) {
+      return false;
+    }
+    char buffer[2 + kShort + 1 + kShort + 3];
+    char* end = Lead(buffer);
+    *end++ = '"';
+    end = std::copy(text.begin(), text.end(), end);
+    end = std::copy(tail.begin(), tail.end(), end);
+    out_.append(buffer, end);
+    return true;
+  }
 
   // Bytes that JSON shows as they are: no escape, and nothing to check for UTF-8.
   static bool Plain(std::string_view text) {
@@ -106,20 +129,31 @@ class JsonWriter {
   }
 
   // A value in an array goes on a line of its own, after a comma unless it is the first; a
-  // member's value follows its name.
-  void BeforeValue() {
+  // member's value follows its name. Writes that lead at `end`, which has room for two bytes and
+  // the indent, and gives the end of what it wrote.
+  char* Lead(char* end) {
     if (afterKey_) {
       afterKey_ = false;
-      return;
+    } else if (!empty_.empty()) {  // else the document's own value
+      if (!empty_.back()) {
+        *end++ = ',';
+      }
+      empty_.back() = false;
+      *end++ = '\n';
+      end = std::fill_n(end, empty_.size() * kIndent, ' ');
     }
-    if (empty_.empty()) {
-      return;  // the document's own value
+    return end;
+  }
+
+  void BeforeValue() {
+    char shallow[2 + kShort];
+    std::string deep;
+    char* start = shallow;
+    if (empty_.size() * kIndent > kShort) {
+      deep.resize(2 + empty_.size() * kIndent);
+      start = deep.data();
     }
-    if (!empty_.back()) {
-      out_ += ',';
-    }
-    empty_.back() = false;
-    NewLine();
+    out_.append(start, Lead(start));
   }
 
   void Open(char bracket) {
