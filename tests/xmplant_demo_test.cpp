@@ -1065,6 +1065,25 @@ TEST_F(XmplantDemoPlantTest, ReportShowsEachModelAndThePlantsTotals) {
   EXPECT_LT(out.find("\nModel " + Model("PlantModel.xml")), out.find("\nPlant: "));
 }
 
+// A rule that acts in one drawing does nothing in the others, but the plant's report lists
+// only the rule that acts in none of them.
+TEST_F(XmplantDemoPlantTest, PlantListsTheRulesThatActInNoModel) {
+  std::string out, err;
+  ASSERT_EQ(Run("--model " + Quote(Plant()), out, err), 0) << err;
+  const std::string checkValve =
+      "  line 13  matches nothing  merge ComponentClass \"CheckValv\": no item has this "
+      "ComponentClass\n";
+  const std::size_t model = out.find("\nModel " + Model("PID-201.xml"));
+  const std::string ofModel =
+      out.substr(model, out.find("\nModel " + Model("PID-202.xml")) - model);
+  ExpectContains(ofModel, {"Rules that acted on nothing (2)\n  line 9  matches nothing  merge "
+                           "ComponentClass \"BallValve\": no item has this ComponentClass\n" +
+                           checkValve});
+  const std::size_t plant = out.find("\nPlant: 3 of 3 models translated\n");
+  ASSERT_NE(plant, std::string::npos) << out;
+  ExpectContains(out.substr(plant), {"Rules that acted on nothing (1)\n" + checkValve});
+}
+
 // The plant's tallies are the sums of its models', for every tally, type and target count.
 TEST_F(XmplantDemoPlantTest, JsonHoldsEachModelAndThePlantsSums) {
   const nlohmann::json document = Json("--model " + Quote(Plant()));
