@@ -221,6 +221,26 @@ TEST_F(FixOutputs, SarifReplacementsAreTheFix) {
   EXPECT_EQ(edited, ReadAll(path_));
 }
 
+// Each edit in --json: where it begins, by line and column too, and what it puts there.
+TEST_F(FixOutputs, JsonEditsAreTheFix) {
+  std::ofstream(path_, std::ios::binary)
+      << Crlf(OneRule("merge", kPipe, "    <Exclusoin\n    ></Exclusoin>\n"));
+  const nlohmann::json document = Json(RunOn(path_, "--json"));
+  const nlohmann::json* fix = nullptr;
+  for (const auto& finding : document["findings"]) {
+    if (finding.contains("fix")) {
+      EXPECT_EQ(fix, nullptr) << "only one finding is fixable";
+      fix = &finding["fix"];
+      EXPECT_EQ(finding["code"], "unknown-element");
+    }
+  }
+  ASSERT_NE(fix, nullptr) << document.dump(2);
+  const nlohmann::json expected = {
+      {{"line", 5}, {"column", 6}, {"offset", 94}, {"length", 9}, {"text", "Exclusion"}},
+      {{"line", 6}, {"column", 8}, {"offset", 112}, {"length", 9}, {"text", "Exclusion"}}};
+  EXPECT_EQ(*fix, expected);
+}
+
 TEST_F(FixOutputs, NeedRulesFiles) {
   for (const char* options : {"--fix", "--diff"}) {
     const ProgramRun run = Run(options);

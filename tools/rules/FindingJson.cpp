@@ -9,6 +9,21 @@ void StringOrNull(JsonWriter& out, const std::string& text) {
   text.empty() ? out.Null() : out.String(text);
 }
 
+// The edits that remedy the finding, each where it begins in the file and what it replaces.
+void Fix(JsonWriter& out, const std::vector<KOLVAdvMergeFinding::Edit>& fix) {
+  out.BeginArray();
+  for (const KOLVAdvMergeFinding::Edit& edit : fix) {
+    out.BeginObject();
+    out.Key("line").NumberOrNull(edit.line);
+    out.Key("column").NumberOrNull(edit.column);
+    out.Key("offset").Number(edit.offset);
+    out.Key("length").Number(edit.length);
+    out.Key("text").String(edit.text);
+    out.EndObject();
+  }
+  out.EndArray();
+}
+
 }  // namespace
 
 void FindingJson::Write(JsonWriter& out, const KOLVAdvMergeFinding& finding) {
@@ -21,6 +36,9 @@ void FindingJson::Write(JsonWriter& out, const KOLVAdvMergeFinding& finding) {
   out.Key("message").String(finding.message);
   if (!finding.variable.empty()) {
     out.Key("variable").String(finding.variable);
+  }
+  if (!finding.fix.empty()) {
+    Fix(out.Key("fix"), finding.fix);
   }
   out.EndObject();
 }
