@@ -128,6 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                     OneRule("merge", kPipe,
                             "    <Exclusion>\n      <ItemAttribute Name=\"A\" Value=\"B\"/>\n    "
                             "</Exclusion>\n")},
+        FixableCase{"RootInOtherCase",
+                    "<mergeSet>\n  <Merge>\n    <Operation Action=\"merge\"/>\n    " + kPipe +
+                        "\n  </Merge>\n</mergeSet>\n",
+                    "no-merge-set", OneRule("merge", kPipe)},
         FixableCase{"ActionInOtherCase", OneRule("MERGE", kPipe), "unknown-action",
                     OneRule("merge", kPipe)},
         FixableCase{"ActionWithBlanks", OneRule("discard ", kPipe), "unknown-action",

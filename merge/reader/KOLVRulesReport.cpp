@@ -207,7 +207,8 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
                    (SameLetters(names_.Of(at).utf8, "MergeSet") ? " (names are case-sensitive)"
                                                                 : "") +
                    ": did you mean <MergeSet>?"
-             : std::string("the file has no MergeSet element, so it yields no rules"));
+             : std::string("the file has no MergeSet element, so it yields no rules"),
+         nearMiss != nullptr ? RenamedElement(at, "MergeSet") : Fix{});
   }
 }
 
