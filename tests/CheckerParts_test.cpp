@@ -22,6 +22,7 @@
 #include "KOLVVisibleText.h"
 #include "NearestValue.h"
 #include "SarifLog.h"
+#include "SelectorPlace.h"
 #include "SourceText.h"
 #include "Suppressions.h"
 #include "TestEnvironment.h"
@@ -685,3 +686,93 @@ TEST(NearestValue, FindOnlyFindsNoneWhereAnotherIsAsNear) {
 }
 
 }  // namespace nearest_value
+
+// Where a selector is written: found from the Merge (in its Selection) or the Exclusion, as
+// an attribute of its own or as the Name and Value of an element, and only when it is written
+// there once as it reads.
+namespace selector_place {
+
+struct PlaceCase {
+  const char* name;
+  std::string rules;  // a Merge at line 1, column 1
+  bool exclusion;     // the Exclusion at line 1, column 1 instead
+  hostrules::Selector selector;
+  const char* at;  // "LINE:COLUMN name value", or null: not found
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SelectorPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(SelectorPlaceTest, IsTheOneAttributeOrElementThatHoldsIt) {
+  const PlaceCase& c = GetParam();
+  const auto place = SelectorPlace::Find(c.rules, 1, 1, c.exclusion, c.selector);
+  if (c.at == nullptr) {
+    EXPECT_FALSE(place.has_value());
+    return;
+  }
+  ASSERT_TRUE(place.has_value());
+  const std::string found = std::to_string(place->line) + ":" + std::to_string(place->column) +
+                            " " + c.rules.substr(place->name.offset, place->name.length) + " " +
+                            c.rules.substr(place->value.offset, place->value.length);
+  EXPECT_EQ(found, c.at);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CheckerParts, SelectorPlaceTest,
+    ::testing::Values(
+        PlaceCase{"own attribute",
+                  "<Merge><Selection S3DType=\"P\" ComponentClass='nozzle'/>",
+                  false,
+                  {"ComponentClass", "nozzle"},
+                  "1:31 ComponentClass nozzle"},
+        PlaceCase{"generic attribute on the next line",
+                  "<Merge>\n <Selection>\n\t<GenericAttribute Name=\"Code\" Value=\"75HB31\"/>"
+                  "</Selection></Merge>",
+                  false,
+                  {"Code", "75HB31"},
+                  "3:2 Code 75HB31"},
+        PlaceCase{"columns count characters, not bytes",
+                  "<Merge><Selection Größe=\"x\" Code=\"ä\"/></Merge>",
+                  false,
+                  {"Code", "ä"},
+                  "1:29 Code ä"},
+        PlaceCase{"not in an Exclusion of the Merge",
+                  "<Merge><Selection ComponentClass=\"Nozzle\"/><Exclusion><ItemAttribute "
+                  "Name=\"Code\" Value=\"A\"/></Exclusion></Merge>",
+                  false,
+                  {"Code", "A"},
+                  nullptr},
+        PlaceCase{"in the Exclusion itself",
+                  "<Exclusion><ItemAttribute Name=\"Code\" Value=\"A\"/></Exclusion>"
+                  "<Exclusion><ItemAttribute Name=\"Code\" Value=\"A\"/></Exclusion>",
+                  true,
+                  {"Code", "A"},
+                  "1:12 Code A"},
+        PlaceCase{"written twice",
+                  "<Merge><Selection><ItemAttribute Name=\"Code\" Value=\"A\"/>"
+                  "<GenericAttribute Name=\"Code\" Value=\"A\"/></Selection></Merge>",
+                  false,
+                  {"Code", "A"},
+                  nullptr},
+        PlaceCase{"a reference in a value",
+                  "<Merge><Selection ComponentClass=\"A&amp;B\"/></Merge>",
+                  false,
+                  {"ComponentClass", "A&B"},
+                  nullptr},
+        PlaceCase{"in a comment",
+                  "<Merge><Selection><!-- <ItemAttribute Name=\"Code\" Value=\"A\"/> -->"
+                  "</Selection></Merge>",
+                  false,
+                  {"Code", "A"},
+                  nullptr},
+        PlaceCase{"a Merge without a Selection",
+                  "<Merge></Merge><Merge><Selection Code=\"A\"/>",
+                  false,
+                  {"Code", "A"},
+                  nullptr}),
+    kolv_test::CaseNameOfRow());
+
+}  // namespace selector_place

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,30 @@ TEST_F(PlantModelReaderTest, CopiesOnlyTheAttributesAskedFor) {
 }
 
 // A model in memory is read as its file is, refusals included.
+// The names not copied are counted, each as often as the items carry it, whether or not the
+// item before had it at the same place; those copied are not.
+TEST_F(PlantModelReaderTest, CountsTheNamesItDoesNotCopy) {
+  const std::string model =
+      "<PlantModel><Equipment ID=\"E\" ComponentClass=\"Vessel\" Tag=\"T\">"
+      "<GenericAttribute Name=\"Service\" Value=\"S\"/>"
+      "<GenericAttribute Name=\"Pressure\" Value=\"1\"/>"
+      "<Nozzle ID=\"N\" ComponentClass=\"Nozzle\" Size=\"2\" Tag=\"U\">"
+      "<GenericAttributes><GenericAttribute Name=\"Pressure\" Value=\"2\"/>"
+      "</GenericAttributes></Nozzle></Equipment>"
+      "<Equipment ID=\"F\" ComponentClass=\"Vessel\" Tag=\"V\">"
+      "<GenericAttribute Name=\"Service\" Value=\"S\"/></Equipment></PlantModel>";
+  const PlantModelReader::Names copied = {"ID", "ComponentClass", "Service"};
+  PlantModelReader::Uncopied uncopied;
+  std::vector<std::string> ids;
+  PlantModelReader::ReadBytes(
+      model, "memory", [&ids](const PlantItem& item) { ids.push_back(item.Attribute("ID")); },
+      &copied, &uncopied);
+  EXPECT_EQ(ids, (std::vector<std::string>{"N", "E", "F"}));
+  using Counts = std::map<std::string, unsigned long long>;
+  EXPECT_EQ(uncopied.own, (Counts{{"Size", 1}, {"Tag", 3}}));
+  EXPECT_EQ(uncopied.generic, (Counts{{"Pressure", 2}}));
+}
+
 TEST_F(PlantModelReaderTest, ReadsBytesInMemoryAsAFile) {
   std::vector<std::string> items;
   PlantModelReader::ReadBytes(kModel, "memory", [&items](const PlantItem& item) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,9 +24,10 @@ using kolv_test::ProgramRun;
 using kolv_test::Quote;
 using kolv_test::XmplantRulesTest;
 
-// Rules tried on a model: each finding at its rule's Merge element (line 2, column 3), with
-// the model's own values where they help. The sample model has S3DType and ComponentClass;
-// the trial model (in the exchange schema) has no S3DType at all.
+// Rules tried on a model: each finding at its rule's Merge element (line 2, column 3), or at
+// the selector or Exclusion that decides it, with the model's own values where they help. The
+// sample model has S3DType and ComponentClass; the trial model (in the exchange schema) has no
+// S3DType at all.
 struct ModelFindingCase {
   const char* name;
   std::string rules;
@@ -84,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Value=\"Reducer\"/><GenericAttribute Name=\"Insulation\" "
                                  "Value=\"Hot\"/></Selection>"),
                          "trial/PlantModel.xml",
-                         {"selector-matches-nothing@2:3"},
+                         {"selector-matches-nothing@4:70"},  // at the GenericAttribute,
                          "no item of the model has an attribute or generic attribute named "
                          "\"Insulation\""},
         // The element's own attribute is matched, a child element's attribute is not.
@@ -94,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Value=\"PipingNetworkSegment\"/><GenericAttribute "
                                  "Name=\"ComponentName\" Value=\"HV-1\"/></Selection>"),
                          "trial/PlantModel.xml",
-                         {"selector-matches-nothing@2:3"},
+                         {"selector-matches-nothing@4:83"},
                          "none of the 3 items with ComponentClass \"PipingNetworkSegment\" has "
                          "ComponentName=\"HV-1\""},
         ModelFindingCase{"exclusion never excludes",
@@ -125,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Suggestions from the model: a selector's or an exclusion's value that no item has, where
 // one value of the items it looks at is near enough to be what was meant and no other is as
 // near. The model: four ball valves with the piping class 75HB13, one with 73HG12 and one
-// with 75HB14; two nozzles, one of them with the shape MANHOLE_SHAPE.
+// with 75HB14; a gate valve, a vessel, and two nozzles, one with the shape MANHOLE_SHAPE.
 const char* const kSuggestionModel = R"(<PlantModel>
   <PipingComponent ID="BV-1" ComponentClass="BallValve"><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="75HB13"/></PipingComponent>
   <PipingComponent ID="BV-2" ComponentClass="BallValve"><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="75HB13"/></PipingComponent>
@@ -134,6 +136,7 @@ const char* const kSuggestionModel = R"(<PlantModel>
   <PipingComponent ID="BV-5" ComponentClass="BallValve"><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="73HG12"/></PipingComponent>
   <PipingComponent ID="BV-6" ComponentClass="BallValve"><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="75HB14"/></PipingComponent>
   <PipingComponent ID="GV-1" ComponentClass="GateValve"><GenericAttribute Name="PipingClassCodeAssignmentClass" Value="75HB31"/></PipingComponent>
+  <Equipment ID="EQ-1" ComponentClass="Vessel"/>
   <Nozzle ID="Nozzle-18" ComponentClass="Nozzle"><GenericAttribute Name="Shape" Value="ROUND"/></Nozzle>
   <Nozzle ID="Nozzle-19" ComponentClass="Nozzle"><GenericAttribute Name="Shape" Value="MANHOLE_SHAPE"/></Nozzle>
 </PlantModel>
@@ -200,6 +203,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "selector-matches-nothing", ": did you mean \"73HG12\" (1 item)?"},
         SuggestionCase{"two as near", OneRule("merge", PipingClass("75HB1")),
                        "selector-matches-nothing", nullptr},
+        // BV-4 has it as an own attribute, the others as a generic one; the gate valve too.
+        SuggestionCase{"a name one letter short",
+                       OneRule("merge",
+                               "<Selection><ItemAttribute Name=\"ComponentClass\" "
+                               "Value=\"BallValve\"/><GenericAttribute "
+                               "Name=\"PipingClassCodeAssignmentClas\" Value=\"75HB13\"/>"
+                               "</Selection>"),
+                       "selector-matches-nothing",
+                       "named \"PipingClassCodeAssignmentClas\": did you mean "
+                       "\"PipingClassCodeAssignmentClass\" (7 items)?"},
+        SuggestionCase{"a name near none",
+                       OneRule("merge",
+                               "<Selection><ItemAttribute Name=\"ComponentClass\" "
+                               "Value=\"BallValve\"/><GenericAttribute Name=\"Insulation\" "
+                               "Value=\"Hot\"/></Selection>"),
+                       "selector-matches-nothing", nullptr},
         SuggestionCase{"none near", OneRule("merge", PipingClass("XX")), "selector-matches-nothing",
                        nullptr},
         SuggestionCase{"the key misspelt in case",
@@ -237,6 +256,44 @@ TEST_F(XmplantRulesTest, PlantSuggestionCountsTheItemsOfEveryModel) {
   EXPECT_NE(message.find(": did you mean \"75HB13\" (8 items in 2 of 2 models)?"),
             std::string::npos)
       << message;
+}
+
+// The rule author's typos, each fixed from the model: a class in the wrong case, two digits
+// swapped, a name one letter short, "-" for "_" in an exclusion. --fix changes those four
+// lines and no other byte (the CR LF line ends included), and the fixed file has none of
+// those findings.
+TEST_F(XmplantRulesTest, FixFromTheModelChangesTheFourTyposAlone) {
+  kolv_test::TemporaryDirectory directory{"xmplant-rules-suggest-fix"};
+  const std::string rules = (directory.path() / "rules.xml").string();
+  const std::string model = (directory.path() / "model.xml").string();
+  const auto file = [](const char* classCase, const char* code, const char* name,
+                       const char* shape) {
+    return std::string("<MergeSet>\r\n  <Merge>\r\n    <Operation Action=\"Discard\"/>\r\n") +
+           "    <Selection ComponentClass=\"" + classCase + "\"/>\r\n  </Merge>\r\n" +
+           "  <Merge>\r\n    <Operation Action=\"Merge\"/>\r\n" +
+           "    <Selection><ItemAttribute Name=\"ComponentClass\" Value=\"BallValve\"/>\r\n" +
+           "      <GenericAttribute Name=\"PipingClassCodeAssignmentClass\" Value=\"" + code +
+           "\"/></Selection>\r\n  </Merge>\r\n  <Merge>\r\n    <Operation "
+           "Action=\"Discard\"/>\r\n" +
+           "    <Selection><ItemAttribute Name=\"ComponentClass\" Value=\"GateValve\"/>\r\n" +
+           "      <GenericAttribute Name=\"" + name + "\" Value=\"75HB31\"/></Selection>\r\n" +
+           "  </Merge>\r\n  <Merge>\r\n    <Operation Action=\"Merge\"/>\r\n" +
+           "    <Selection ComponentClass=\"Nozzle\"/>\r\n" +
+           "    <Exclusion><GenericAttribute Name=\"Shape\" Value=\"" + shape +
+           "\"/></Exclusion>\r\n  </Merge>\r\n</MergeSet>\r\n";
+  };
+  std::ofstream(rules, std::ios::binary)
+      << file("vessel", "75HB31", "PipingClassCodeAssignmentClas", "MANHOLE-SHAPE");
+  std::ofstream(model, std::ios::binary) << kSuggestionModel;
+  const std::string options = "--model " + Quote(model);
+
+  const ProgramRun fix = RunOn(rules, "--fix " + options);
+  EXPECT_EQ(fix.status, 0) << fix.output;
+  std::ifstream in(rules, std::ios::binary);
+  const std::string fixed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(fixed, file("Vessel", "75HB13", "PipingClassCodeAssignmentClass", "MANHOLE_SHAPE"));
+  const nlohmann::json document = Json(RunOn(rules, "--json " + options));
+  EXPECT_TRUE(document["findings"].empty()) << document.dump(2);
 }
 
 TEST_F(XmplantRulesTest, UnreadableModelFailsTheCheck) {

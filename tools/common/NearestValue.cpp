@@ -74,6 +74,23 @@ NearestValue::Found NearestValue::Search(std::string_view key) const {
   return nearest != nullptr ? Found{nearest->index, tied} : Found{};
 }
 
+bool NearestValue::Near(std::string_view key, std::string_view value) {
+  const std::size_t allowed = key.size() / 3 + 1;
+  if (key.size() > kLongestCompared || value.size() > kLongestCompared ||
+      Apart(key.size(), value.size()) >= allowed) {
+    return false;
+  }
+  // Folded on the stack: this runs once an item while a selector has no match.
+  std::array<char, kLongestCompared> folded[2];
+  const auto fold = [](std::string_view text, std::array<char, kLongestCompared>& into) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      into[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    }
+    return std::string_view(into.data(), text.size());
+  };
+  return DistanceWithin(fold(key, folded[0]), fold(value, folded[1]), allowed) < allowed;
+}
+
 NearestValue::Counts NearestValue::CountsOf(std::string_view folded) {
   Counts counts{};
   for (const char c : folded) {

@@ -32,6 +32,10 @@ class NearestValue {
   // the one the author meant (the fix of a value), never a guess between two.
   std::size_t FindOnly(std::string_view key) const;
 
+  // Whether `value` is near enough to `key` for Find to offer it: a cheap test, without an
+  // index, for keeping only the values worth offering.
+  static bool Near(std::string_view key, std::string_view value);
+
   // KOLVEditDistance(a, b) when it is below `limit`, else `limit`; both at most
   // kLongestCompared long, and folded to lower case already.
   static std::size_t DistanceWithin(std::string_view a, std::string_view b, std::size_t limit);

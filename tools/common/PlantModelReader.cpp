@@ -92,6 +92,47 @@ std::string Utf8(const XMLCh* text) {
 // neither. One byte an open element, so that deep nesting costs little.
 enum class Frame : char { kItem, kGroup, kOther };
 
+// Counts the names that are not copied, in `counts`: a model's items mostly repeat the names
+// of the item before at the same place, so most are counted at the entry last counted there,
+// compared as the parser hands them, without a transcoding or a look-up.
+class UncopiedCount {
+ public:
+  explicit UncopiedCount(std::map<std::string, unsigned long long>* counts) : counts_(counts) {}
+
+  void Count(const XMLCh* name, std::size_t place) {
+    if (counts_ == nullptr) {
+      return;
+    }
+    if (place >= hints_.size()) {
+      hints_.resize(place + 1);
+    }
+    Hint& hint = hints_[place];
+    if (hint.count != nullptr && xml::XMLString::equals(name, hint.name.data())) {
+      ++*hint.count;
+      return;
+    }
+    const std::string text = Utf8(name);
+    auto found = counts_->find(text);
+    if (found == counts_->end()) {
+      if (counts_->size() == PlantModelReader::kUncopiedNames) {
+        return;
+      }
+      found = counts_->emplace(text, 0).first;
+    }
+    ++found->second;
+    hint.count = &found->second;
+    hint.name.assign(name, name + xml::XMLString::stringLen(name) + 1);
+  }
+
+ private:
+  struct Hint {
+    std::vector<XMLCh> name;  // with its terminating 0
+    unsigned long long* count = nullptr;
+  };
+  std::map<std::string, unsigned long long>* counts_;
+  std::vector<Hint> hints_;  // by place among the item's uncopied names
+};
+
 // The names of the attributes to copy into the items; all of them when made from null.
 class CopiedNames {
  public:
@@ -180,8 +221,14 @@ class EntityText {
 class ItemCollector : public xml::DefaultHandler {
  public:
   ItemCollector(const PlantModelReader::ItemHandler& onItem, const CopiedNames& copied,
-                ModelParserMemory& memory, const std::uint64_t& bytesRead, bool withDoctype)
-      : onItem_(onItem), copied_(copied), memory_(memory), entityText_(bytesRead, withDoctype) {}
+                PlantModelReader::Uncopied* uncopied, ModelParserMemory& memory,
+                const std::uint64_t& bytesRead, bool withDoctype)
+      : onItem_(onItem),
+        copied_(copied),
+        uncopiedOwn_(uncopied != nullptr ? &uncopied->own : nullptr),
+        uncopiedGeneric_(uncopied != nullptr ? &uncopied->generic : nullptr),
+        memory_(memory),
+        entityText_(bytesRead, withDoctype) {}
 
   void setDocumentLocator(const xml::Locator* const locator) override { locator_ = locator; }
 
@@ -266,9 +313,15 @@ class ItemCollector : public xml::DefaultHandler {
         value.clear();
         AppendUtf8(attributes.getValue(i), value);
         ++kept;
+      } else {
+        uncopiedOwn_.Count(attributes.getQName(i), i - kept);
       }
     }
     item.attributes.resize(kept);
+    if (openCount_ > uncopiedPlaces_.size()) {
+      uncopiedPlaces_.resize(openCount_);
+    }
+    uncopiedPlaces_[openCount_ - 1] = 0;
   }
 
   // A GenericAttribute belongs to the item it stands in, directly or in its GenericAttributes.
@@ -282,6 +335,8 @@ class ItemCollector : public xml::DefaultHandler {
     if (name != nullptr && copied_.Copy(name, copied)) {
       open_[openCount_ - 1].generic.emplace_back(std::move(copied),
                                                  Utf8(attributes.getValue(value_.get())));
+    } else if (name != nullptr) {
+      uncopiedGeneric_.Count(name, uncopiedPlaces_[openCount_ - 1]++);
     }
   }
 
@@ -292,6 +347,9 @@ class ItemCollector : public xml::DefaultHandler {
 
   const PlantModelReader::ItemHandler& onItem_;
   const CopiedNames& copied_;
+  UncopiedCount uncopiedOwn_;
+  UncopiedCount uncopiedGeneric_;
+  std::vector<std::size_t> uncopiedPlaces_;  // per open item, its uncopied generic names so far
   ModelParserMemory& memory_;
   EntityText entityText_;
   const xml::Locator* locator_ = nullptr;
@@ -398,12 +456,13 @@ std::string WhyNotOpen(const std::string& path, const KOLVLocalFile& file) {
 
 // Reads the model of `input`, named `name`, handing its items to `onItem`.
 void Parse(ModelInput& input, const std::string& name, const PlantModelReader::ItemHandler& onItem,
-           const PlantModelReader::Names* copied, ModelParserMemory& memory) {
+           const PlantModelReader::Names* copied, PlantModelReader::Uncopied* uncopied,
+           ModelParserMemory& memory) {
   KOLVXercesInit platform;
   xml::SecurityManager limits;
   const CopiedNames names(copied);
   const bool withDoctype = !ModelPrologue::RootWithoutDoctype(input.ahead);
-  ItemCollector collector(onItem, names, memory, input.bytesRead, withDoctype);
+  ItemCollector collector(onItem, names, uncopied, memory, input.bytesRead, withDoctype);
   // Declared last: the parser uses the ones above until it is gone.
   std::unique_ptr<xml::SAX2XMLReader, ReaderDeleter> parser(
       xml::XMLReaderFactory::createXMLReader(&memory));
@@ -458,8 +517,8 @@ void Reading(const Parse& parse) {
 
 }  // namespace
 
-void PlantModelReader::Read(const std::string& path, const ItemHandler& onItem,
-                            const Names* copied) {
+void PlantModelReader::Read(const std::string& path, const ItemHandler& onItem, const Names* copied,
+                            Uncopied* uncopied) {
   Reading([&](ModelParserMemory& memory) {
     KOLVLocalFile file(path.c_str(), UINT64_MAX);  // models of whole plants run to gigabytes
     const std::string problem = WhyNotOpen(path, file);
@@ -468,14 +527,15 @@ void PlantModelReader::Read(const std::string& path, const ItemHandler& onItem,
     }
     const std::string ahead = ReadAhead(file);
     ModelInput input(&file, ahead);
-    Parse(input, path, onItem, copied, memory);
+    Parse(input, path, onItem, copied, uncopied, memory);
   });
 }
 
 void PlantModelReader::ReadBytes(std::string_view bytes, const std::string& name,
-                                 const ItemHandler& onItem, const Names* copied) {
+                                 const ItemHandler& onItem, const Names* copied,
+                                 Uncopied* uncopied) {
   Reading([&](ModelParserMemory& memory) {
     ModelInput input(nullptr, bytes);
-    Parse(input, name, onItem, copied, memory);
+    Parse(input, name, onItem, copied, uncopied, memory);
   });
 }

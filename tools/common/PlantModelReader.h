@@ -10,7 +10,9 @@
 #ifndef KOLV_TOOLS_PLANT_MODEL_READER_H
 #define KOLV_TOOLS_PLANT_MODEL_READER_H
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +36,14 @@ class PlantModelReader {
 
   using ItemHandler = std::function<void(const PlantItem&)>;
   using Names = std::vector<std::string>;
+  // The names of the own and the generic attributes that were not copied, each with how often
+  // the items carry it: what a "did you mean" draws on for a name no item has. The first
+  // kUncopiedNames distinct names of each.
+  struct Uncopied {
+    std::map<std::string, unsigned long long> own;
+    std::map<std::string, unsigned long long> generic;
+  };
+  static constexpr std::size_t kUncopiedNames = 4096;
 
   // Reads the model at `path` (UTF-8), calling `onItem` for each item in the order the items'
   // elements end (so an item comes after the items nested in it). Like any input the model
@@ -43,12 +53,13 @@ class PlantModelReader {
   // root is no PlantModel, and at the end when there was no item. What `onItem` throws passes
   // through. With `copied`, only the own and generic attributes of those names are copied into
   // the items (those a trial tests), so that the rest costs no copy; without, every one is.
+  // With `uncopied` too, the names of the others are counted into it.
   static void Read(const std::string& path, const ItemHandler& onItem,
-                   const Names* copied = nullptr);
+                   const Names* copied = nullptr, Uncopied* uncopied = nullptr);
   // Reads the model whose bytes are `bytes`, named `name` in the parser's messages, as Read
   // reads a file.
   static void ReadBytes(std::string_view bytes, const std::string& name, const ItemHandler& onItem,
-                        const Names* copied = nullptr);
+                        const Names* copied = nullptr, Uncopied* uncopied = nullptr);
 };
 
 #endif

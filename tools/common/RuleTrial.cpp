@@ -4,6 +4,7 @@
 
 #include "KOLVArticle.h"
 #include "KOLVVisibleText.h"
+#include "NearestValue.h"
 
 namespace {
 
@@ -37,10 +38,11 @@ void AddValues(RuleTrial::Values& counts, const RuleTrial::Values& more) {
   }
 }
 
-// Counts one more item that carries `value` (none: nothing to count); the first
-// kDistinctValues distinct values are kept.
-void Tally(RuleTrial::Values& values, const std::string* value) {
-  if (value == nullptr) {
+// Counts one more item that carries `value` where a selector wants `wanted`: only a value
+// near enough to be what was meant is kept (none: nothing to count), the first
+// kDistinctValues distinct ones.
+void Tally(RuleTrial::Values& values, const std::string* value, const std::string& wanted) {
+  if (value == nullptr || !NearestValue::Near(wanted, *value)) {
     return;
   }
   const auto found = values.find(*value);
@@ -154,6 +156,21 @@ std::vector<std::string> RuleTrial::AttributeNames() const {
   return {names.begin(), names.end()};
 }
 
+void RuleTrial::CountUncopied(const PlantModelReader::Uncopied& uncopied) {
+  const auto add = [](Values& names, const std::map<std::string, unsigned long long>& counts) {
+    for (const auto& [name, count] : counts) {
+      const auto found = names.find(name);
+      if (found != names.end()) {
+        found->second.items += count;
+      } else if (names.size() < kDistinctValues) {
+        names.emplace(name, Carried{count, 1});
+      }
+    }
+  };
+  add(census_.ownNames, uncopied.own);
+  add(census_.genericNames, uncopied.generic);
+}
+
 RuleTrial RuleTrial::OfPlant(const hostrules::RuleSet& rules, const RulePositions& positions) {
   RuleTrial plant(rules, positions);
   plant.census_.models = 0;
@@ -255,7 +272,7 @@ bool RuleTrial::Selects(Effect& effect, const PlantItem& item, std::vector<std::
     if (match && effect.selectorMatches[i]++ == 0) {
       effect.selectorValues[i].clear();
     } else if (!match && effect.selectorMatches[i] == 0) {
-      Tally(effect.selectorValues[i], item.ValueOf(selectors[i].first));
+      Tally(effect.selectorValues[i], item.ValueOf(selectors[i].first), selectors[i].second);
     }
     all = all && match;
   }
@@ -301,7 +318,8 @@ RuleTrial::Fate RuleTrial::Apply(Effect& effect, const PlantItem& item,
   // What the merged item has where a group that kept nothing out yet tests it.
   for (std::size_t i = 0; i < effect.groups.size(); ++i) {
     for (std::size_t s = 0; effect.excluded[i].count == 0 && s < effect.groups[i].size(); ++s) {
-      Tally(effect.exclusionValues[i][s], item.ValueOf(effect.groups[i][s].first));
+      const hostrules::Selector& selector = effect.groups[i][s];
+      Tally(effect.exclusionValues[i][s], item.ValueOf(selector.first), selector.second);
     }
   }
   effect.hits.Add(id);

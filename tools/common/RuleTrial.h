@@ -25,6 +25,7 @@
 
 #include "HostRules.h"
 #include "PlantItem.h"
+#include "PlantModelReader.h"
 #include "RulePositions.h"
 
 class RuleTrial {
@@ -63,13 +64,14 @@ class RuleTrial {
     std::vector<RulePositions::Position> groupPositions;
     Items keyed;                                      // items looked up under its key
     std::vector<unsigned long long> selectorMatches;  // per selector, among the keyed items
-    // Per selector, the values that its attribute has among the keyed items while none of them
-    // matches it (for "did you mean"); emptied once one does. The first kDistinctValues.
+    // Per selector, the values near its own that its attribute has among the keyed items while
+    // none of them matches it (for "did you mean"); emptied once one does.
     std::vector<Values> selectorValues;
     Items hits;                   // items it merged, collapsed or discarded
     std::vector<Items> excluded;  // per exclusion group, the items it kept out
-    // Per exclusion group and its selector, the values that the selector's attribute has among
-    // the merged items while the group keeps none out; emptied once it does.
+    // Per exclusion group and its selector, the values near the selector's own that its
+    // attribute has among the merged items while the group keeps none out; emptied once it
+    // does.
     std::vector<std::vector<Values>> exclusionValues;
     Items shadowed;                      // items it selects but an S3DType rule took first
     const Effect* shadowedBy = nullptr;  // the first rule that took them
@@ -109,8 +111,10 @@ class RuleTrial {
     unsigned long long items = 0;
     unsigned long long models = 1;  // the models it was counted over
     Values values[2];               // by hostrules::MapKind
-    Values genericNames;  // of those that AttributeNames() gives, when the reader kept to them
-    Values ownNames;      // own attribute names, likewise
+    // The names of generic attributes: of those that AttributeNames() gives, when the reader
+    // kept to them, and those that CountUncopied adds.
+    Values genericNames;
+    Values ownNames;  // own attribute names, likewise
   };
 
   RuleTrial(const hostrules::RuleSet& rules, const RulePositions& positions);
@@ -126,6 +130,10 @@ class RuleTrial {
   // Decides the item's fate and counts it. With `steps`, appends the reasoning, one line a
   // step, as printable text.
   Decision Decide(const PlantItem& item, std::vector<std::string>* steps = nullptr);
+
+  // Counts the names that the reader did not copy into the items of this trial's model, so
+  // that a name no item has can be offered the one the model has.
+  void CountUncopied(const PlantModelReader::Uncopied& uncopied);
 
   // The names of the own and generic attributes that deciding an item looks at: ID, the two
   // keys, and every name that a selector or an exclusion group tests. A model reader need copy

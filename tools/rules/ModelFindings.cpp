@@ -1,5 +1,6 @@
 #include "ModelFindings.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "KOLVFindingMessage.h"
 #include "KOLVVisibleText.h"
 #include "NearestValue.h"
+#include "SelectorPlace.h"
 
 namespace {
 
@@ -47,11 +49,18 @@ class NearestValues {
   // The value of the model nearest to `key` in `map`, when one is near enough to be what was
   // meant; null when none is.
   const RuleTrial::Values::value_type* Find(std::size_t map, const std::string& key) const {
-    const std::size_t found = index_[map]->Find(key);
-    return found != NearestValue::kNone ? entries_[map][found] : nullptr;
+    return At(map, index_[map]->Find(key));
+  }
+  // Likewise, but null also when another value is as near.
+  const RuleTrial::Values::value_type* FindOnly(std::size_t map, const std::string& key) const {
+    return At(map, index_[map]->FindOnly(key));
   }
 
  private:
+  const RuleTrial::Values::value_type* At(std::size_t map, std::size_t found) const {
+    return found != NearestValue::kNone ? entries_[map][found] : nullptr;
+  }
+
   std::vector<const RuleTrial::Values::value_type*> entries_[2];
   std::optional<NearestValue> index_[2];
 };
@@ -73,28 +82,44 @@ const RuleTrial::Values::value_type* OnlyNearest(const RuleTrial::Values& values
 // The slots of "did you mean "75HB13" (4 items)?", empty when there is no suggestion.
 struct Suggestion {
   explicit Suggestion(const RuleTrial::Values::value_type* nearest)
-      : text(nearest != nullptr ? KOLVQuoted(nearest->first) : std::string()),
+      : raw(nearest != nullptr ? nearest->first : std::string()),
+        text(nearest != nullptr ? KOLVQuoted(nearest->first) : std::string()),
         items(nearest != nullptr ? nearest->second.items : 0),
         models(nearest != nullptr ? nearest->second.models : 0) {}
 
+  std::string raw;  // as the file would hold it
   std::string text;
   unsigned long long items;
   unsigned long long models;
 };
 
+// Puts `text` in place of `span` as the finding's fix, when it can stand in quotes as it is.
+void FixWith(Finding& finding, SelectorPlace::Span span, const std::string& text) {
+  if (!text.empty() && text.find_first_of("&<>\"'") == std::string::npos) {
+    finding.fix.push_back({span.offset, span.length, text});
+  }
+}
+
 Finding NoItemHasTheKey(const RuleTrial& trial, const NearestValues& nearestValues,
-                        const Effect& effect) {
+                        const Effect& effect, std::string_view rules) {
   const char* keyName = kKeyNames[static_cast<int>(effect.map)];
   const bool noValues = trial.Counted().values[static_cast<int>(effect.map)].empty();
-  const auto* nearest =
-      noValues ? nullptr : nearestValues.Find(static_cast<std::size_t>(effect.map), effect.key);
-  return At(trial, effect,
-            KOLVFindingOf<Kind::kMatchesNoItem>(
-                Models(trial), slot::kKeyName = keyName, slot::kKey = KOLVQuoted(effect.key),
-                slot::kArticleName = noValues ? KOLVWithArticle(keyName) : std::string(),
-                slot::kNearest = nearest != nullptr ? KOLVQuoted(nearest->first) : std::string(),
-                slot::kNearestItems = nearest != nullptr ? nearest->second.items : 0,
-                slot::kNearestModels = nearest != nullptr ? nearest->second.models : 0));
+  const std::size_t map = static_cast<std::size_t>(effect.map);
+  const auto* nearest = noValues ? nullptr : nearestValues.Find(map, effect.key);
+  Finding finding =
+      At(trial, effect,
+         KOLVFindingOf<Kind::kMatchesNoItem>(
+             Models(trial), slot::kKeyName = keyName, slot::kKey = KOLVQuoted(effect.key),
+             slot::kArticleName = noValues ? KOLVWithArticle(keyName) : std::string(),
+             slot::kNearest = nearest != nullptr ? KOLVQuoted(nearest->first) : std::string(),
+             slot::kNearestItems = nearest != nullptr ? nearest->second.items : 0,
+             slot::kNearestModels = nearest != nullptr ? nearest->second.models : 0));
+  const auto place =
+      SelectorPlace::Find(rules, effect.line, effect.column, false, {keyName, effect.key});
+  if (place && nearest != nullptr && nearestValues.FindOnly(map, effect.key) == nearest) {
+    FixWith(finding, place->value, nearest->first);
+  }
+  return finding;
 }
 
 // Whether any item has an own or generic attribute called `name`.
@@ -102,7 +127,20 @@ bool AnyItemHas(const RuleTrial::Census& census, const std::string& name) {
   return census.ownNames.count(name) != 0 || census.genericNames.count(name) != 0;
 }
 
-void SelectorFindings(const RuleTrial& trial, const Effect& effect,
+// The one name of an own or generic attribute of the model nearest to `name`, which no item
+// has, when no other is as near. A name that is both an own and a generic attribute's is one
+// name, with the items of both.
+Suggestion NearestName(const RuleTrial::Census& census, const std::string& name) {
+  RuleTrial::Values all = census.ownNames;
+  for (const auto& [generic, carried] : census.genericNames) {
+    RuleTrial::Carried& both = all[generic];
+    both.items += carried.items;
+    both.models = std::max(both.models, carried.models);
+  }
+  return Suggestion(OnlyNearest(all, name));
+}
+
+void SelectorFindings(const RuleTrial& trial, const Effect& effect, std::string_view rules,
                       std::vector<Finding>& findings) {
   const char* keyName = kKeyNames[static_cast<int>(effect.map)];
   const std::string key = KOLVQuoted(effect.key);
@@ -114,15 +152,24 @@ void SelectorFindings(const RuleTrial& trial, const Effect& effect,
     eachMatches = false;
     const auto& [name, value] = effect.selectors[i];
     const bool named = AnyItemHas(trial.Counted(), name);
-    const Suggestion nearest(named ? OnlyNearest(effect.selectorValues[i], value) : nullptr);
-    findings.push_back(
+    const Suggestion nearest = named ? Suggestion(OnlyNearest(effect.selectorValues[i], value))
+                                     : NearestName(trial.Counted(), name);
+    Finding finding =
         At(trial, effect,
            KOLVFindingOf<Kind::kSelectorMatchesNothing>(
                slot::kName = KOLVVisibleText(name), slot::kValue = KOLVQuoted(value),
                slot::kNamed = named, Models(trial), slot::kQuotedName = KOLVQuoted(name),
                slot::kKeyed = effect.keyed.count, slot::kKeyName = keyName, slot::kKey = key,
                slot::kNearest = nearest.text, slot::kNearestItems = nearest.items,
-               slot::kNearestModels = nearest.models)));
+               slot::kNearestModels = nearest.models));
+    // At the selector itself, which decides the finding; fixed there when it is suggested.
+    if (const auto place =
+            SelectorPlace::Find(rules, effect.line, effect.column, false, effect.selectors[i])) {
+      finding.line = place->line;
+      finding.column = place->column;
+      FixWith(finding, named ? place->value : place->name, nearest.raw);
+    }
+    findings.push_back(std::move(finding));
   }
   if (eachMatches) {
     findings.push_back(At(trial, effect,
@@ -152,7 +199,7 @@ const hostrules::Selector* OnlyMisspelt(const Effect& effect, std::size_t group,
   return *nearest != nullptr ? misspelt : nullptr;
 }
 
-void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
+void ExclusionFindings(const RuleTrial& trial, const Effect& effect, std::string_view rules,
                        std::vector<Finding>& findings) {
   for (std::size_t i = 0; i < effect.excluded.size(); ++i) {
     if (effect.excluded[i].count == 0 && effect.hits.count != 0) {
@@ -169,6 +216,13 @@ void ExclusionFindings(const RuleTrial& trial, const Effect& effect,
       if (i < effect.groupPositions.size() && effect.groupPositions[i].line != 0) {
         finding.line = effect.groupPositions[i].line;  // at the Exclusion itself
         finding.column = effect.groupPositions[i].column;
+        const auto place =
+            misspelt != nullptr
+                ? SelectorPlace::Find(rules, finding.line, finding.column, true, *misspelt)
+                : std::nullopt;
+        if (place) {
+          FixWith(finding, place->value, suggestion.raw);
+        }
       }
       findings.push_back(std::move(finding));
     }
@@ -194,12 +248,12 @@ Finding Refused(const std::string& path, bool noModel, const std::string& why) {
 
 }  // namespace
 
-std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial) {
+std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial, std::string_view rules) {
   std::vector<Finding> findings;
   const NearestValues nearestValues(trial);
   for (const Effect& effect : trial.Effects()) {
     if (effect.keyed.count == 0) {
-      findings.push_back(NoItemHasTheKey(trial, nearestValues, effect));
+      findings.push_back(NoItemHasTheKey(trial, nearestValues, effect, rules));
     } else if (effect.hits.count == 0 && effect.shadowed.count == 0) {
       const unsigned long long excluded = effect.ExcludedCount();
       if (excluded != 0) {
@@ -207,10 +261,10 @@ std::vector<KOLVAdvMergeFinding> ModelFindings::Of(const RuleTrial& trial) {
             At(trial, effect,
                KOLVFindingOf<Kind::kExcludedAll>(slot::kExcluded = excluded, Models(trial))));
       } else {
-        SelectorFindings(trial, effect, findings);
+        SelectorFindings(trial, effect, rules, findings);
       }
     }
-    ExclusionFindings(trial, effect, findings);
+    ExclusionFindings(trial, effect, rules, findings);
     if (effect.shadowed.count != 0 && effect.shadowedBy != nullptr) {
       findings.push_back(Overlap(trial, effect));
     }

@@ -9,6 +9,7 @@
 #define KOLV_TOOLS_MODEL_FINDINGS_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KOLVAdvMergeFinding.h"
@@ -16,8 +17,10 @@
 
 class ModelFindings {
  public:
-  // The findings about each rule of `trial`, which has decided every item of the model.
-  static std::vector<KOLVAdvMergeFinding> Of(const RuleTrial& trial);
+  // The findings about each rule of `trial`, which has decided every item of the model. With
+  // `rules`, the bytes of the rules file: a selector's finding stands at the selector, and a
+  // suggestion where the selector is written once carries its fix.
+  static std::vector<KOLVAdvMergeFinding> Of(const RuleTrial& trial, std::string_view rules = {});
 
   // The finding that the model at `path` could not be read, and why.
   static KOLVAdvMergeFinding Unreadable(const std::string& path, const std::string& why);

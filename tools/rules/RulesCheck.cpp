@@ -84,8 +84,11 @@ void TryOnModels(const CheckerOptions& options, const std::vector<std::string>& 
       [&](std::size_t i) {
         RuleTrial trial = blank;
         try {
+          PlantModelReader::Uncopied uncopied;
           PlantModelReader::Read(
-              models[i], [&trial](const PlantItem& item) { trial.Decide(item); }, &copied);
+              models[i], [&trial](const PlantItem& item) { trial.Decide(item); }, &copied,
+              &uncopied);
+          trial.CountUncopied(uncopied);
           trials[i] = std::move(trial);
         } catch (const PlantModelReader::NotAModel& error) {
           refusals[i] = ModelFindings::NotAModel(models[i], error.what());
@@ -108,7 +111,7 @@ void TryOnModels(const CheckerOptions& options, const std::vector<std::string>& 
     check.plant.trial.reset();  // no model to judge the rules on
     return;
   }
-  for (KOLVAdvMergeFinding& finding : ModelFindings::Of(*check.plant.trial)) {
+  for (KOLVAdvMergeFinding& finding : ModelFindings::Of(*check.plant.trial, check.source.Bytes())) {
     check.findings.push_back(std::move(finding));
   }
 }
