@@ -64,6 +64,8 @@ TEST(StartTag, FindsEachAttributeByItsNameAsWritten) {
   EXPECT_EQ(value->value.length, 0u);
   EXPECT_EQ(text.substr(tag.Find("Valu")->value.offset, 1), "v");
   EXPECT_EQ(tag.Find("Val"), nullptr);
+  EXPECT_TRUE(tag.Empty());
+  EXPECT_FALSE(KOLVStartTag("<Item a='/>'>", 0).Empty());
 }
 
 TEST(StartTag, IsNotFoundWhereNoWholeTagBegins) {

@@ -626,8 +626,8 @@ KOLVRulesReport::Fix KOLVRulesReport::RenamedElement(const DOMElement& element,
   const KOLVStartTag::Range end = tag->EndTagName();
   if (end.length != 0) {
     fix.push_back({end.offset, end.length, std::string(to)});
-  } else if (element.getFirstChild() != nullptr) {
-    return {};  // an element with content has an end tag: one not found is not renamed
+  } else if (!tag->Empty()) {
+    return {};  // its end tag not found: renaming the start tag alone would break the file
   }
   return fix;
 }

@@ -27,6 +27,8 @@ class KOLVStartTag {
 
   bool Found() const { return found_; }
   Range Name() const { return name_; }
+  // The tag ends in "/>": its element has no end tag.
+  bool Empty() const { return empty_; }
   // The attribute written `name`, or null.
   const Attribute* Find(std::string_view name) const;
   // The name in the end tag that closes the element, or an empty Range when the tag is empty
