@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CaseName.h"
 #include "ProgramRun.h"
@@ -243,6 +247,47 @@ TEST_F(FixOutputs, JsonEditsAreTheFix) {
       {{"line", 5}, {"column", 6}, {"offset", 94}, {"length", 9}, {"text", "Exclusion"}},
       {{"line", 6}, {"column", 8}, {"offset", 112}, {"length", 9}, {"text", "Exclusion"}}};
   EXPECT_EQ(*fix, expected);
+}
+
+// With --model, the values the model suggests are fixed too: only their lines change, the
+// rules then act on the model, and the diff is the same edits.
+TEST_F(FixOutputs, ModelSuggestionsAreFixedWithTheModel) {
+  const std::string model = (directory_.path() / "PlantModel.xml").string();
+  std::filesystem::copy_file(kolv_test::kExamples + "/trial/PlantModel.xml", model);
+  const std::string text = ReadAll(kolv_test::kExamples + "/trial/Advanced_Merge.xml");
+  std::ofstream(path_, std::ios::binary) << text;
+  const std::string options = "--model " + Quote(model);
+  const std::string diff = RunOn(path_, "--diff " + options).output;
+
+  const ProgramRun run = RunOn(path_, "--fix " + options);
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::string expected = text;
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"\"InstrumentLabels\"", "\"InstrumentLabel\""},
+        {"\"GateValv\"", "\"GateValve\""}}) {
+    ASSERT_NE(expected.find(from), std::string::npos);
+    expected.replace(expected.find(from), from.size(), to);
+  }
+  EXPECT_EQ(ReadAll(path_), expected);
+  const nlohmann::json document = Json(RunOn(path_, "--json " + options));
+  for (const auto& finding : document["findings"]) {
+    EXPECT_NE(finding["code"], "matches-no-item") << finding.dump();
+  }
+  EXPECT_EQ(diff.find("--- a/" + path_ + "\n+++ b/" + path_ + "\n"), 0u) << diff;
+  // Two lines out, two in, after the two header lines.
+  std::istringstream lines(diff.substr(diff.find("\n@@") + 1));
+  std::vector<std::string> changed;
+  for (std::string line; std::getline(lines, line);) {
+    if (line[0] == '-' || line[0] == '+') {
+      changed.push_back(line);
+    }
+  }
+  EXPECT_EQ(changed,
+            (std::vector<std::string>{"-    <Selection ComponentClass=\"InstrumentLabels\"/>",
+                                      "+    <Selection ComponentClass=\"InstrumentLabel\"/>",
+                                      "-    <Selection ComponentClass=\"GateValv\"/>",
+                                      "+    <Selection ComponentClass=\"GateValve\"/>"}))
+      << diff;
 }
 
 TEST_F(FixOutputs, NeedRulesFiles) {
