@@ -567,15 +567,18 @@ TEST(ConfigModelLines, AreTakenFromTheConfigsFolder) {
   WriteFile(models / "a.xml", "<PlantModel/>");
   const std::string absolute = (folder.path() / "elsewhere.xml").u8string();
   const std::string config = (folder.path() / CheckerConfig::kFileName).u8string();
-  const CheckerConfig read = CheckerConfig::FromText(
+  CheckerConfig read = CheckerConfig::FromText(
       config, "model = plant.xml\nmodel = models\n  model=" + absolute + "\n");
+  EXPECT_TRUE(read.Models().empty()) << "the text alone reads no folder";
+  read.ReadModels();
   EXPECT_EQ(read.Problem(), "");
   EXPECT_EQ(read.Models(), (std::vector<std::string>{(folder.path() / "plant.xml").u8string(),
                                                      (models / "a.xml").u8string(),
                                                      (models / "b.xml").u8string(), absolute}));
 
-  const CheckerConfig refused =
-      CheckerConfig::FromText(config, "model = plant.xml\nmodel = empty\n");
+  CheckerConfig refused = CheckerConfig::FromText(config, "model = plant.xml\nmodel = empty\n");
+  EXPECT_EQ(refused.Problem(), "");
+  refused.ReadModels();
   EXPECT_EQ(refused.Problem().rfind(config + ":2: ", 0), 0u) << refused.Problem();
   EXPECT_NE(refused.Problem().find("empty"), std::string::npos) << refused.Problem();
   EXPECT_EQ(CheckerConfig::FromText(config, "model =\n").Problem(), config + ":1" + kExpected);

@@ -67,7 +67,9 @@ CheckerConfig CheckerConfig::ForRulesFile(const std::string& rulesFile) {
   switch (file.GetStatus()) {
     case KOLVLocalFile::Status::kOpen:
       if (file.ReadAll(text)) {
-        return FromText(path, text);
+        config = FromText(path, text);
+        config.ReadModels();
+        return config;
       }
       config.problem_ = path + ": cannot be read";
       break;
@@ -126,15 +128,24 @@ bool CheckerConfig::Take(const std::string& path, unsigned long number, const st
     const std::string resolved =
         model.is_absolute() ? value
                             : (std::filesystem::u8path(path).parent_path() / model).u8string();
-    try {
-      models_.Add(resolved);
-    } catch (const std::runtime_error& refused) {
-      problem_ = path + ":" + std::to_string(number) + ": " + refused.what();
-    }
+    modelLines_.push_back({resolved, path + ":" + std::to_string(number)});
   } else {
     return false;
   }
   return true;
+}
+
+void CheckerConfig::ReadModels() {
+  for (const ModelLine& line : modelLines_) {
+    if (!problem_.empty()) {
+      return;
+    }
+    try {
+      models_.Add(line.path);
+    } catch (const std::runtime_error& refused) {
+      problem_ = line.where + ": " + refused.what();
+    }
+  }
 }
 
 void CheckerConfig::AddExcluded(const std::string& path, unsigned long number,

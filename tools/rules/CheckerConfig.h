@@ -8,8 +8,9 @@
 // file that is there but cannot be read (a link to nothing, no right, larger than 64 KiB) or
 // is no text (a NUL byte) is a problem, never taken for no settings. An excluded code that is
 // no code of a finding is a finding about the config file. Each model line adds a model, its
-// path taken from the config's folder, as --model does (a folder is read at once). The command
-// line adds to the excluded codes and the models and overrides the severity. A plain value.
+// path taken from the config's folder, as --model does; a folder is read when the config is
+// read from its file, so that its text alone touches no file. The command line adds to the
+// excluded codes and the models and overrides the severity. A plain value.
 #ifndef KOLV_TOOLS_CHECKER_CONFIG_H
 #define KOLV_TOOLS_CHECKER_CONFIG_H
 
@@ -27,8 +28,13 @@ class CheckerConfig {
 
   // The settings for the rules file at `rulesFile`, read from its folder.
   static CheckerConfig ForRulesFile(const std::string& rulesFile);
-  // The settings of `text`, the content of the config file at `path`.
+  // The settings of `text`, the content of the config file at `path`; its model lines are
+  // kept as the paths they name, read by ReadModels.
   static CheckerConfig FromText(const std::string& path, const std::string& text);
+
+  // Reads the models that the model lines name (a folder as the models below it); a line
+  // whose folder holds none, or that cannot be read, is the problem at that line.
+  void ReadModels();
 
   // Adds the settings to `filter`; the severity only when the command line chose none.
   void ApplyTo(FindingFilter& filter, bool severityChosen) const;
@@ -37,7 +43,7 @@ class CheckerConfig {
   const std::string& Problem() const { return problem_; }
   // The unknown codes that it excludes, each at its line and column.
   const std::vector<KOLVAdvMergeFinding>& Findings() const { return findings_; }
-  // The models of its model lines, in their order.
+  // The models of its model lines, in their order, once ReadModels has read them.
   const std::vector<std::string>& Models() const { return models_.Paths(); }
 
  private:
@@ -49,7 +55,14 @@ class CheckerConfig {
   void AddExcluded(const std::string& path, unsigned long number, const std::string& line,
                    std::size_t valueAt);
 
+  // A model line: the path it names, from the config's folder, and its line's place.
+  struct ModelLine {
+    std::string path;
+    std::string where;  // "FILE:LINE"
+  };
+
   std::string excluded_;  // codes separated by commas
+  std::vector<ModelLine> modelLines_;
   ModelPaths models_;
   std::vector<KOLVAdvMergeFinding> findings_;
   std::optional<FindingFilter::Severity> least_;
