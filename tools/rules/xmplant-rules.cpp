@@ -4,8 +4,8 @@
 // rules filed. The findings come from the library's own decisions, reported to a reporter
 // while the merge switch and Load run: the checker holds no rule of the formats itself. This
 // file holds the options and the dispatch: the checks are RulesCheck and IniCheck, and each
-// output format is a CheckFormatter of the table kFormats. See ReadOptions for the options
-// and kExitStatus for the exit codes.
+// output format is a CheckFormatter of the FormatTable; --fix and --diff are the FixRun. See
+// ReadOptions for the options and kExitStatus for the exit codes.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -15,57 +15,15 @@
 
 #include "CheckFormatter.h"
 #include "CheckerOptions.h"
-#include "CheckstyleReport.h"
 #include "CommandLine.h"
-#include "FixedFile.h"
+#include "FixRun.h"
+#include "FormatTable.h"
 #include "IniCheck.h"
-#include "JsonDocument.h"
 #include "KOLVVisibleText.h"
 #include "ModelPaths.h"
 #include "RulesCheck.h"
-#include "SarifLog.h"
-#include "TextDocument.h"
 
 namespace {
-
-// The output formats by name: a new one is a row here and a CheckFormatter of its own.
-struct FormatRow {
-  const char* name;
-  std::unique_ptr<CheckFormatter> (*make)(std::ostream& out, const CheckerOptions& options);
-};
-const FormatRow kFormats[] = {
-    {"text",
-     [](std::ostream& out, const CheckerOptions& options) -> std::unique_ptr<CheckFormatter> {
-       return std::make_unique<TextDocument>(out, TextDocument::TerminalStyle(options.colour),
-                                             options.quiet);
-     }},
-    {"gcc",  // the findings alone, never in colour
-     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
-       return std::make_unique<TextDocument>(out, FindingText::Style{}, true);
-     }},
-    {"json",
-     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
-       return std::make_unique<JsonDocument>(out, KOLV_PROJECT_VERSION);
-     }},
-    {"sarif",
-     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
-       return std::make_unique<SarifLog>(out, KOLV_PROJECT_VERSION);
-     }},
-    {"checkstyle",
-     [](std::ostream& out, const CheckerOptions&) -> std::unique_ptr<CheckFormatter> {
-       return std::make_unique<CheckstyleReport>(out);
-     }},
-};
-
-// The row of the format `name`, or null.
-const FormatRow* FormatterRow(const std::string& name) {
-  for (const FormatRow& row : kFormats) {
-    if (name == row.name) {
-      return &row;
-    }
-  }
-  return nullptr;
-}
 
 // --- command line ---
 
@@ -148,7 +106,7 @@ std::string ReadOptions(int argc, char** argv, CheckerOptions& options) {
              "sarif (SARIF 2.1.0) or checkstyle",
              [&options](const std::string& name) {
                options.format = name;
-               return FormatterRow(name) != nullptr ? "" : "unknown format " + name;
+               return FormatTable::Knows(name) ? "" : "unknown format " + name;
              });
   line.Flag("--json",
             "the same as --format json: one document, or an array of documents for several files, "
@@ -259,25 +217,7 @@ int Fix(const CheckerOptions& options, std::ostream& out) {
     std::cerr << "xmplant-rules: " << KOLVVisibleText(problem) << "\n";
     return kFailed;
   }
-  int status = kLoaded;
-  for (const std::unique_ptr<FileCheck>& file : run.Files()) {
-    const FixedFile fixed(file->path, std::string(file->source.Bytes()), file->findings);
-    std::string refused = fixed.Problem();
-    if (refused.empty() && fixed.Changes() && file->path == "-") {
-      refused = "not fixed: standard input is no file to write";
-    }
-    if (refused.empty() && options.diff) {
-      out << fixed.Diff();
-    } else if (refused.empty() && fixed.Changes()) {
-      refused = fixed.Write();
-      out << (refused.empty() ? fixed.Changed() : "");
-    }
-    if (!refused.empty()) {
-      std::cerr << "xmplant-rules: " << KOLVVisibleText(file->path + ": " + refused) << "\n";
-      status = kFailed;
-    }
-  }
-  return status;
+  return FixRun::Of(run, options.diff, out, std::cerr);
 }
 
 // Checks what the options name and writes it in their format to `out`.
@@ -285,8 +225,7 @@ int Check(const CheckerOptions& options, std::ostream& out) {
   if (options.ini && !options.rulesFiles.empty()) {
     return BadUsage("--ini takes no rules files");
   }
-  const std::unique_ptr<CheckFormatter> formatter =
-      FormatterRow(options.format)->make(out, options);
+  const std::unique_ptr<CheckFormatter> formatter = FormatTable::Make(options.format, out, options);
   if (options.ini) {
     const IniCheck ini = IniCheck::Of(options, *options.ini);
     formatter->OnIni(ini);
