@@ -208,7 +208,7 @@ void KOLVRulesReport::Parsed(const xercesc::DOMDocument& document) {
                                                                 : "") +
                    ": did you mean <MergeSet>?"
              : std::string("the file has no MergeSet element, so it yields no rules"),
-         nearMiss != nullptr ? RenamedElement(at, "MergeSet") : Fix{});
+         nearMiss != nullptr ? edits_.RenamedElement(at, "MergeSet") : Fix{});
   }
 }
 
@@ -254,7 +254,7 @@ void KOLVRulesReport::CheckNames(std::uint32_t set, const DOMElement& element, P
       Hold(set, Kind::kUnknownAttribute, where,
            attribute + " is not an attribute of <" + name + "> and is not read: did you mean " +
                meant + "?",
-           RenamedAttribute(element, attribute, meant));
+           edits_.RenamedAttribute(element, attribute, meant));
     }
   }
 }
@@ -305,7 +305,7 @@ void KOLVRulesReport::Finished() {
       message_.append(": did you mean <").append(name.nearestKind).append(">?");
     }
     Warn(Kind::kUnknownElement, *element, message_,
-         name.nearestKind != nullptr ? RenamedElement(*element, name.nearestKind) : Fix{});
+         name.nearestKind != nullptr ? edits_.RenamedElement(*element, name.nearestKind) : Fix{});
   }
 }
 
@@ -404,8 +404,9 @@ void KOLVRulesReport::UnknownAction(const DOMElement& operation) {
                                                         [&](const char* a) { return word == a; });
   Fix fix;
   if (meant != nullptr || blanksOnly) {
-    fix = NewValue(operation, "Action",
-                   [&](std::string_view) { return std::string(meant != nullptr ? meant : word); });
+    fix = edits_.NewValue(operation, "Action", [&](std::string_view) {
+      return std::string(meant != nullptr ? meant : word);
+    });
   }
   if (action.empty()) {
     why = "Action is empty";
@@ -496,14 +497,15 @@ void KOLVRulesReport::CheckKey(Map map, const std::string& key) {
              ": give it the " + MapName(map) + " of the items to select");
   } else if (!key.empty() && KOLVTrimmed(key, " \t\n\r") != key) {
     const DOMElement& holder = fromElement ? *firstSource_ : *selection_;
-    Warn(Kind::kKeyBlanks, holder,
-         std::string("the ") + MapName(map) + " key " + KOLVShown(key) +
-             " has blanks around it, which are not removed: the rule is filed under that, not "
-             "under " +
-             KOLVShown(std::string(KOLVTrimmed(key, " \t\n\r"))) + ": remove the blanks",
-         NewValue(holder, fromElement ? "Value" : MapName(map), [](std::string_view written) {
-           return std::string(KOLVTrimmed(written, " \t\n\r"));
-         }));
+    Warn(
+        Kind::kKeyBlanks, holder,
+        std::string("the ") + MapName(map) + " key " + KOLVShown(key) +
+            " has blanks around it, which are not removed: the rule is filed under that, not "
+            "under " +
+            KOLVShown(std::string(KOLVTrimmed(key, " \t\n\r"))) + ": remove the blanks",
+        edits_.NewValue(holder, fromElement ? "Value" : MapName(map), [](std::string_view written) {
+          return std::string(KOLVTrimmed(written, " \t\n\r"));
+        }));
   }
 }
 
@@ -570,64 +572,4 @@ void KOLVRulesReport::FiledNowhere(const KOLVAdvMergeSelection& first) {
            " (ItemAttribute and GenericAttribute selectors come before the Selection's own "
            "attributes), and only a first selector named S3DType or ComponentClass files a "
            "rule");
-}
-
-std::optional<KOLVStartTag> KOLVRulesReport::TagOf(const DOMElement& element) const {
-  const Position where = index_.Where(element);
-  if (!index_.ReadsLines() || where.line == 0 || where.line > lines_.Count()) {
-    return std::nullopt;
-  }
-  const std::string_view bytes = lines_.Bytes();
-  const std::size_t at = static_cast<std::size_t>(lines_.Line(where.line).data() - bytes.data()) +
-                         lines_.ByteOf(where.line, where.column);
-  KOLVStartTag tag(bytes, at);
-  const KOLVStartTag::Range name = tag.Name();
-  if (!tag.Found() ||
-      bytes.substr(name.offset, name.length) != KOLVElementNames::Utf8(element.getTagName())) {
-    return std::nullopt;
-  }
-  return tag;
-}
-
-template <typename Text>
-KOLVRulesReport::Fix KOLVRulesReport::NewValue(const DOMElement& element,
-                                               std::string_view attribute, Text text) const {
-  const std::optional<KOLVStartTag> tag = TagOf(element);
-  const KOLVStartTag::Attribute* found = tag ? tag->Find(attribute) : nullptr;
-  if (found == nullptr) {
-    return {};
-  }
-  const std::string_view written = lines_.Bytes().substr(found->value.offset, found->value.length);
-  if (written.find('&') != std::string_view::npos) {
-    return {};
-  }
-  return {{found->value.offset, found->value.length, text(written)}};
-}
-
-KOLVRulesReport::Fix KOLVRulesReport::RenamedAttribute(const DOMElement& element,
-                                                       std::string_view from,
-                                                       std::string_view to) const {
-  const std::optional<KOLVStartTag> tag = TagOf(element);
-  const KOLVStartTag::Attribute* found = tag ? tag->Find(from) : nullptr;
-  if (found == nullptr || tag->Find(to) != nullptr) {
-    return {};
-  }
-  return {{found->name.offset, found->name.length, std::string(to)}};
-}
-
-KOLVRulesReport::Fix KOLVRulesReport::RenamedElement(const DOMElement& element,
-                                                     std::string_view to) const {
-  const std::optional<KOLVStartTag> tag = TagOf(element);
-  if (!tag) {
-    return {};
-  }
-  const KOLVStartTag::Range start = tag->Name();
-  Fix fix{{start.offset, start.length, std::string(to)}};
-  const KOLVStartTag::Range end = tag->EndTagName();
-  if (end.length != 0) {
-    fix.push_back({end.offset, end.length, std::string(to)});
-  } else if (!tag->Empty()) {
-    return {};  // its end tag not found: renaming the start tag alone would break the file
-  }
-  return fix;
 }

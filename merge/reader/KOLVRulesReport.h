@@ -31,8 +31,8 @@
 #include "KOLVFindingKind.h"
 #include "KOLVPointerTable.h"
 #include "KOLVRulesFileParser.h"
+#include "KOLVSourceEdits.h"
 #include "KOLVSourceLines.h"
-#include "KOLVStartTag.h"
 
 class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
  public:
@@ -95,7 +95,7 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
  private:
   using Position = KOLVElementIndex::Position;
   using Name = KOLVElementNames::Name;
-  using Fix = std::vector<KOLVAdvMergeFinding::Edit>;
+  using Fix = KOLVSourceEdits::Fix;
   // Where a rule was filed from: the line of its Merge, and why its key may surprise.
   struct FiledKey {
     unsigned long line;
@@ -136,20 +136,6 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
   void CheckAttributesOutside(const xercesc::DOMElement& merge);
   std::string KeyOrigin();
 
-  // --- the edits offered: none where the bytes are no 8-bit text the lines hold, or the tag
-  // as written is not what the parser read ---
-  // The start tag of `element` as written.
-  std::optional<KOLVStartTag> TagOf(const xercesc::DOMElement& element) const;
-  // The value of `attribute` of `element` made `text`: none when the value as written holds a
-  // reference (its bytes are not its value). `text` takes the value as written.
-  template <typename Text>
-  Fix NewValue(const xercesc::DOMElement& element, std::string_view attribute, Text text) const;
-  // The attribute `from` of `element` renamed `to`, unless `to` is there already.
-  Fix RenamedAttribute(const xercesc::DOMElement& element, std::string_view from,
-                       std::string_view to) const;
-  // `element` renamed `to`, in its start tag and its end tag.
-  Fix RenamedElement(const xercesc::DOMElement& element, std::string_view to) const;
-
   KOLVAdvMergeReporter& reporter_;
   // The finding last told, its file set once: each report reuses its strings' room, so that
   // telling a finding allocates nothing of its own.
@@ -157,7 +143,8 @@ class KOLVRulesReport : public KOLVRulesFileParser::ElementSink {
   std::string message_;    // room to compose the messages of the notes told for every rule
   KOLVSourceLines lines_;  // the bytes read, to find where each start tag begins
   KOLVElementNames names_;
-  KOLVElementIndex index_;    // reads lines_ and names_, declared before it
+  KOLVElementIndex index_;  // reads lines_ and names_, declared before it
+  KOLVSourceEdits edits_{index_, lines_};
   std::vector<Held> held_;    // in the document's order
   std::size_t heldTold_ = 0;  // those told so far
   // The elements the format does not know inside a MergeSet, reported at the end unless they
