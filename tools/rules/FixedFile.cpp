@@ -3,14 +3,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include "KOLVSourceLines.h"
 #include "KOLVVisibleText.h"
@@ -107,6 +112,39 @@ class TemporaryFile {
   int fd_ = -1;
   bool kept_ = false;
 };
+
+// The file at `fd` given the permission bits of `mode`. Windows keeps no such bits beyond
+// read-only, which the fixed file takes from the temporary file it was written to.
+bool KeepMode(int fd, mode_t mode) {
+#ifdef _WIN32
+  static_cast<void>(fd);
+  static_cast<void>(mode);
+  return true;
+#else
+  return ::fchmod(fd, mode & 07777) == 0;
+#endif
+}
+
+// The bytes written to `fd` on the disk before the file is renamed over the one it fixes.
+bool Flushed(int fd) {
+#ifdef _WIN32
+  return ::_commit(fd) == 0;
+#else
+  return ::fsync(fd) == 0;
+#endif
+}
+
+// Renames `from` over `to`: empty, or why not. POSIX rename replaces `to` in one step; the
+// C runtime of Windows refuses an existing `to`, where the file system's rename replaces it.
+std::string Replace(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  std::error_code error;
+  std::filesystem::rename(std::filesystem::u8path(from), std::filesystem::u8path(to), error);
+  return error ? error.message() : "";
+#else
+  return ::rename(from.c_str(), to.c_str()) == 0 ? "" : std::strerror(errno);
+#endif
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -276,12 +314,13 @@ std::string FixedFile::Write() const {
   if (temporary.Fd() < 0) {
     return std::string("not fixed: no file can be made beside it: ") + std::strerror(errno);
   }
-  if (!WriteAll(temporary.Fd(), fixed_) || ::fchmod(temporary.Fd(), status.st_mode & 07777) != 0 ||
-      ::fsync(temporary.Fd()) != 0) {
+  if (!WriteAll(temporary.Fd(), fixed_) || !KeepMode(temporary.Fd(), status.st_mode) ||
+      !Flushed(temporary.Fd())) {
     return std::string("not fixed: the fixed bytes cannot be written: ") + std::strerror(errno);
   }
-  if (::rename(temporary.Path().c_str(), path_.c_str()) != 0) {
-    return std::string("not fixed: the fixed file cannot replace it: ") + std::strerror(errno);
+  const std::string replaced = Replace(temporary.Path(), path_);
+  if (!replaced.empty()) {
+    return "not fixed: the fixed file cannot replace it: " + replaced;
   }
   temporary.Keep();
   return "";
