@@ -379,14 +379,14 @@ TEST_P(HostileIniFile, IsAnsweredAtOnceWithItsReason) {
     const kolv_test::OpenWatch watch;
     const Reason reason = KOLVMergeSwitch(&recorder).Decide().reason;
     const bool opensTheIniOnce = kolv_test::OpenedExactly(watch.Opened(), {ini_});
-    const bool small = PeakKilobytes() - before < 100 * 1024;
+    const bool stayedSmall = PeakKilobytes() - before < 100 * 1024;
     const std::string last = recorder.findings.empty() ? "" : recorder.findings.back().code;
     return std::to_string(result) +
            (path == kCallerText                            ? " kept "
             : path == Reported(home, "Advanced_Merge.xml") ? " named "
                                                            : " changed ") +
            KOLVMergeSwitch::ReasonName(reason) + " " + (last.empty() ? "note" : last) +
-           (opensTheIniOnce ? " one-open" : " other-opens") + (small ? " small" : " large");
+           (opensTheIniOnce ? " one-open" : " other-opens") + (stayedSmall ? " small" : " large");
   });
   ASSERT_TRUE(seen) << "the call did not return";
   const std::string answer =

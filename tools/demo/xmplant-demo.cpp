@@ -242,10 +242,10 @@ bool EveryIdFound(const std::vector<std::string>& asked,
     if (!nearest) {
       nearest.emplace(ids);
     }
-    const std::size_t near = nearest->Find(id);
+    const std::size_t closest = nearest->Find(id);
     log << "\nNo item has the ID " << KOLVVisibleText(id)
-        << (near != NearestValue::kNone ? ": did you mean " + KOLVVisibleText(ids[near]) + "?"
-                                        : std::string())
+        << (closest != NearestValue::kNone ? ": did you mean " + KOLVVisibleText(ids[closest]) + "?"
+                                           : std::string())
         << "\n";
     every = false;
   }
