@@ -572,9 +572,14 @@ TEST(ConfigModelLines, AreTakenFromTheConfigsFolder) {
   EXPECT_TRUE(read.Models().empty()) << "the text alone reads no folder";
   read.ReadModels();
   EXPECT_EQ(read.Problem(), "");
-  EXPECT_EQ(read.Models(), (std::vector<std::string>{(folder.path() / "plant.xml").u8string(),
-                                                     (models / "a.xml").u8string(),
-                                                     (models / "b.xml").u8string(), absolute}));
+  // Compared as paths: a folder's models are named with "/" on Windows as well.
+  std::vector<std::filesystem::path> named;
+  for (const std::string& model : read.Models()) {
+    named.push_back(std::filesystem::u8path(model).make_preferred());
+  }
+  EXPECT_EQ(named, (std::vector<std::filesystem::path>{
+                       folder.path() / "plant.xml", models / "a.xml", models / "b.xml",
+                       std::filesystem::u8path(absolute).make_preferred()}));
 
   CheckerConfig refused = CheckerConfig::FromText(config, "model = plant.xml\nmodel = empty\n");
   EXPECT_EQ(refused.Problem(), "");

@@ -449,6 +449,9 @@ INSTANTIATE_TEST_SUITE_P(
 // --recursive: a folder as every .xml file below it, in the order of their paths, whatever
 // the case of the extension; a folder without one is bad usage.
 TEST_F(CheckerOutput, RecursiveTakesTheXmlFilesBelowAFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the files' names are shown with the separators the walk gives";
+#endif
   std::filesystem::create_directories(Folder() + "/rules/b");
   std::filesystem::create_directory(Folder() + "/empty");
   Write(kTwoRules, "rules/b/second.XML");

@@ -92,24 +92,31 @@ class TemporaryFile {
  public:
   explicit TemporaryFile(std::string pattern) : path_(std::move(pattern)) {
     fd_ = ::mkstemp(path_.data());
+    made_ = fd_ >= 0;
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    if (!kept_ && fd_ >= 0) {
+    Close();
+    if (!kept_ && made_) {
       ::unlink(path_.c_str());
     }
   }
   int Fd() const { return fd_; }
+  // Closed before it is renamed: Windows renames no file that is open.
+  void Close() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
   const std::string& Path() const { return path_; }
   void Keep() { kept_ = true; }
 
  private:
   std::string path_;
   int fd_ = -1;
+  bool made_ = false;
   bool kept_ = false;
 };
 
@@ -318,6 +325,7 @@ std::string FixedFile::Write() const {
       !Flushed(temporary.Fd())) {
     return std::string("not fixed: the fixed bytes cannot be written: ") + std::strerror(errno);
   }
+  temporary.Close();
   const std::string replaced = Replace(temporary.Path(), path_);
   if (!replaced.empty()) {
     return "not fixed: the fixed file cannot replace it: " + replaced;
