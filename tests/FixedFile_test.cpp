@@ -108,9 +108,11 @@ TEST_F(FixedFileOnDisk, ReplacesTheFileKeepingItsMode) {
   ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
   EXPECT_EQ(Fixed().Write(), "");
   EXPECT_EQ(ReadAll(path_), "<a Value=\"1\"/>\n");
+#ifndef _WIN32  // Windows keeps no permission bits to carry over
   struct stat status {};
   ASSERT_EQ(::stat(path_.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+#endif
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_.path()),
                           std::filesystem::directory_iterator()),
             1);  // no temporary file left beside it

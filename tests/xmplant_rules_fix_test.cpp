@@ -82,9 +82,11 @@ TEST_P(FixableFindings, AreFixedInPlaceAndGone) {
   EXPECT_EQ(ReadAll(path_), c.fixed);
   const std::vector<std::string> after = Codes();
   EXPECT_EQ(std::find(after.begin(), after.end(), c.code), after.end()) << run.output;
+#ifndef _WIN32  // Windows keeps no permission bits to carry over
   struct stat status {};
   ASSERT_EQ(::stat(path_.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0604u);
+#endif
   EXPECT_EQ(RunOn(path_, "--fix").output, "");  // nothing left to fix
 
   // The diff printed before, applied by patch to the file as it was, gives the same bytes.
