@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
 
+#include "KOLVLocalFile.h"
 #include "KOLVSourceLines.h"
 #include "KOLVVisibleText.h"
 
@@ -80,11 +80,23 @@ void DiffLine(std::ostringstream& out, char mark, std::string_view line) {
   }
 }
 
-// The whole file at `path`, or false.
-bool ReadWhole(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad() && in.is_open();
+// What is at `path` now, compared with the `read` bytes the fixes were made for: empty when
+// they are the same, else why the file is not fixed. Opened once, without waiting, and read
+// no further than one byte past `read`: a pipe or a device gets an answer, not a wait.
+std::string ChangedSince(const std::string& path, const std::string& read) {
+  KOLVLocalFile file(path.c_str(), read.size());
+  std::string now;
+  switch (file.GetStatus()) {
+    case KOLVLocalFile::Status::kOpen:
+      if (!file.ReadAll(now)) {
+        return "not fixed: it can no longer be read";
+      }
+      return now == read ? "" : "not fixed: it changed since it was read";
+    case KOLVLocalFile::Status::kTooLarge:
+      return "not fixed: it changed since it was read";
+    default:
+      return "not fixed: it can no longer be read";
+  }
 }
 
 // A file descriptor, closed when it goes; the temporary file it names is removed unless kept.
@@ -306,12 +318,9 @@ std::string FixedFile::Diff() const {
 }
 
 std::string FixedFile::Write() const {
-  std::string now;
-  if (!ReadWhole(path_, now)) {
-    return "not fixed: it can no longer be read";
-  }
-  if (now != read_) {
-    return "not fixed: it changed since it was read";
+  const std::string changed = ChangedSince(path_, read_);
+  if (!changed.empty()) {
+    return changed;
   }
   struct stat status {};
   if (::stat(path_.c_str(), &status) != 0) {

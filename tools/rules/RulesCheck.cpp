@@ -1,8 +1,9 @@
 #include "RulesCheck.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "CheckerConfig.h"
 #include "FindingList.h"
 #include "FixedFile.h"
+#include "KOLVLocalFile.h"
 #include "KOLVShownPath.h"
 #include "ModelFindings.h"
 #include "ModelProgress.h"
@@ -33,12 +35,14 @@ std::optional<std::string> Variable(const char* name) {
 
 // The name of the root element of the file at `path`, as its first 64 KiB show it: the name
 // after the first "<" that opens no declaration, instruction or comment. Empty when there is
-// none there, or the file cannot be read.
+// none there, or the file cannot be read. Opened once, without waiting: a pipe or a device
+// shows no root, and a file of any size only its head.
 std::string RootElementOf(const std::string& path) {
-  std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+  KOLVLocalFile file(path.c_str(), std::numeric_limits<std::uint64_t>::max());
   std::string start(64 * 1024, '\0');
-  file.read(&start[0], static_cast<std::streamsize>(start.size()));
-  start.resize(static_cast<std::size_t>(file.gcount()));
+  const long long read =
+      file.GetStatus() == KOLVLocalFile::Status::kOpen ? file.Read(&start[0], start.size()) : 0;
+  start.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
   for (std::size_t at = start.find('<'); at != std::string::npos; at = start.find('<', at)) {
     const std::string_view rest = std::string_view(start).substr(at + 1);
     const char* end = rest.rfind("?", 0) == 0     ? "?>"
